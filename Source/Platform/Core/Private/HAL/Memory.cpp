@@ -1,0 +1,161 @@
+#include "HAL/Memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Every block carries this header just before the pointer handed out, so Free and Realloc need only
+// the pointer, whatever the alignment.
+struct FBlockHeader
+{
+    SIZE_T Size;
+    uint32 Offset; // from the start of the system block to the pointer handed out
+    uint32 Alignment;
+};
+static_assert(sizeof(FBlockHeader) == FMemory::DefaultAlignment, "the header keeps default-aligned blocks aligned");
+
+std::atomic<uint64> GAllocations{0};
+std::atomic<uint64> GFrees{0};
+std::atomic<int64> GLiveBytes{0};
+
+[[noreturn]] void OutOfMemory(SIZE_T Size, SIZE_T Alignment)
+{
+    std::fprintf(stderr, "Fatal: out of memory allocating %zu bytes (alignment %zu)\n", Size, Alignment);
+    std::fflush(stderr);
+    std::abort();
+}
+
+FBlockHeader* HeaderOf(void* Pointer)
+{
+    return static_cast<FBlockHeader*>(Pointer) - 1;
+}
+
+void* Place(void* SystemBlock, SIZE_T Size, SIZE_T Alignment)
+{
+    const uintptr_t First = reinterpret_cast<uintptr_t>(SystemBlock) + sizeof(FBlockHeader);
+    const uintptr_t Aligned = (First + Alignment - 1) & ~(uintptr_t(Alignment) - 1);
+    void* User = reinterpret_cast<void*>(Aligned);
+    FBlockHeader* Header = HeaderOf(User);
+    Header->Size = Size;
+    Header->Offset = static_cast<uint32>(Aligned - reinterpret_cast<uintptr_t>(SystemBlock));
+    Header->Alignment = static_cast<uint32>(Alignment);
+    return User;
+}
+
+void* SystemBlockOf(void* User)
+{
+    return static_cast<char*>(User) - HeaderOf(User)->Offset;
+}
+
+SIZE_T Padding(SIZE_T Alignment)
+{
+    return Alignment <= FMemory::DefaultAlignment ? sizeof(FBlockHeader) : sizeof(FBlockHeader) + Alignment;
+}
+} // namespace
+
+void* FMemory::Malloc(SIZE_T Size, SIZE_T Alignment)
+{
+    if (Alignment < DefaultAlignment)
+    {
+        Alignment = DefaultAlignment;
+    }
+    if ((Alignment & (Alignment - 1)) != 0 || Alignment > (SIZE_T(1) << 30))
+    {
+        std::fprintf(stderr, "Fatal: FMemory::Malloc alignment %zu is not a power of two up to 2^30\n", Alignment);
+        std::abort();
+    }
+    if (Size > SIZE_MAX - Padding(Alignment))
+    {
+        OutOfMemory(Size, Alignment);
+    }
+    void* SystemBlock = std::malloc(Size + Padding(Alignment));
+    if (!SystemBlock)
+    {
+        OutOfMemory(Size, Alignment);
+    }
+    GAllocations.fetch_add(1, std::memory_order_relaxed);
+    GLiveBytes.fetch_add(static_cast<int64>(Size), std::memory_order_relaxed);
+    return Place(SystemBlock, Size, Alignment);
+}
+
+void* FMemory::Realloc(void* Original, SIZE_T Size, SIZE_T Alignment)
+{
+    if (!Original)
+    {
+        return Malloc(Size, Alignment);
+    }
+    if (Size == 0)
+    {
+        Free(Original);
+        return nullptr;
+    }
+    FBlockHeader* Header = HeaderOf(Original);
+    const SIZE_T OldSize = Header->Size;
+    if (Header->Alignment > DefaultAlignment)
+    {
+        void* Moved = Malloc(Size, Header->Alignment);
+        std::memcpy(Moved, Original, OldSize < Size ? OldSize : Size);
+        Free(Original);
+        return Moved;
+    }
+    if (Size > SIZE_MAX - sizeof(FBlockHeader))
+    {
+        OutOfMemory(Size, DefaultAlignment);
+    }
+    void* SystemBlock = std::realloc(SystemBlockOf(Original), Size + sizeof(FBlockHeader));
+    if (!SystemBlock)
+    {
+        OutOfMemory(Size, DefaultAlignment);
+    }
+    // A resize counts as a new block replacing the old one, so growth shows in the counters.
+    GAllocations.fetch_add(1, std::memory_order_relaxed);
+    GFrees.fetch_add(1, std::memory_order_relaxed);
+    GLiveBytes.fetch_add(static_cast<int64>(Size) - static_cast<int64>(OldSize), std::memory_order_relaxed);
+    return Place(SystemBlock, Size, DefaultAlignment);
+}
+
+void FMemory::Free(void* Original)
+{
+    if (!Original)
+    {
+        return;
+    }
+    GFrees.fetch_add(1, std::memory_order_relaxed);
+    GLiveBytes.fetch_sub(static_cast<int64>(HeaderOf(Original)->Size), std::memory_order_relaxed);
+    std::free(SystemBlockOf(Original));
+}
+
+FMemoryCounters FMemory::GetCounters()
+{
+    FMemoryCounters Counters;
+    Counters.Allocations = GAllocations.load(std::memory_order_relaxed);
+    Counters.Frees = GFrees.load(std::memory_order_relaxed);
+    Counters.LiveBytes = GLiveBytes.load(std::memory_order_relaxed);
+    return Counters;
+}
+
+void FMemory::Memcpy(void* Dest, const void* Src, SIZE_T Count)
+{
+    if (Count)
+    {
+        std::memcpy(Dest, Src, Count);
+    }
+}
+
+void FMemory::Memmove(void* Dest, const void* Src, SIZE_T Count)
+{
+    if (Count)
+    {
+        std::memmove(Dest, Src, Count);
+    }
+}
+
+void FMemory::Memzero(void* Dest, SIZE_T Count)
+{
+    if (Count)
+    {
+        std::memset(Dest, 0, Count);
+    }
+}
