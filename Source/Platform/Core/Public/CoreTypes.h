@@ -29,3 +29,6 @@ using TCHAR = char16_t;
 // The platform libraries export everything; module libraries are built hidden and export only what
 // they mark with their own macro.
 #define DLLEXPORT __attribute__((visibility("default")))
+
+// "Not found" for every index-returning search.
+inline constexpr int32 INDEX_NONE = -1;

@@ -43,17 +43,16 @@ struct FMemory
 };
 
 // Constructs a T in memory from FMemory; pair with DeleteWithFMemory.
-template <typename T, typename... ArgTypes>
-T* NewWithFMemory(ArgTypes&&... Args)
+template <typename T, typename... ArgTypes> T* NewWithFMemory(ArgTypes&&... Args)
 {
-    void* Block = FMemory::Malloc(sizeof(T), alignof(T) > FMemory::DefaultAlignment ? alignof(T) : FMemory::DefaultAlignment);
+    void* Block =
+        FMemory::Malloc(sizeof(T), alignof(T) > FMemory::DefaultAlignment ? alignof(T) : FMemory::DefaultAlignment);
     return ::new (Block) T(std::forward<ArgTypes>(Args)...);
 }
 
 // Destroys through the virtual destructor when there is one and frees the whole object, also when
 // Object points at a base subobject.
-template <typename T>
-void DeleteWithFMemory(T* Object)
+template <typename T> void DeleteWithFMemory(T* Object)
 {
     if (!Object)
     {

@@ -10,11 +10,11 @@
 
 struct FDebug
 {
-    [[noreturn]] static void AssertFailed(const char* Expression, const char* File, int32 Line, const char* Format = nullptr,
-                                          ...) __attribute__((format(printf, 4, 5)));
+    [[noreturn]] static void AssertFailed(const char* Expression, const char* File, int32 Line,
+                                          const char* Format = nullptr, ...) __attribute__((format(printf, 4, 5)));
 };
 
-#define check(Expression)                                                                                             \
+#define check(Expression)                                                                                              \
     do                                                                                                                 \
     {                                                                                                                  \
         if (UNLIKELY(!(Expression)))                                                                                   \
