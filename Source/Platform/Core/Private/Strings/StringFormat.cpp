@@ -1,0 +1,637 @@
+// The formatter behind FString::Printf. It runs over the format once into a stack buffer while
+// counting; when the result does not fit there, it runs again straight into the final block, so
+// the string is always allocated once and at its exact size.
+#include "Strings/String.h"
+
+#include "HAL/Memory.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr int32 MaxWidth = 4096;
+constexpr int32 MaxFloatPrecision = 350;
+
+// Collects output up to its capacity and counts all of it.
+struct FFormatSink
+{
+    TCHAR* Buffer = nullptr;
+    int64 Capacity = 0;
+    int64 Count = 0;
+
+    void Put(TCHAR Character)
+    {
+        if (Count < Capacity)
+        {
+            Buffer[Count] = Character;
+        }
+        ++Count;
+    }
+    void Repeat(TCHAR Character, int64 Times)
+    {
+        for (int64 Index = 0; Index < Times; ++Index)
+        {
+            Put(Character);
+        }
+    }
+    void PutRange(const TCHAR* First, const TCHAR* End)
+    {
+        for (; First < End; ++First)
+        {
+            Put(*First);
+        }
+    }
+    void PutAscii(const char* Text, int64 Count)
+    {
+        for (int64 Index = 0; Index < Count; ++Index)
+        {
+            Put(static_cast<TCHAR>(static_cast<unsigned char>(Text[Index])));
+        }
+    }
+};
+
+struct FSpec
+{
+    bool bLeft = false;
+    bool bPlus = false;
+    bool bSpace = false;
+    bool bZero = false;
+    bool bAlternate = false;
+    bool bHasPrecision = false;
+    int32 Width = 0;
+    int32 Precision = 0;
+    int32 LengthBits = 0; // 0: none, 8: hh, 16: h, 64: l ll z j t L
+};
+
+bool IsNumeric(const FFormatArg& Arg)
+{
+    return Arg.Kind == FFormatArg::EKind::Signed || Arg.Kind == FFormatArg::EKind::Unsigned ||
+           Arg.Kind == FFormatArg::EKind::Double;
+}
+
+int64 ToInt64(const FFormatArg& Arg)
+{
+    switch (Arg.Kind)
+    {
+    case FFormatArg::EKind::Signed:
+        return Arg.SignedValue;
+    case FFormatArg::EKind::Unsigned:
+        return static_cast<int64>(Arg.UnsignedValue);
+    case FFormatArg::EKind::Double:
+        if (!(Arg.DoubleValue == Arg.DoubleValue))
+        {
+            return 0;
+        }
+        if (Arg.DoubleValue >= 9223372036854775807.0)
+        {
+            return INT64_MAX;
+        }
+        return Arg.DoubleValue <= -9223372036854775808.0 ? INT64_MIN : static_cast<int64>(Arg.DoubleValue);
+    default:
+        return static_cast<int64>(reinterpret_cast<uintptr_t>(Arg.PointerValue));
+    }
+}
+
+double ToDouble(const FFormatArg& Arg)
+{
+    switch (Arg.Kind)
+    {
+    case FFormatArg::EKind::Signed:
+        return static_cast<double>(Arg.SignedValue);
+    case FFormatArg::EKind::Unsigned:
+        return static_cast<double>(Arg.UnsignedValue);
+    default:
+        return Arg.DoubleValue;
+    }
+}
+
+// The argument's bits as the conversion sees them under the C promotion rules: the value is cut
+// to the width the length modifier names, then sign- or zero-extended.
+uint64 IntegerBits(const FFormatArg& Arg, int32 LengthBits, bool bSigned)
+{
+    uint64 Raw;
+    int32 ArgBits = 64;
+    if (Arg.Kind == FFormatArg::EKind::Double)
+    {
+        const double Value = Arg.DoubleValue;
+        if (bSigned || Value < 0.0)
+        {
+            Raw = static_cast<uint64>(ToInt64(Arg));
+        }
+        else
+        {
+            Raw = !(Value == Value) ? 0 : (Value >= 18446744073709551615.0 ? UINT64_MAX : static_cast<uint64>(Value));
+        }
+    }
+    else if (Arg.Kind == FFormatArg::EKind::Signed || Arg.Kind == FFormatArg::EKind::Unsigned)
+    {
+        Raw = Arg.UnsignedValue;
+        ArgBits = Arg.Bits;
+    }
+    else
+    {
+        Raw = static_cast<uint64>(reinterpret_cast<uintptr_t>(Arg.PointerValue));
+    }
+    const int32 Bits = LengthBits != 0 ? LengthBits : (ArgBits > 32 ? 64 : 32);
+    if (Bits < 64)
+    {
+        const uint64 Mask = (uint64(1) << Bits) - 1;
+        Raw &= Mask;
+        if (bSigned && (Raw >> (Bits - 1)) != 0)
+        {
+            Raw |= ~Mask;
+        }
+    }
+    return Raw;
+}
+
+// Writes Body with the sign or radix Prefix, padded to the width: zeros go between the prefix and
+// the body, spaces outside both.
+void PutPadded(FFormatSink& Sink, const FSpec& Spec, const char* Prefix, int32 PrefixLen, int32 LeadingZeros,
+               const char* Body, int32 BodyLen, bool bZeroPad)
+{
+    const int64 Content = int64(PrefixLen) + LeadingZeros + BodyLen;
+    const int64 Padding = Spec.Width > Content ? Spec.Width - Content : 0;
+    if (!Spec.bLeft && !bZeroPad)
+    {
+        Sink.Repeat(u' ', Padding);
+    }
+    Sink.PutAscii(Prefix, PrefixLen);
+    if (!Spec.bLeft && bZeroPad)
+    {
+        Sink.Repeat(u'0', Padding);
+    }
+    Sink.Repeat(u'0', LeadingZeros);
+    Sink.PutAscii(Body, BodyLen);
+    if (Spec.bLeft)
+    {
+        Sink.Repeat(u' ', Padding);
+    }
+}
+
+void FormatInteger(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, uint64 Bits)
+{
+    const bool bSigned = Conversion == u'd' || Conversion == u'i';
+    const bool bNegative = bSigned && static_cast<int64>(Bits) < 0;
+    uint64 Magnitude = bNegative ? uint64(0) - Bits : Bits;
+    const uint32 Base = (Conversion == u'x' || Conversion == u'X') ? 16 : (Conversion == u'o' ? 8 : 10);
+    const char* Digits = Conversion == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+
+    char Buffer[24];
+    int32 Start = sizeof(Buffer);
+    while (Magnitude != 0)
+    {
+        Buffer[--Start] = Digits[Magnitude % Base];
+        Magnitude /= Base;
+    }
+    const int32 DigitCount = static_cast<int32>(sizeof(Buffer)) - Start;
+
+    // No precision means at least one digit; a precision of 0 prints nothing for 0.
+    const int32 MinDigits = Spec.bHasPrecision ? Spec.Precision : 1;
+    int32 LeadingZeros = MinDigits > DigitCount ? MinDigits - DigitCount : 0;
+    if (Conversion == u'o' && Spec.bAlternate && LeadingZeros == 0 && (DigitCount == 0 || Buffer[Start] != '0'))
+    {
+        LeadingZeros = 1;
+    }
+
+    char Prefix[2];
+    int32 PrefixLen = 0;
+    if (bNegative)
+    {
+        Prefix[PrefixLen++] = '-';
+    }
+    else if (bSigned && Spec.bPlus)
+    {
+        Prefix[PrefixLen++] = '+';
+    }
+    else if (bSigned && Spec.bSpace)
+    {
+        Prefix[PrefixLen++] = ' ';
+    }
+    else if (Base == 16 && Spec.bAlternate && Bits != 0)
+    {
+        Prefix[PrefixLen++] = '0';
+        Prefix[PrefixLen++] = Conversion == u'X' ? 'X' : 'x';
+    }
+    PutPadded(Sink, Spec, Prefix, PrefixLen, LeadingZeros, Buffer + Start, DigitCount,
+              Spec.bZero && !Spec.bHasPrecision);
+}
+
+void FormatFloat(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, double Value)
+{
+    // Numbers only go through the C library; width and padding are ours so nothing can overflow.
+    char Format[16];
+    int32 FormatLen = 0;
+    Format[FormatLen++] = '%';
+    if (Spec.bPlus)
+    {
+        Format[FormatLen++] = '+';
+    }
+    if (Spec.bSpace)
+    {
+        Format[FormatLen++] = ' ';
+    }
+    if (Spec.bAlternate)
+    {
+        Format[FormatLen++] = '#';
+    }
+    if (Spec.bHasPrecision)
+    {
+        Format[FormatLen++] = '.';
+        Format[FormatLen++] = '*';
+    }
+    Format[FormatLen++] = static_cast<char>(Conversion);
+    Format[FormatLen] = 0;
+
+    char Buffer[768];
+    const int32 Precision = Spec.Precision < MaxFloatPrecision ? Spec.Precision : MaxFloatPrecision;
+    const int Written = Spec.bHasPrecision ? std::snprintf(Buffer, sizeof(Buffer), Format, Precision, Value)
+                                           : std::snprintf(Buffer, sizeof(Buffer), Format, Value);
+    int32 BodyLen = Written < 0 ? 0 : (Written >= int(sizeof(Buffer)) ? int(sizeof(Buffer)) - 1 : Written);
+
+    int32 PrefixLen = 0;
+    if (BodyLen > 0 && (Buffer[0] == '-' || Buffer[0] == '+' || Buffer[0] == ' '))
+    {
+        PrefixLen = 1;
+    }
+    if ((Conversion == u'a' || Conversion == u'A') && BodyLen >= PrefixLen + 2)
+    {
+        PrefixLen += 2;
+    }
+    const bool bZeroPad = Spec.bZero && std::isfinite(Value);
+    PutPadded(Sink, Spec, Buffer, PrefixLen, 0, Buffer + PrefixLen, BodyLen - PrefixLen, bZeroPad);
+}
+
+void PutTextPadded(FFormatSink& Sink, const FSpec& Spec, int64 Count)
+{
+    if (Spec.Width > Count)
+    {
+        Sink.Repeat(u' ', Spec.Width - Count);
+    }
+}
+
+void FormatWideText(FFormatSink& Sink, const FSpec& Spec, const TCHAR* Text)
+{
+    const int32 Limit = Spec.bHasPrecision ? Spec.Precision : 0x7fffffff;
+    int32 Count = 0;
+    while (Count < Limit && Text[Count])
+    {
+        ++Count;
+    }
+    if (!Spec.bLeft)
+    {
+        PutTextPadded(Sink, Spec, Count);
+    }
+    Sink.PutRange(Text, Text + Count);
+    if (Spec.bLeft)
+    {
+        PutTextPadded(Sink, Spec, Count);
+    }
+}
+
+void FormatNarrowText(FFormatSink& Sink, const FSpec& Spec, const char* Text)
+{
+    const int32 Limit = Spec.bHasPrecision ? Spec.Precision : 0x7fffffff;
+    int32 Count = 0;
+    while (Count < Limit && Text[Count])
+    {
+        ++Count;
+    }
+    if (!Spec.bLeft)
+    {
+        PutTextPadded(Sink, Spec, Count);
+    }
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        const unsigned char Byte = static_cast<unsigned char>(Text[Index]);
+        Sink.Put(Byte < 0x80 ? TCHAR(Byte) : TCHAR(0xFFFD));
+    }
+    if (Spec.bLeft)
+    {
+        PutTextPadded(Sink, Spec, Count);
+    }
+}
+
+void FormatCharacter(FFormatSink& Sink, const FSpec& Spec, uint64 CodePoint)
+{
+    TCHAR Units[2];
+    int32 Count = 1;
+    if (CodePoint <= 0xFFFF)
+    {
+        Units[0] = static_cast<TCHAR>(CodePoint);
+    }
+    else if (CodePoint <= 0x10FFFF)
+    {
+        Units[0] = static_cast<TCHAR>(0xD800 + ((CodePoint - 0x10000) >> 10));
+        Units[1] = static_cast<TCHAR>(0xDC00 + ((CodePoint - 0x10000) & 0x3FF));
+        Count = 2;
+    }
+    else
+    {
+        Units[0] = 0xFFFD;
+    }
+    if (!Spec.bLeft)
+    {
+        PutTextPadded(Sink, Spec, Count);
+    }
+    Sink.PutRange(Units, Units + Count);
+    if (Spec.bLeft)
+    {
+        PutTextPadded(Sink, Spec, Count);
+    }
+}
+
+void FormatPointer(FFormatSink& Sink, const FSpec& Spec, uint64 Address)
+{
+    char Buffer[16];
+    int32 Start = sizeof(Buffer);
+    do
+    {
+        Buffer[--Start] = "0123456789abcdef"[Address & 15];
+        Address >>= 4;
+    } while (Address != 0);
+    FSpec Padding = Spec;
+    Padding.bZero = false;
+    PutPadded(Sink, Padding, "0x", 2, 0, Buffer + Start, static_cast<int32>(sizeof(Buffer)) - Start, false);
+}
+
+int32 ReadDecimal(const TCHAR*& Cursor)
+{
+    int32 Value = 0;
+    while (FChar::IsDigit(*Cursor))
+    {
+        Value = Value * 10 + (*Cursor - u'0');
+        Value = Value > MaxWidth ? MaxWidth : Value;
+        ++Cursor;
+    }
+    return Value;
+}
+
+// Reads a '*' argument; false when there is none or it is not a number.
+bool ReadStarArgument(const FFormatArg* Args, int32 NumArgs, int32& ArgIndex, int64& Value)
+{
+    if (ArgIndex >= NumArgs || !IsNumeric(Args[ArgIndex]))
+    {
+        return false;
+    }
+    Value = static_cast<int32>(IntegerBits(Args[ArgIndex++], 0, true));
+    return true;
+}
+
+void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, int32 NumArgs)
+{
+    if (!Format)
+    {
+        return;
+    }
+    int32 ArgIndex = 0;
+    const TCHAR* Cursor = Format;
+    while (*Cursor)
+    {
+        if (*Cursor != u'%')
+        {
+            const TCHAR* Run = Cursor;
+            while (*Cursor && *Cursor != u'%')
+            {
+                ++Cursor;
+            }
+            Sink.PutRange(Run, Cursor);
+            continue;
+        }
+        const TCHAR* SpecStart = Cursor++;
+        if (*Cursor == u'%')
+        {
+            Sink.Put(u'%');
+            ++Cursor;
+            continue;
+        }
+        const int32 FirstArg = ArgIndex;
+        FSpec Spec;
+        bool bValid = true;
+
+        for (;; ++Cursor)
+        {
+            if (*Cursor == u'-')
+            {
+                Spec.bLeft = true;
+            }
+            else if (*Cursor == u'+')
+            {
+                Spec.bPlus = true;
+            }
+            else if (*Cursor == u' ')
+            {
+                Spec.bSpace = true;
+            }
+            else if (*Cursor == u'0')
+            {
+                Spec.bZero = true;
+            }
+            else if (*Cursor == u'#')
+            {
+                Spec.bAlternate = true;
+            }
+            else
+            {
+                break;
+            }
+        }
+
+        if (*Cursor == u'*')
+        {
+            ++Cursor;
+            int64 Width = 0;
+            bValid = ReadStarArgument(Args, NumArgs, ArgIndex, Width);
+            if (Width < 0)
+            {
+                Spec.bLeft = true;
+                Width = -Width;
+            }
+            Spec.Width = static_cast<int32>(Width > MaxWidth ? MaxWidth : Width);
+        }
+        else
+        {
+            Spec.Width = ReadDecimal(Cursor);
+        }
+
+        if (bValid && *Cursor == u'.')
+        {
+            ++Cursor;
+            Spec.bHasPrecision = true;
+            if (*Cursor == u'*')
+            {
+                ++Cursor;
+                int64 Precision = 0;
+                bValid = ReadStarArgument(Args, NumArgs, ArgIndex, Precision);
+                // A negative precision counts as none.
+                Spec.bHasPrecision = Precision >= 0;
+                Spec.Precision = static_cast<int32>(Precision < 0 ? 0 : (Precision > MaxWidth ? MaxWidth : Precision));
+            }
+            else
+            {
+                Spec.Precision = ReadDecimal(Cursor);
+            }
+        }
+
+        if (bValid)
+        {
+            if (*Cursor == u'h')
+            {
+                ++Cursor;
+                Spec.LengthBits = 16;
+                if (*Cursor == u'h')
+                {
+                    ++Cursor;
+                    Spec.LengthBits = 8;
+                }
+            }
+            else if (*Cursor == u'l')
+            {
+                ++Cursor;
+                Spec.LengthBits = 64;
+                if (*Cursor == u'l')
+                {
+                    ++Cursor;
+                }
+            }
+            else if (*Cursor == u'z' || *Cursor == u'j' || *Cursor == u't' || *Cursor == u'L')
+            {
+                ++Cursor;
+                Spec.LengthBits = 64;
+            }
+        }
+
+        const TCHAR Conversion = bValid ? *Cursor : TCHAR(0);
+        const FFormatArg* Arg = ArgIndex < NumArgs ? &Args[ArgIndex] : nullptr;
+        bool bDone = false;
+        if (Arg)
+        {
+            switch (Conversion)
+            {
+            case u'd':
+            case u'i':
+            case u'u':
+            case u'x':
+            case u'X':
+            case u'o':
+                if (Arg->Kind != FFormatArg::EKind::WideText && Arg->Kind != FFormatArg::EKind::NarrowText)
+                {
+                    const bool bSigned = Conversion == u'd' || Conversion == u'i';
+                    FormatInteger(Sink, Spec, Conversion, IntegerBits(*Arg, Spec.LengthBits, bSigned));
+                    bDone = true;
+                }
+                break;
+            case u'f':
+            case u'F':
+            case u'e':
+            case u'E':
+            case u'g':
+            case u'G':
+            case u'a':
+            case u'A':
+                if (IsNumeric(*Arg))
+                {
+                    FormatFloat(Sink, Spec, Conversion, ToDouble(*Arg));
+                    bDone = true;
+                }
+                break;
+            case u's':
+                if (Arg->Kind == FFormatArg::EKind::WideText)
+                {
+                    FormatWideText(Sink, Spec, Arg->WideText ? Arg->WideText : TEXT("(null)"));
+                    bDone = true;
+                }
+                else if (Arg->Kind == FFormatArg::EKind::NarrowText)
+                {
+                    FormatNarrowText(Sink, Spec, Arg->NarrowText ? Arg->NarrowText : "(null)");
+                    bDone = true;
+                }
+                else if (Arg->Kind == FFormatArg::EKind::Pointer && !Arg->PointerValue)
+                {
+                    FormatWideText(Sink, Spec, TEXT("(null)"));
+                    bDone = true;
+                }
+                break;
+            case u'c':
+                if (Arg->Kind == FFormatArg::EKind::Signed || Arg->Kind == FFormatArg::EKind::Unsigned)
+                {
+                    FormatCharacter(Sink, Spec, IntegerBits(*Arg, Spec.LengthBits, false));
+                    bDone = true;
+                }
+                break;
+            case u'p':
+                if (Arg->Kind != FFormatArg::EKind::Double)
+                {
+                    FormatPointer(Sink, Spec, IntegerBits(*Arg, 64, false));
+                    bDone = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+
+        if (bDone)
+        {
+            ++ArgIndex;
+            ++Cursor;
+            continue;
+        }
+        // Not formattable: write the specifier as it stands. A known conversion whose argument has
+        // the wrong kind still uses that argument up, so later ones stay in place.
+        const bool bKnownWithArgument = Arg && Conversion != 0 && FCString::Strchr(u"diuxXofFeEgGaAscp", Conversion);
+        if (Conversion != 0)
+        {
+            ++Cursor;
+        }
+        Sink.PutRange(SpecStart, Cursor);
+        ArgIndex = bKnownWithArgument ? ArgIndex + 1 : FirstArg;
+    }
+}
+} // namespace
+
+FString FString::PrintfImpl(const TCHAR* Format, const FFormatArg* Args, int32 NumArgs)
+{
+    FString Result;
+    Result.AppendfImpl(Format, Args, NumArgs);
+    return Result;
+}
+
+FString& FString::AppendfImpl(const TCHAR* FormatText, const FFormatArg* Args, int32 NumArgs)
+{
+    TCHAR Stack[512];
+    FFormatSink Sink;
+    Sink.Buffer = Stack;
+    Sink.Capacity = sizeof(Stack) / sizeof(Stack[0]);
+    FormatAll(Sink, FormatText, Args, NumArgs);
+    const int64 Count = Sink.Count;
+    checkf(Count <= 0x7ffffffe - int64(Length), "Printf result of %lld code units is too long",
+           static_cast<long long>(Count));
+    if (Count == 0)
+    {
+        return *this;
+    }
+    if (Count <= Sink.Capacity)
+    {
+        Grow(Length + static_cast<int32>(Count), false);
+        FMemory::Memcpy(Data + Length, Stack, SIZE_T(Count) * sizeof(TCHAR));
+    }
+    else
+    {
+        // A fresh block, because the format or a "%s" may point into the text we would overwrite.
+        const int32 NewCapacity = Length + static_cast<int32>(Count) + 1;
+        TCHAR* Block = static_cast<TCHAR*>(FMemory::Malloc(SIZE_T(NewCapacity) * sizeof(TCHAR)));
+        FMemory::Memcpy(Block, Data, SIZE_T(Length) * sizeof(TCHAR));
+        FFormatSink Final;
+        Final.Buffer = Block + Length;
+        Final.Capacity = Count;
+        FormatAll(Final, FormatText, Args, NumArgs);
+        FMemory::Free(Data);
+        Data = Block;
+        Capacity = NewCapacity;
+    }
+    Length += static_cast<int32>(Count);
+    Data[Length] = 0;
+    return *this;
+}
