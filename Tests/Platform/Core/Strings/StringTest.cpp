@@ -75,7 +75,8 @@ TEST(StringTest, CopyAllocatesOnceAndMoveNever)
         Target = Original;
         EXPECT_EQ(Probe.Allocations(), 0u);
         EXPECT_EQ(Target, Original);
-        Target = Target;
+        const FString& Alias = Target;
+        Target = Alias; // self-assignment
         EXPECT_EQ(Target, Original);
     }
 }

@@ -51,7 +51,7 @@ struct FFormatSink
     }
 };
 
-struct FSpec
+struct FFormatOptions
 {
     bool bLeft = false;
     bool bPlus = false;
@@ -148,29 +148,29 @@ uint64 IntegerBits(const FFormatArg& Arg, int32 LengthBits, bool bSigned)
 
 // Writes Body with the sign or radix Prefix, padded to the width: zeros go between the prefix and
 // the body, spaces outside both.
-void PutPadded(FFormatSink& Sink, const FSpec& Spec, const char* Prefix, int32 PrefixLen, int32 LeadingZeros,
-               const char* Body, int32 BodyLen, bool bZeroPad)
+void PutPadded(FFormatSink& Sink, const FFormatOptions& Options, const char* Prefix, int32 PrefixLen,
+               int32 LeadingZeros, const char* Body, int32 BodyLen, bool bZeroPad)
 {
     const int64 Content = int64(PrefixLen) + LeadingZeros + BodyLen;
-    const int64 Padding = Spec.Width > Content ? Spec.Width - Content : 0;
-    if (!Spec.bLeft && !bZeroPad)
+    const int64 Padding = Options.Width > Content ? Options.Width - Content : 0;
+    if (!Options.bLeft && !bZeroPad)
     {
         Sink.Repeat(u' ', Padding);
     }
     Sink.PutAscii(Prefix, PrefixLen);
-    if (!Spec.bLeft && bZeroPad)
+    if (!Options.bLeft && bZeroPad)
     {
         Sink.Repeat(u'0', Padding);
     }
     Sink.Repeat(u'0', LeadingZeros);
     Sink.PutAscii(Body, BodyLen);
-    if (Spec.bLeft)
+    if (Options.bLeft)
     {
         Sink.Repeat(u' ', Padding);
     }
 }
 
-void FormatInteger(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, uint64 Bits)
+void FormatInteger(FFormatSink& Sink, const FFormatOptions& Options, TCHAR Conversion, uint64 Bits)
 {
     const bool bSigned = Conversion == u'd' || Conversion == u'i';
     const bool bNegative = bSigned && static_cast<int64>(Bits) < 0;
@@ -188,9 +188,9 @@ void FormatInteger(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, uint6
     const int32 DigitCount = static_cast<int32>(sizeof(Buffer)) - Start;
 
     // No precision means at least one digit; a precision of 0 prints nothing for 0.
-    const int32 MinDigits = Spec.bHasPrecision ? Spec.Precision : 1;
+    const int32 MinDigits = Options.bHasPrecision ? Options.Precision : 1;
     int32 LeadingZeros = MinDigits > DigitCount ? MinDigits - DigitCount : 0;
-    if (Conversion == u'o' && Spec.bAlternate && LeadingZeros == 0 && (DigitCount == 0 || Buffer[Start] != '0'))
+    if (Conversion == u'o' && Options.bAlternate && LeadingZeros == 0 && (DigitCount == 0 || Buffer[Start] != '0'))
     {
         LeadingZeros = 1;
     }
@@ -201,42 +201,42 @@ void FormatInteger(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, uint6
     {
         Prefix[PrefixLen++] = '-';
     }
-    else if (bSigned && Spec.bPlus)
+    else if (bSigned && Options.bPlus)
     {
         Prefix[PrefixLen++] = '+';
     }
-    else if (bSigned && Spec.bSpace)
+    else if (bSigned && Options.bSpace)
     {
         Prefix[PrefixLen++] = ' ';
     }
-    else if (Base == 16 && Spec.bAlternate && Bits != 0)
+    else if (Base == 16 && Options.bAlternate && Bits != 0)
     {
         Prefix[PrefixLen++] = '0';
         Prefix[PrefixLen++] = Conversion == u'X' ? 'X' : 'x';
     }
-    PutPadded(Sink, Spec, Prefix, PrefixLen, LeadingZeros, Buffer + Start, DigitCount,
-              Spec.bZero && !Spec.bHasPrecision);
+    PutPadded(Sink, Options, Prefix, PrefixLen, LeadingZeros, Buffer + Start, DigitCount,
+              Options.bZero && !Options.bHasPrecision);
 }
 
-void FormatFloat(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, double Value)
+void FormatFloat(FFormatSink& Sink, const FFormatOptions& Options, TCHAR Conversion, double Value)
 {
     // Numbers only go through the C library; width and padding are ours so nothing can overflow.
     char Format[16];
     int32 FormatLen = 0;
     Format[FormatLen++] = '%';
-    if (Spec.bPlus)
+    if (Options.bPlus)
     {
         Format[FormatLen++] = '+';
     }
-    if (Spec.bSpace)
+    if (Options.bSpace)
     {
         Format[FormatLen++] = ' ';
     }
-    if (Spec.bAlternate)
+    if (Options.bAlternate)
     {
         Format[FormatLen++] = '#';
     }
-    if (Spec.bHasPrecision)
+    if (Options.bHasPrecision)
     {
         Format[FormatLen++] = '.';
         Format[FormatLen++] = '*';
@@ -245,9 +245,9 @@ void FormatFloat(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, double 
     Format[FormatLen] = 0;
 
     char Buffer[768];
-    const int32 Precision = Spec.Precision < MaxFloatPrecision ? Spec.Precision : MaxFloatPrecision;
-    const int Written = Spec.bHasPrecision ? std::snprintf(Buffer, sizeof(Buffer), Format, Precision, Value)
-                                           : std::snprintf(Buffer, sizeof(Buffer), Format, Value);
+    const int32 Precision = Options.Precision < MaxFloatPrecision ? Options.Precision : MaxFloatPrecision;
+    const int Written = Options.bHasPrecision ? std::snprintf(Buffer, sizeof(Buffer), Format, Precision, Value)
+                                              : std::snprintf(Buffer, sizeof(Buffer), Format, Value);
     int32 BodyLen = Written < 0 ? 0 : (Written >= int(sizeof(Buffer)) ? int(sizeof(Buffer)) - 1 : Written);
 
     int32 PrefixLen = 0;
@@ -259,61 +259,61 @@ void FormatFloat(FFormatSink& Sink, const FSpec& Spec, TCHAR Conversion, double 
     {
         PrefixLen += 2;
     }
-    const bool bZeroPad = Spec.bZero && std::isfinite(Value);
-    PutPadded(Sink, Spec, Buffer, PrefixLen, 0, Buffer + PrefixLen, BodyLen - PrefixLen, bZeroPad);
+    const bool bZeroPad = Options.bZero && std::isfinite(Value);
+    PutPadded(Sink, Options, Buffer, PrefixLen, 0, Buffer + PrefixLen, BodyLen - PrefixLen, bZeroPad);
 }
 
-void PutTextPadded(FFormatSink& Sink, const FSpec& Spec, int64 Count)
+void PutTextPadded(FFormatSink& Sink, const FFormatOptions& Options, int64 Count)
 {
-    if (Spec.Width > Count)
+    if (Options.Width > Count)
     {
-        Sink.Repeat(u' ', Spec.Width - Count);
+        Sink.Repeat(u' ', Options.Width - Count);
     }
 }
 
-void FormatWideText(FFormatSink& Sink, const FSpec& Spec, const TCHAR* Text)
+void FormatWideText(FFormatSink& Sink, const FFormatOptions& Options, const TCHAR* Text)
 {
-    const int32 Limit = Spec.bHasPrecision ? Spec.Precision : 0x7fffffff;
+    const int32 Limit = Options.bHasPrecision ? Options.Precision : 0x7fffffff;
     int32 Count = 0;
     while (Count < Limit && Text[Count])
     {
         ++Count;
     }
-    if (!Spec.bLeft)
+    if (!Options.bLeft)
     {
-        PutTextPadded(Sink, Spec, Count);
+        PutTextPadded(Sink, Options, Count);
     }
     Sink.PutRange(Text, Text + Count);
-    if (Spec.bLeft)
+    if (Options.bLeft)
     {
-        PutTextPadded(Sink, Spec, Count);
+        PutTextPadded(Sink, Options, Count);
     }
 }
 
-void FormatNarrowText(FFormatSink& Sink, const FSpec& Spec, const char* Text)
+void FormatNarrowText(FFormatSink& Sink, const FFormatOptions& Options, const char* Text)
 {
-    const int32 Limit = Spec.bHasPrecision ? Spec.Precision : 0x7fffffff;
+    const int32 Limit = Options.bHasPrecision ? Options.Precision : 0x7fffffff;
     int32 Count = 0;
     while (Count < Limit && Text[Count])
     {
         ++Count;
     }
-    if (!Spec.bLeft)
+    if (!Options.bLeft)
     {
-        PutTextPadded(Sink, Spec, Count);
+        PutTextPadded(Sink, Options, Count);
     }
     for (int32 Index = 0; Index < Count; ++Index)
     {
         const unsigned char Byte = static_cast<unsigned char>(Text[Index]);
         Sink.Put(Byte < 0x80 ? TCHAR(Byte) : TCHAR(0xFFFD));
     }
-    if (Spec.bLeft)
+    if (Options.bLeft)
     {
-        PutTextPadded(Sink, Spec, Count);
+        PutTextPadded(Sink, Options, Count);
     }
 }
 
-void FormatCharacter(FFormatSink& Sink, const FSpec& Spec, uint64 CodePoint)
+void FormatCharacter(FFormatSink& Sink, const FFormatOptions& Options, uint64 CodePoint)
 {
     TCHAR Units[2];
     int32 Count = 1;
@@ -331,18 +331,18 @@ void FormatCharacter(FFormatSink& Sink, const FSpec& Spec, uint64 CodePoint)
     {
         Units[0] = 0xFFFD;
     }
-    if (!Spec.bLeft)
+    if (!Options.bLeft)
     {
-        PutTextPadded(Sink, Spec, Count);
+        PutTextPadded(Sink, Options, Count);
     }
     Sink.PutRange(Units, Units + Count);
-    if (Spec.bLeft)
+    if (Options.bLeft)
     {
-        PutTextPadded(Sink, Spec, Count);
+        PutTextPadded(Sink, Options, Count);
     }
 }
 
-void FormatPointer(FFormatSink& Sink, const FSpec& Spec, uint64 Address)
+void FormatPointer(FFormatSink& Sink, const FFormatOptions& Options, uint64 Address)
 {
     char Buffer[16];
     int32 Start = sizeof(Buffer);
@@ -351,7 +351,7 @@ void FormatPointer(FFormatSink& Sink, const FSpec& Spec, uint64 Address)
         Buffer[--Start] = "0123456789abcdef"[Address & 15];
         Address >>= 4;
     } while (Address != 0);
-    FSpec Padding = Spec;
+    FFormatOptions Padding = Options;
     Padding.bZero = false;
     PutPadded(Sink, Padding, "0x", 2, 0, Buffer + Start, static_cast<int32>(sizeof(Buffer)) - Start, false);
 }
@@ -399,7 +399,7 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
             Sink.PutRange(Run, Cursor);
             continue;
         }
-        const TCHAR* SpecStart = Cursor++;
+        const TCHAR* DirectiveStart = Cursor++;
         if (*Cursor == u'%')
         {
             Sink.Put(u'%');
@@ -407,30 +407,30 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
             continue;
         }
         const int32 FirstArg = ArgIndex;
-        FSpec Spec;
+        FFormatOptions Options;
         bool bValid = true;
 
         for (;; ++Cursor)
         {
             if (*Cursor == u'-')
             {
-                Spec.bLeft = true;
+                Options.bLeft = true;
             }
             else if (*Cursor == u'+')
             {
-                Spec.bPlus = true;
+                Options.bPlus = true;
             }
             else if (*Cursor == u' ')
             {
-                Spec.bSpace = true;
+                Options.bSpace = true;
             }
             else if (*Cursor == u'0')
             {
-                Spec.bZero = true;
+                Options.bZero = true;
             }
             else if (*Cursor == u'#')
             {
-                Spec.bAlternate = true;
+                Options.bAlternate = true;
             }
             else
             {
@@ -445,32 +445,33 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
             bValid = ReadStarArgument(Args, NumArgs, ArgIndex, Width);
             if (Width < 0)
             {
-                Spec.bLeft = true;
+                Options.bLeft = true;
                 Width = -Width;
             }
-            Spec.Width = static_cast<int32>(Width > MaxWidth ? MaxWidth : Width);
+            Options.Width = static_cast<int32>(Width > MaxWidth ? MaxWidth : Width);
         }
         else
         {
-            Spec.Width = ReadDecimal(Cursor);
+            Options.Width = ReadDecimal(Cursor);
         }
 
         if (bValid && *Cursor == u'.')
         {
             ++Cursor;
-            Spec.bHasPrecision = true;
+            Options.bHasPrecision = true;
             if (*Cursor == u'*')
             {
                 ++Cursor;
                 int64 Precision = 0;
                 bValid = ReadStarArgument(Args, NumArgs, ArgIndex, Precision);
                 // A negative precision counts as none.
-                Spec.bHasPrecision = Precision >= 0;
-                Spec.Precision = static_cast<int32>(Precision < 0 ? 0 : (Precision > MaxWidth ? MaxWidth : Precision));
+                Options.bHasPrecision = Precision >= 0;
+                Options.Precision =
+                    static_cast<int32>(Precision < 0 ? 0 : (Precision > MaxWidth ? MaxWidth : Precision));
             }
             else
             {
-                Spec.Precision = ReadDecimal(Cursor);
+                Options.Precision = ReadDecimal(Cursor);
             }
         }
 
@@ -479,17 +480,17 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
             if (*Cursor == u'h')
             {
                 ++Cursor;
-                Spec.LengthBits = 16;
+                Options.LengthBits = 16;
                 if (*Cursor == u'h')
                 {
                     ++Cursor;
-                    Spec.LengthBits = 8;
+                    Options.LengthBits = 8;
                 }
             }
             else if (*Cursor == u'l')
             {
                 ++Cursor;
-                Spec.LengthBits = 64;
+                Options.LengthBits = 64;
                 if (*Cursor == u'l')
                 {
                     ++Cursor;
@@ -498,7 +499,7 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
             else if (*Cursor == u'z' || *Cursor == u'j' || *Cursor == u't' || *Cursor == u'L')
             {
                 ++Cursor;
-                Spec.LengthBits = 64;
+                Options.LengthBits = 64;
             }
         }
 
@@ -518,7 +519,7 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
                 if (Arg->Kind != FFormatArg::EKind::WideText && Arg->Kind != FFormatArg::EKind::NarrowText)
                 {
                     const bool bSigned = Conversion == u'd' || Conversion == u'i';
-                    FormatInteger(Sink, Spec, Conversion, IntegerBits(*Arg, Spec.LengthBits, bSigned));
+                    FormatInteger(Sink, Options, Conversion, IntegerBits(*Arg, Options.LengthBits, bSigned));
                     bDone = true;
                 }
                 break;
@@ -532,38 +533,38 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
             case u'A':
                 if (IsNumeric(*Arg))
                 {
-                    FormatFloat(Sink, Spec, Conversion, ToDouble(*Arg));
+                    FormatFloat(Sink, Options, Conversion, ToDouble(*Arg));
                     bDone = true;
                 }
                 break;
             case u's':
                 if (Arg->Kind == FFormatArg::EKind::WideText)
                 {
-                    FormatWideText(Sink, Spec, Arg->WideText ? Arg->WideText : TEXT("(null)"));
+                    FormatWideText(Sink, Options, Arg->WideText ? Arg->WideText : TEXT("(null)"));
                     bDone = true;
                 }
                 else if (Arg->Kind == FFormatArg::EKind::NarrowText)
                 {
-                    FormatNarrowText(Sink, Spec, Arg->NarrowText ? Arg->NarrowText : "(null)");
+                    FormatNarrowText(Sink, Options, Arg->NarrowText ? Arg->NarrowText : "(null)");
                     bDone = true;
                 }
                 else if (Arg->Kind == FFormatArg::EKind::Pointer && !Arg->PointerValue)
                 {
-                    FormatWideText(Sink, Spec, TEXT("(null)"));
+                    FormatWideText(Sink, Options, TEXT("(null)"));
                     bDone = true;
                 }
                 break;
             case u'c':
                 if (Arg->Kind == FFormatArg::EKind::Signed || Arg->Kind == FFormatArg::EKind::Unsigned)
                 {
-                    FormatCharacter(Sink, Spec, IntegerBits(*Arg, Spec.LengthBits, false));
+                    FormatCharacter(Sink, Options, IntegerBits(*Arg, Options.LengthBits, false));
                     bDone = true;
                 }
                 break;
             case u'p':
                 if (Arg->Kind != FFormatArg::EKind::Double)
                 {
-                    FormatPointer(Sink, Spec, IntegerBits(*Arg, 64, false));
+                    FormatPointer(Sink, Options, IntegerBits(*Arg, 64, false));
                     bDone = true;
                 }
                 break;
@@ -585,7 +586,7 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
         {
             ++Cursor;
         }
-        Sink.PutRange(SpecStart, Cursor);
+        Sink.PutRange(DirectiveStart, Cursor);
         ArgIndex = bKnownWithArgument ? ArgIndex + 1 : FirstArg;
     }
 }
