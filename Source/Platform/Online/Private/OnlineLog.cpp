@@ -1,0 +1,3 @@
+#include "OnlineLog.h"
+
+DEFINE_LOG_CATEGORY(LogOnline);
