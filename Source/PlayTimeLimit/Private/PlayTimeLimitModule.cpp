@@ -1,0 +1,145 @@
+#include "PlayTimeLimitModule.h"
+
+#include "Config/ConfigCacheIni.h"
+#include "Online/OnlineIdentity.h"
+#include "Online/OnlineSubsystem.h"
+#include "PlayTimeLimitImpl.h"
+#include "PlayTimeLimitLog.h"
+#include "Strings/Parse.h"
+#include "Strings/ToBoolHelper.h"
+#include "Strings/WidePlatformString.h"
+
+DEFINE_LOG_CATEGORY(LogPlayTimeLimit);
+
+extern "C" DLLEXPORT IModuleInterface* InitializeModule()
+{
+    // The module's operator new takes the memory from FMemory; the host's delete of the object runs the
+    // deleting destructor compiled here, which gives it back there.
+    return new FPlayTimeLimitModule();
+}
+
+FPlayTimeLimitModule::~FPlayTimeLimitModule() = default;
+
+void FPlayTimeLimitModule::StartupModule()
+{
+    if (!GConfig)
+    {
+        return;
+    }
+    GConfig->GetBool(TEXT("PlayTimeLimit"), TEXT("bEnabled"), bEnabled, GEngineIni);
+    if (!bEnabled)
+    {
+        return;
+    }
+    FPlayTimeLimitImpl::Get().Initialize();
+}
+
+void FPlayTimeLimitModule::ShutdownModule()
+{
+    if (!bEnabled)
+    {
+        return;
+    }
+    FPlayTimeLimitImpl::Get().Shutdown();
+}
+
+bool FPlayTimeLimitModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& /*Ar*/)
+{
+    const TCHAR* Cursor = Cmd;
+    if (!FParse::Command(Cursor, TEXT("PlayTimeLimit"), true))
+    {
+        return false;
+    }
+    if (!bEnabled)
+    {
+        CORE_LOG(LogPlayTimeLimit, Warning, TEXT("PlayTimeLimit is not enabled by config file"));
+        return false;
+    }
+    FPlayTimeLimitImpl& Service = FPlayTimeLimitImpl::Get();
+    if (FParse::Command(Cursor, TEXT("DUMP"), true))
+    {
+        Service.DumpState();
+        return true;
+    }
+    if (FParse::Command(Cursor, TEXT("NOTIFYNOW"), true))
+    {
+        Service.NotifyNow();
+        return true;
+    }
+    if (FParse::Command(Cursor, TEXT("SETUSERLIMITS"), true))
+    {
+        SetUserLimits(Cursor, Service);
+        return true;
+    }
+    return false;
+}
+
+namespace
+{
+// Moves the cursor forward by Count characters, stopping at the terminating null.
+const TCHAR* AdvanceWithinText(const TCHAR* Cursor, int32 Count)
+{
+    for (; Count > 0 && *Cursor; --Count)
+    {
+        ++Cursor;
+    }
+    return Cursor;
+}
+
+// The next word, or empty text when the line has none.
+FString NextWord(const TCHAR*& Cursor)
+{
+    FString Word;
+    FParse::Token(Cursor, Word, false);
+    return Word;
+}
+} // namespace
+
+void FPlayTimeLimitModule::SetUserLimits(const TCHAR* Cursor, FPlayTimeLimitImpl& Service)
+{
+    // The pair is found wherever it stands, but the cursor moves by its length from where it stands
+    // now: the syntax puts the pair first.
+    static constexpr int32 ShortKeyLength = 4; // "Sub="
+    static constexpr int32 LongKeyLength = 10; // "Subsystem="
+    FString SubsystemText;
+    FParse::Value(Cursor, TEXT("Sub="), SubsystemText, true, nullptr);
+    if (SubsystemText.Len() >= 1)
+    {
+        Cursor = AdvanceWithinText(Cursor, ShortKeyLength + SubsystemText.Len());
+    }
+    else
+    {
+        FParse::Value(Cursor, TEXT("Subsystem="), SubsystemText, true, nullptr);
+        if (SubsystemText.Len() >= 1)
+        {
+            Cursor = AdvanceWithinText(Cursor, LongKeyLength + SubsystemText.Len());
+        }
+    }
+    const FName SubsystemName = SubsystemText.IsEmpty() ? NAME_None : FName(*SubsystemText);
+
+    const int32 LocalUserNum = FGenericWidePlatformString::Strtoi(*NextWord(Cursor), nullptr, 10);
+    const bool bHasTimeLimit = FToBoolHelper::FromCStringWide(*NextWord(Cursor));
+    const double PlayTimeMinutes = FGenericWidePlatformString::Atof(*NextWord(Cursor));
+
+    IOnlineSubsystem* Subsystem = IOnlineSubsystem::Get(SubsystemName);
+    if (!Subsystem)
+    {
+        CORE_LOG(LogPlayTimeLimit, Warning, TEXT("SETUSERLIMITS: Missing OnlineSubsystem"));
+        return;
+    }
+    const IOnlineIdentityPtr Identity = Subsystem->GetIdentityInterface();
+    if (!Identity.IsValid())
+    {
+        CORE_LOG(LogPlayTimeLimit, Warning, TEXT("SETUSERLIMITS: Missing Identity interface"));
+        return;
+    }
+    const FUniqueNetIdPtr UserId = Identity->GetUniquePlayerId(LocalUserNum);
+    if (!UserId.IsValid())
+    {
+        CORE_LOG(LogPlayTimeLimit, Warning,
+                 TEXT("SETUSERLIMITS: Could not get player id from user num=%d, ensure you are logged in first"),
+                 LocalUserNum);
+        return;
+    }
+    Service.MockUser(*UserId, bHasTimeLimit, PlayTimeMinutes);
+}

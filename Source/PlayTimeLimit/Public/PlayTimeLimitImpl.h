@@ -1,0 +1,92 @@
+// FPlayTimeLimitImpl: the play-time limit service, one per process. It owns the registry of user
+// records, the tier table and the check pass that the core ticker drives at most once a second.
+//
+//   FPlayTimeLimitImpl& PlayTime = FPlayTimeLimitImpl::Get();
+//   PlayTime.OnRequestCreateUser.BindLambda([](const FUniqueNetId& Id) -> FPlayTimeLimitUser* { return new
+//   FMyUser(...); }); PlayTime.GetWarnUserPlayTimeDelegate().AddLambda([](const FUniqueNetId& Id, int32 Minutes, const
+//   FString& Text1,
+//                                                       const FString& Text2, const FString& Text3, float Rate) { ...
+//                                                       });
+//   PlayTime.RegisterUser(*UserId);
+//
+// Everything runs on the game thread and takes no lock. The module's start-up hook calls Initialize
+// and its shut-down hook Shutdown; whoever calls Initialize must call Shutdown before the library is
+// unloaded, since the destructor leaves the ticker registration and the publication in place.
+// Users can be registered, queried and dumped before Initialize and after Shutdown.
+//
+// Re-entrancy: subscribers and record operations may register and unregister users while the check
+// pass, NotifyNow or DumpState walks the registry; the walk then goes on over the entries that are
+// left (a record moved into a visited slot is skipped) and never touches a released record.
+#pragma once
+
+#include "Containers/Array.h"
+#include "Delegates/Delegate.h"
+#include "Delegates/MulticastDelegate.h"
+#include "OnlinePlayTimeLimit.h"
+#include "PlayTimeLimitApi.h"
+#include "PlayTimeLimitConfigEntry.h"
+#include "PlayTimeLimitUser.h"
+#include "Templates/SharedPointer.h"
+#include "Ticker/Ticker.h"
+
+// The game's factory of user records: a new record that nothing owns yet, or null.
+using FOnRequestCreateUser = TDelegate<FPlayTimeLimitUser*(const FUniqueNetId& UserId)>;
+using FOnGameExitByRequest = TMulticastDelegate<void()>;
+
+class PLAYTIMELIMIT_API FPlayTimeLimitImpl : public IOnlinePlayTimeLimit
+{
+public:
+    // The one service object; the first call constructs it (safe from several threads at once).
+    static FPlayTimeLimitImpl& Get();
+
+    FPlayTimeLimitImpl() = default;
+    FPlayTimeLimitImpl(const FPlayTimeLimitImpl&) = delete;
+    FPlayTimeLimitImpl& operator=(const FPlayTimeLimitImpl&) = delete;
+    ~FPlayTimeLimitImpl() override;
+
+    bool HasTimeLimit(const FUniqueNetId& UserId) override;
+    int32 GetPlayTimeMinutes(const FUniqueNetId& UserId) override;
+    float GetRewardRate(const FUniqueNetId& UserId) override;
+    FOnWarnUserPlayTime& GetWarnUserPlayTimeDelegate() override;
+
+    // Publishes the service, appends the default tiers and registers Tick on the core ticker (once).
+    void Initialize();
+    // Withdraws the service, removes the ticker registration and releases every user record. The tier
+    // table, LastTickTime and the delegates stay as they are.
+    void Shutdown();
+    // The core ticker's callback; runs a check pass when more than a second has passed. Always true.
+    bool Tick(float DeltaTime);
+
+    void RegisterUser(const FUniqueNetId& UserId);
+    void UnregisterUser(const FUniqueNetId& UserId);
+    // Has no effect: the console's SETUSERLIMITS ends here.
+    void MockUser(const FUniqueNetId& UserId, bool bHasTimeLimit, double PlayTimeMinutes);
+
+    void GameExitByRequest();
+    // Makes every user's reminder due now; the next Tick that finds a user runs a pass.
+    void NotifyNow();
+    // Writes the registry and every user's state to the log at Display.
+    void DumpState();
+
+    // The tier that applies at PlayTimeMinutes, or null. Valid until the next Initialize.
+    const FPlayTimeLimitConfigEntry* GetConfigEntry(int32 PlayTimeMinutes) const;
+    // Gives User its next reminder time from the tier at PlayTimeMinutes, counted from now.
+    void UpdateNextNotificationTime(FPlayTimeLimitUser& User, int32 PlayTimeMinutes) const;
+
+    FOnRequestCreateUser OnRequestCreateUser;
+    FOnGameExitByRequest OnGameExitByRequest;
+    FOnWarnUserPlayTime WarnUserPlayTimeDelegate;
+    // Registration order until a removal moves the last entry into the gap.
+    TArray<TSharedRef<FPlayTimeLimitUser>> Users;
+    // Platform seconds at which the last pass started; 0.0: none since construction or NotifyNow.
+    double LastTickTime = 0.0;
+    // Ascending by ThresholdMinutes.
+    TArray<FPlayTimeLimitConfigEntry> ConfigEntries;
+    FTSTicker::FDelegateHandle TickHandle;
+
+private:
+    int32 FindUserIndex(const FUniqueNetId& UserId) const;
+    void CheckUser(FPlayTimeLimitUser& User, double PassTime);
+    void WarnUser(FPlayTimeLimitUser& User, float RewardRate);
+    void DumpUser(FPlayTimeLimitUser& User, double Now);
+};
