@@ -85,6 +85,23 @@ TEST(NameTest, CountedTextNeedNotBeTerminated)
     EXPECT_EQ(FName(WithZero, 3).GetPlainTextLen(), 3);
 }
 
+TEST(NameTest, TerminatedAndCountedTextAgreeAtEveryLength)
+{
+    // The terminated path measures and hashes in one pass, the counted one in two; word boundaries
+    // fall at different places for each length.
+    const TCHAR* Source = TEXT("NameTestLengthsABCDEFGHIJ");
+    const int32 SourceLen = FCString::Strlen(Source);
+    for (int32 Length = 1; Length <= SourceLen; ++Length)
+    {
+        const FString Copy(Source, Length);
+        const FName Counted(Source, Length);
+        EXPECT_EQ(FName(*Copy), Counted) << Length;
+        EXPECT_EQ(FName(*Copy.ToUpper()), Counted) << Length;
+        EXPECT_EQ(FName(Copy), Counted) << Length;
+        EXPECT_EQ(Counted.GetPlainTextLen(), Length);
+    }
+}
+
 TEST(NameTest, CopiesAreIntegerCopies)
 {
     const FName Original(TEXT("NameTestCopy"));

@@ -12,7 +12,6 @@
 
 #include "HAL/Memory.h"
 #include "Misc/AssertionMacros.h"
-#include "Strings/Char.h"
 #include "Strings/String.h"
 
 #include <atomic>
@@ -68,55 +67,117 @@ uint64 FoldWord(uint64 Word)
     return Word | (Upper >> 10); // 0x8000 >> 10 is the case bit 0x20
 }
 
-uint64 LoadWord(const TCHAR* Text, int32 Units)
+uint64 LoadWord(const TCHAR* Text)
 {
-    uint64 Word = 0;
-    std::memcpy(&Word, Text, SIZE_T(Units) * sizeof(TCHAR));
+    uint64 Word;
+    std::memcpy(&Word, Text, sizeof(Word));
     return Word;
 }
 
-uint32 HashFolded(const TCHAR* Text, int32 Length)
+// The last one to three code units, packed as LoadWord would; built from single loads so it never
+// reads past the text and never stalls on a partly written stack word.
+uint64 LoadTail(const TCHAR* Text, int32 Units)
 {
-    constexpr uint64 Multiplier = 0xBF58476D1CE4E5B9ull;
-    uint64 Hash = 0x9E3779B97F4A7C15ull ^ uint64(uint32(Length));
-    int32 Index = 0;
-    for (; Index + 4 <= Length; Index += 4)
+    uint64 Word = Text[0];
+    if (Units > 1)
     {
-        Hash = (Hash ^ FoldWord(LoadWord(Text + Index, 4))) * Multiplier;
-        Hash ^= Hash >> 29;
+        Word |= uint64(Text[1]) << 16;
     }
-    if (Index < Length)
+    if (Units > 2)
     {
-        Hash = (Hash ^ FoldWord(LoadWord(Text + Index, Length - Index))) * Multiplier;
-        Hash ^= Hash >> 29;
+        Word |= uint64(Text[2]) << 32;
     }
-    Hash ^= Hash >> 32;
+    return Word;
+}
+
+// Multiply-xor over whole words, one final mix: short names are the common case, so the chain per
+// word is kept to a multiply, and the mix brings the high bits of every word down to the low bits
+// that pick the slot.
+constexpr uint64 HashSeed = 0xBF58476D1CE4E5B9ull;
+constexpr uint64 HashMultiplier = 0x9E3779B97F4A7C15ull;
+
+FORCEINLINE uint64 MixWord(uint64 Hash, uint64 Word)
+{
+    return (Hash ^ FoldWord(Word)) * HashMultiplier;
+}
+
+FORCEINLINE uint32 FinishHash(uint64 Hash, int32 Length)
+{
+    Hash ^= uint64(uint32(Length)) ^ (Hash >> 32);
     Hash *= 0x94D049BB133111EBull;
-    Hash ^= Hash >> 31;
+    Hash ^= Hash >> 29;
     return static_cast<uint32>(Hash);
 }
 
-bool EqualsFolded(const TCHAR* A, const TCHAR* B, int32 Length)
+FORCEINLINE uint32 HashFolded(const TCHAR* Text, int32 Length)
+{
+    uint64 Hash = HashSeed;
+    int32 Index = 0;
+    for (; Index + 4 <= Length; Index += 4)
+    {
+        Hash = MixWord(Hash, LoadWord(Text + Index));
+    }
+    if (Index < Length)
+    {
+        Hash = MixWord(Hash, LoadTail(Text + Index, Length - Index));
+    }
+    return FinishHash(Hash, Length);
+}
+
+// HashFolded of terminated text, measuring it in the same pass.
+FORCEINLINE uint32 HashFoldedTerminated(const TCHAR* Text, int32& OutLength)
+{
+    uint64 Hash = HashSeed;
+    const TCHAR* Cursor = Text;
+    for (;; Cursor += 4)
+    {
+        int32 Units = 0;
+        while (Units < 4 && Cursor[Units])
+        {
+            ++Units;
+        }
+        if (Units < 4)
+        {
+            if (Units > 0)
+            {
+                Hash = MixWord(Hash, LoadTail(Cursor, Units));
+            }
+            const int64 Length = (Cursor - Text) + Units;
+            checkf(Length <= 0x7ffffffe, "FName text of %lld code units is too long", static_cast<long long>(Length));
+            OutLength = static_cast<int32>(Length);
+            return FinishHash(Hash, OutLength);
+        }
+        Hash = MixWord(Hash, LoadWord(Cursor));
+    }
+}
+
+FORCEINLINE bool WordsEqualFolded(uint64 A, uint64 B)
+{
+    // Usually the spelling is the same, so folding is only paid for on a difference.
+    return A == B || FoldWord(A) == FoldWord(B);
+}
+
+FORCEINLINE bool EqualsFolded(const TCHAR* A, const TCHAR* B, int32 Length)
 {
     int32 Index = 0;
     for (; Index + 4 <= Length; Index += 4)
     {
-        if (FoldWord(LoadWord(A + Index, 4)) != FoldWord(LoadWord(B + Index, 4)))
+        if (!WordsEqualFolded(LoadWord(A + Index), LoadWord(B + Index)))
         {
             return false;
         }
     }
     return Index == Length ||
-           FoldWord(LoadWord(A + Index, Length - Index)) == FoldWord(LoadWord(B + Index, Length - Index));
+           WordsEqualFolded(LoadTail(A + Index, Length - Index), LoadTail(B + Index, Length - Index));
 }
 
-const FNameEntry* EntryOf(uint32 Index)
+FORCEINLINE const FNameEntry* EntryOf(uint32 Index)
 {
     const uint8* Block = GBlocks[Index >> OffsetBits].load(std::memory_order_acquire);
     return reinterpret_cast<const FNameEntry*>(Block + SIZE_T(Index & (UnitsPerBlock - 1)) * UnitBytes);
 }
 
-uint32 FindIn(const FSlotTable* Table, uint32 Hash, const TCHAR* Text, int32 Length)
+FORCEINLINE uint32 FindIn(const FSlotTable* Table, uint32 Hash, const TCHAR* Text, int32 Length)
 {
     if (!Table)
     {
@@ -209,20 +270,10 @@ void InsertSlot(FSlotTable* Table, uint64 Value)
     ++Table->Used;
 }
 
-uint32 FindOrAdd(const TCHAR* Text, int32 Length)
+// The first sight of a text: under the lock, search again (another thread may have just added it),
+// then add it.
+FORCENOINLINE uint32 AddUnderLock(const TCHAR* Text, int32 Length, uint32 Hash)
 {
-    checkf(Length >= 0 && (Text || Length == 0), "FName from %d code units at %p", Length,
-           static_cast<const void*>(Text));
-    if (Length == 0)
-    {
-        return 0;
-    }
-    const uint32 Hash = HashFolded(Text, Length);
-    if (const uint32 Found = FindIn(GTable.load(std::memory_order_acquire), Hash, Text, Length))
-    {
-        return Found;
-    }
-
     std::lock_guard<std::mutex> Lock(GWriteMutex);
     FSlotTable* Table = GTable.load(std::memory_order_relaxed);
     if (const uint32 Found = FindIn(Table, Hash, Text, Length))
@@ -255,9 +306,39 @@ uint32 FindOrAdd(const TCHAR* Text, int32 Length)
     }
     return Index;
 }
+
+FORCEINLINE uint32 Find(const TCHAR* Text, int32 Length, uint32 Hash)
+{
+    if (const uint32 Found = FindIn(GTable.load(std::memory_order_acquire), Hash, Text, Length))
+    {
+        return Found;
+    }
+    return AddUnderLock(Text, Length, Hash);
+}
+
+FORCEINLINE uint32 FindOrAdd(const TCHAR* Text, int32 Length)
+{
+    if (Length == 0)
+    {
+        return 0;
+    }
+    checkf(Length > 0 && Text, "FName from %d code units at %p", Length, static_cast<const void*>(Text));
+    return Find(Text, Length, HashFolded(Text, Length));
+}
+
+FORCEINLINE uint32 FindOrAddTerminated(const TCHAR* Text)
+{
+    if (!Text || !*Text)
+    {
+        return 0;
+    }
+    int32 Length = 0;
+    const uint32 Hash = HashFoldedTerminated(Text, Length);
+    return Find(Text, Length, Hash);
+}
 } // namespace
 
-FName::FName(const TCHAR* Text) : Index(FindOrAdd(Text, FCString::Strlen(Text))) {}
+FName::FName(const TCHAR* Text) : Index(FindOrAddTerminated(Text)) {}
 
 FName::FName(const TCHAR* Text, int32 Count) : Index(FindOrAdd(Text, Count)) {}
 
