@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -133,6 +135,27 @@ TEST(PrintfTest, FloatingPoint)
     // The widest double in fixed notation, at the largest precision, still fits.
     const FString Widest = FString::Printf(TEXT("%.400f"), -1.7976931348623157e308);
     EXPECT_EQ(Widest.Len(), 1 + 309 + 1 + 350);
+}
+
+TEST(PrintfTest, DecimalPointIgnoresTheProcessLocale)
+{
+    const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool bSwitched = false;
+    for (const char* Locale : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+    {
+        if (std::setlocale(LC_NUMERIC, Locale))
+        {
+            bSwitched = true;
+            break;
+        }
+    }
+    const FString Fixed = FString::Printf(TEXT("%.2f %g %e"), 1.5, 0.25, 2.5);
+    std::setlocale(LC_NUMERIC, Saved.c_str());
+    EXPECT_EQ(Fixed, TEXT("1.50 0.25 2.500000e+00"));
+    if (!bSwitched)
+    {
+        GTEST_SKIP() << "no locale with a decimal comma installed; checked in the C locale only";
+    }
 }
 
 TEST(PrintfTest, TextAndCharacters)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <locale.h>
 
 namespace
 {
@@ -246,8 +247,16 @@ void FormatFloat(FFormatSink& Sink, const FFormatOptions& Options, TCHAR Convers
 
     char Buffer[768];
     const int32 Precision = Options.Precision < MaxFloatPrecision ? Options.Precision : MaxFloatPrecision;
+    // Engine text always uses a decimal point, whatever locale the process has set: the C locale is
+    // switched in for this thread only.
+    static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t Previous = CLocale ? uselocale(CLocale) : locale_t(0);
     const int Written = Options.bHasPrecision ? std::snprintf(Buffer, sizeof(Buffer), Format, Precision, Value)
                                               : std::snprintf(Buffer, sizeof(Buffer), Format, Value);
+    if (CLocale)
+    {
+        uselocale(Previous);
+    }
     int32 BodyLen = Written < 0 ? 0 : (Written >= int(sizeof(Buffer)) ? int(sizeof(Buffer)) - 1 : Written);
 
     int32 PrefixLen = 0;
