@@ -74,7 +74,7 @@ uint64 LoadWord(const TCHAR* Text)
     return Word;
 }
 
-// The last one to three code units, packed as LoadWord would; built from single loads so it never
+// The last one to three code units in the lanes LoadWord would use; built from single loads so it never
 // reads past the text and never stalls on a partly written stack word.
 uint64 LoadTail(const TCHAR* Text, int32 Units)
 {
