@@ -8,23 +8,13 @@
 #include "Logging/OutputDeviceMemory.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLimitImpl.h"
+#include "Platform/Core/Strings/StringPrinters.h"
 #include "Time/PlatformTime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
-
-// Readable failure messages for the platform's text types.
-inline void PrintTo(const FString& Text, std::ostream* Stream)
-{
-    *Stream << '"' << Text.ToUtf8().Get() << '"';
-}
-inline void PrintTo(const FName& Name, std::ostream* Stream)
-{
-    *Stream << Name.ToString().ToUtf8().Get();
-}
 
 // Replaces the platform seconds for its lifetime.
 class FScopedTestClock

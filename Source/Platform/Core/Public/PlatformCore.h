@@ -28,6 +28,7 @@
 #include "Strings/Char.h"
 #include "Strings/Name.h"
 #include "Strings/Parse.h"
+#include "Strings/SearchCase.h"
 #include "Strings/String.h"
 #include "Strings/ToBoolHelper.h"
 #include "Strings/Utf8String.h"
