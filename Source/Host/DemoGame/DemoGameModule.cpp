@@ -1,0 +1,364 @@
+#include "DemoGameModule.h"
+
+#include "Config/ConfigCacheIni.h"
+#include "DemoGameLog.h"
+#include "DemoUser.h"
+#include "DemoWarningPanel.h"
+#include "Features/ModularFeatures.h"
+#include "Logging/OutputDeviceRedirector.h"
+#include "Online/OnlineSubsystem.h"
+#include "PlayTimeLimitImpl.h"
+#include "Time/PlatformTime.h"
+
+DEFINE_LOG_CATEGORY(LogDemoGame);
+
+extern "C" DLLEXPORT IModuleInterface* InitializeModule()
+{
+    return new FDemoGameModule();
+}
+
+namespace
+{
+const TCHAR* LimitText(bool bLimited)
+{
+    return bLimited ? TEXT("limited") : TEXT("unlimited");
+}
+} // namespace
+
+FDemoGameModule::~FDemoGameModule() = default;
+
+void FDemoGameModule::StartupModule()
+{
+    if (GConfig)
+    {
+        GConfig->GetBool(TEXT("DemoGame"), TEXT("bLogoutOnZeroRate"), bLogoutOnZeroRate, GEngineIni);
+    }
+    BindToService();
+}
+
+void FDemoGameModule::ShutdownModule()
+{
+    LogoutEveryone();
+    UnbindFromService();
+}
+
+void FDemoGameModule::BindToService()
+{
+    if (!IModularFeatures::Get().IsModularFeatureAvailable(IOnlinePlayTimeLimit::GetModularFeatureName()))
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("The play-time service is not running: users play without limits"));
+        return;
+    }
+    // The feature is published by the service object itself, which Get() answers.
+    Service = &FPlayTimeLimitImpl::Get();
+    Service->OnRequestCreateUser.BindRaw(this, &FDemoGameModule::CreateUserRecord);
+    WarningHandle = Service->GetWarnUserPlayTimeDelegate().AddRaw(this, &FDemoGameModule::OnWarnUserPlayTime);
+    GameExitHandle = Service->OnGameExitByRequest.AddRaw(this, &FDemoGameModule::OnGameExitByRequest);
+}
+
+void FDemoGameModule::UnbindFromService()
+{
+    if (!Service)
+    {
+        return;
+    }
+    Service->OnGameExitByRequest.Remove(GameExitHandle);
+    Service->GetWarnUserPlayTimeDelegate().Remove(WarningHandle);
+    Service->OnRequestCreateUser.Unbind();
+    GameExitHandle.Reset();
+    WarningHandle.Reset();
+    Service = nullptr;
+}
+
+void FDemoGameModule::LogoutEveryone()
+{
+    const int32 NumPlayers = Players.Num();
+    const bool bUnregistering = Service != nullptr;
+    while (!Players.IsEmpty())
+    {
+        const TSharedRef<FDemoPlayer> Player = Players.Last();
+        if (Service)
+        {
+            Service->UnregisterUser(*Player->UserId);
+        }
+        if (const IOnlineIdentityPtr Identity = GetLocalIdentity())
+        {
+            Identity->Logout(Player->LocalUserNum);
+        }
+        Players.Pop();
+    }
+    if (NumPlayers > 0)
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("Shutting down: %d %s %slogged out"), NumPlayers,
+                 NumPlayers == 1 ? TEXT("user") : TEXT("users"), bUnregistering ? TEXT("unregistered and ") : TEXT(""));
+    }
+}
+
+IOnlineIdentityPtr FDemoGameModule::GetLocalIdentity() const
+{
+    static const FName LocalSubsystemName(TEXT("Local"));
+    IOnlineSubsystem* Subsystem = IOnlineSubsystem::Get(LocalSubsystemName);
+    return Subsystem ? Subsystem->GetIdentityInterface() : IOnlineIdentityPtr();
+}
+
+bool FDemoGameModule::CheckLoginArguments(int32 LocalUserNum, const FString& Name) const
+{
+    if (LocalUserNum < 0 || LocalUserNum >= MAX_LOCAL_PLAYERS)
+    {
+        CORE_LOG(LogDemoGame, Warning, TEXT("Login: local user number %d is out of range (0 to %d)"), LocalUserNum,
+                 MAX_LOCAL_PLAYERS - 1);
+        return false;
+    }
+    if (Name.IsEmpty())
+    {
+        CORE_LOG(LogDemoGame, Warning, TEXT("Login: the name is empty"));
+        return false;
+    }
+    for (const TSharedRef<FDemoPlayer>& Player : Players)
+    {
+        // Local ids are made from the name, so two users of one name would be one user to the service.
+        if (Player->LocalUserNum != LocalUserNum && Player->Name == Name)
+        {
+            CORE_LOG(LogDemoGame, Warning, TEXT("Login: %s is already logged in as local user %d"), *Name,
+                     Player->LocalUserNum);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FDemoGameModule::LoginUser(int32 LocalUserNum, const FString& Name, int32 MinutesAlreadyPlayed, bool bLimited)
+{
+    if (!CheckLoginArguments(LocalUserNum, Name))
+    {
+        return false;
+    }
+    const IOnlineIdentityPtr Identity = GetLocalIdentity();
+    if (!Identity)
+    {
+        CORE_LOG(LogDemoGame, Warning, TEXT("Login: the \"Local\" identity service is not available"));
+        return false;
+    }
+    if (FindPlayerIndex(LocalUserNum) != INDEX_NONE)
+    {
+        LogoutUser(LocalUserNum);
+    }
+    const FUniqueNetIdPtr UserId =
+        Identity->Login(LocalUserNum, Name) ? Identity->GetUniquePlayerId(LocalUserNum) : FUniqueNetIdPtr();
+    if (!UserId)
+    {
+        CORE_LOG(LogDemoGame, Warning, TEXT("Login: the identity service refused %s as local user %d"), *Name,
+                 LocalUserNum);
+        return false;
+    }
+    const int32 MinutesAtLogin = MinutesAlreadyPlayed > 0 ? MinutesAlreadyPlayed : 0;
+    Players.Add(MakeShared<FDemoPlayer>(LocalUserNum, Name, UserId.ToSharedRef(), bLimited, MinutesAtLogin,
+                                        FPlatformTime::Seconds()));
+    Players.Sort([](const TSharedRef<FDemoPlayer>& Left, const TSharedRef<FDemoPlayer>& Right) {
+        return Left->LocalUserNum < Right->LocalUserNum;
+    });
+    CORE_LOG(LogDemoGame, Display, TEXT("%s logged in as local user %d (%s, %d minutes already played)"), *Name,
+             LocalUserNum, LimitText(bLimited), MinutesAtLogin);
+    if (Service)
+    {
+        RegisterUser(LocalUserNum);
+    }
+    return true;
+}
+
+bool FDemoGameModule::LogoutUser(int32 LocalUserNum)
+{
+    const TSharedPtr<FDemoPlayer> Player = FindLoggedInPlayer(LocalUserNum);
+    if (!Player)
+    {
+        return false;
+    }
+    if (Service && IsRegistered(*Player->UserId))
+    {
+        UnregisterUser(LocalUserNum);
+    }
+    if (const IOnlineIdentityPtr Identity = GetLocalIdentity())
+    {
+        Identity->Logout(LocalUserNum);
+    }
+    // Found again: unregistering may have run game code that changed the roster.
+    const int32 Index = FindPlayerIndex(LocalUserNum);
+    if (Index != INDEX_NONE && Players[Index].Get() == Player.Get())
+    {
+        Players.RemoveAt(Index);
+    }
+    CORE_LOG(LogDemoGame, Display, TEXT("%s logged out (local user %d)"), *Player->Name, LocalUserNum);
+    return true;
+}
+
+bool FDemoGameModule::RegisterUser(int32 LocalUserNum)
+{
+    const TSharedPtr<FDemoPlayer> Player = FindLoggedInPlayer(LocalUserNum);
+    if (!Player)
+    {
+        return false;
+    }
+    if (!Service)
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("Register: the play-time service is not running; %s plays without limits"),
+                 *Player->Name);
+        return false;
+    }
+    const bool bWasRegistered = IsRegistered(*Player->UserId);
+    // Also when already registered: the service reports that itself.
+    Service->RegisterUser(*Player->UserId);
+    if (bWasRegistered || !IsRegistered(*Player->UserId))
+    {
+        return false;
+    }
+    CORE_LOG(LogDemoGame, Display, TEXT("%s registered with the play-time service"), *Player->Name);
+    return true;
+}
+
+bool FDemoGameModule::UnregisterUser(int32 LocalUserNum)
+{
+    const TSharedPtr<FDemoPlayer> Player = FindLoggedInPlayer(LocalUserNum);
+    if (!Player)
+    {
+        return false;
+    }
+    if (!Service)
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("Unregister: the play-time service is not running"));
+        return false;
+    }
+    const bool bWasRegistered = IsRegistered(*Player->UserId);
+    // Also when not registered: the service reports that itself.
+    Service->UnregisterUser(*Player->UserId);
+    if (!bWasRegistered)
+    {
+        return false;
+    }
+    CORE_LOG(LogDemoGame, Display, TEXT("%s unregistered from the play-time service"), *Player->Name);
+    return true;
+}
+
+TArray<FDemoUserInfo> FDemoGameModule::GetUsers() const
+{
+    TArray<FDemoUserInfo> Users;
+    for (const TSharedRef<FDemoPlayer>& Player : Players)
+    {
+        FDemoUserInfo& Info = Users[Users.AddDefaulted()];
+        Info.LocalUserNum = Player->LocalUserNum;
+        Info.Name = Player->Name;
+        Info.bLimited = Player->bLimited;
+        Info.PlayTimeMinutes = Player->GetPlayTimeMinutes();
+        Info.RewardRate = Player->GetRewardRate();
+        Info.NumWarnings = Player->NumWarnings;
+        Info.bRegistered = Service && IsRegistered(*Player->UserId);
+    }
+    return Users;
+}
+
+bool FDemoGameModule::RequestGameExit()
+{
+    if (!Service)
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("Exit request: the play-time service is not running"));
+        return false;
+    }
+    Service->GameExitByRequest();
+    return true;
+}
+
+FPlayTimeLimitUser* FDemoGameModule::CreateUserRecord(const FUniqueNetId& UserId)
+{
+    const TSharedPtr<FDemoPlayer> Player = FindPlayer(UserId);
+    if (!Player)
+    {
+        CORE_LOG(LogDemoGame, Warning, TEXT("No logged-in user has the id [%s]; no record made"), *UserId.ToString());
+        return nullptr;
+    }
+    return new FDemoUser(Player.ToSharedRef());
+}
+
+void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayTimeMinutes, const FString& WarningText1,
+                                         const FString& WarningText2, const FString& WarningText3, float RewardRate)
+{
+    const TSharedPtr<FDemoPlayer> Player = FindPlayer(UserId);
+    FDemoWarning Warning;
+    Warning.GameSeconds = FPlatformTime::Seconds();
+    Warning.UserLabel =
+        Player ? FString::Printf(TEXT("%s (local user %d)"), *Player->Name, Player->LocalUserNum) : UserId.ToString();
+    Warning.PlayTimeMinutes = PlayTimeMinutes;
+    Warning.Text1 = WarningText1;
+    Warning.Text2 = WarningText2;
+    Warning.Text3 = WarningText3;
+    Warning.RewardRate = RewardRate;
+    for (const FString& Line : FDemoWarningPanel::Format(Warning))
+    {
+        GLog->Log(Line);
+    }
+
+    if (bLogoutOnZeroRate && Player && RewardRate <= 0.0f)
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("%s earns no rewards any more: logging out"), *Player->Name);
+        LogoutUser(Player->LocalUserNum);
+    }
+}
+
+void FDemoGameModule::OnGameExitByRequest()
+{
+    GLog->Log(TEXT("[DemoGame] The play-time service asks the game to exit: saving and returning to the title screen"));
+}
+
+bool FDemoGameModule::IsRegistered(const FUniqueNetId& UserId) const
+{
+    if (!Service)
+    {
+        return false;
+    }
+    for (const TSharedRef<FPlayTimeLimitUser>& Record : Service->Users)
+    {
+        if (*Record->UserId == UserId)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32 FDemoGameModule::FindPlayerIndex(int32 LocalUserNum) const
+{
+    for (int32 Index = 0; Index < Players.Num(); ++Index)
+    {
+        if (Players[Index]->LocalUserNum == LocalUserNum)
+        {
+            return Index;
+        }
+    }
+    return INDEX_NONE;
+}
+
+TSharedPtr<FDemoPlayer> FDemoGameModule::FindPlayer(int32 LocalUserNum) const
+{
+    const int32 Index = FindPlayerIndex(LocalUserNum);
+    return Index != INDEX_NONE ? TSharedPtr<FDemoPlayer>(Players[Index]) : TSharedPtr<FDemoPlayer>();
+}
+
+TSharedPtr<FDemoPlayer> FDemoGameModule::FindPlayer(const FUniqueNetId& UserId) const
+{
+    for (const TSharedRef<FDemoPlayer>& Player : Players)
+    {
+        if (*Player->UserId == UserId)
+        {
+            return Player;
+        }
+    }
+    return TSharedPtr<FDemoPlayer>();
+}
+
+TSharedPtr<FDemoPlayer> FDemoGameModule::FindLoggedInPlayer(int32 LocalUserNum) const
+{
+    TSharedPtr<FDemoPlayer> Player = FindPlayer(LocalUserNum);
+    if (!Player)
+    {
+        CORE_LOG(LogDemoGame, Warning, TEXT("Nobody is logged in as local user %d"), LocalUserNum);
+    }
+    return Player;
+}

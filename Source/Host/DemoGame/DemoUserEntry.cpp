@@ -1,0 +1,90 @@
+#include "DemoUserEntry.h"
+
+#include "Containers/Array.h"
+#include "Strings/Char.h"
+
+namespace
+{
+TArray<FString> SplitFields(const FString& Text)
+{
+    TArray<FString> Fields;
+    int32 Start = 0;
+    for (int32 Index = 0; Index <= Text.Len(); ++Index)
+    {
+        if (Index == Text.Len() || Text[Index] == TEXT(','))
+        {
+            Fields.Add(Text.Mid(Start, Index - Start).TrimStartAndEnd());
+            Start = Index + 1;
+        }
+    }
+    return Fields;
+}
+
+bool ParseLimit(const FString& Word, bool& bOutLimited)
+{
+    if (Word.Equals(FString(TEXT("limited")), ESearchCase::IgnoreCase))
+    {
+        bOutLimited = true;
+        return true;
+    }
+    if (Word.Equals(FString(TEXT("unlimited")), ESearchCase::IgnoreCase))
+    {
+        bOutLimited = false;
+        return true;
+    }
+    return false;
+}
+
+bool ParseMinutes(const FString& Word, int32& OutMinutes)
+{
+    if (Word.IsEmpty())
+    {
+        return false;
+    }
+    int64 Value = 0;
+    for (int32 Index = 0; Index < Word.Len(); ++Index)
+    {
+        if (!FChar::IsDigit(Word[Index]))
+        {
+            return false;
+        }
+        Value = Value * 10 + (Word[Index] - TEXT('0'));
+        if (Value > FDemoUserEntry::MaxMinutes)
+        {
+            return false;
+        }
+    }
+    OutMinutes = static_cast<int32>(Value);
+    return true;
+}
+} // namespace
+
+bool FDemoUserEntry::Parse(const FString& Text, FDemoUserEntry& OutEntry, FString& OutError)
+{
+    const TArray<FString> Fields = SplitFields(Text);
+    FDemoUserEntry Entry;
+    if (Fields.Num() > 3)
+    {
+        OutError = TEXT("expected at most three fields: name, limited or unlimited, minutes played");
+        return false;
+    }
+    Entry.Name = Fields[0];
+    if (Entry.Name.IsEmpty())
+    {
+        OutError = TEXT("the name is empty");
+        return false;
+    }
+    if (Fields.Num() >= 2 && !ParseLimit(Fields[1], Entry.bLimited))
+    {
+        OutError = FString::Printf(TEXT("expected limited or unlimited, not \"%s\""), *Fields[1]);
+        return false;
+    }
+    if (Fields.Num() >= 3 && !ParseMinutes(Fields[2], Entry.MinutesAlreadyPlayed))
+    {
+        OutError = FString::Printf(TEXT("expected minutes played as a whole number from 0 to %d, not \"%s\""),
+                                   MaxMinutes, *Fields[2]);
+        return false;
+    }
+    OutEntry = Entry;
+    return true;
+}
