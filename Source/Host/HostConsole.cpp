@@ -1,0 +1,43 @@
+#include "HostConsole.h"
+
+#include "Exec/SelfRegisteringExec.h"
+#include "GameClock.h"
+#include "GameTimeText.h"
+#include "Logging/OutputDevice.h"
+
+void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Origin)
+{
+    const FString Trimmed = Line.TrimStartAndEnd();
+    if (Trimmed.IsEmpty() || Trimmed[0] == TEXT('#'))
+    {
+        return;
+    }
+    const TCHAR* Cursor = *Trimmed;
+    const FHostCommand* Command = FHostCommand::Find(Cursor);
+    if (Origin.IsScripted() && (!Command || Command->bEchoedInScripts))
+    {
+        Context.Output->Logf(TEXT("[%s] > %s"), *FormatGameTime(Context.Clock->GetSeconds()), *Trimmed);
+    }
+    if (Command)
+    {
+        if (Command->Run(Context, Cursor) == EHostCommandResult::BadArguments)
+        {
+            Report(Origin, FString(TEXT("usage: ")) + Command->Syntax);
+        }
+        return;
+    }
+    if (!FSelfRegisteringExec::StaticExec(nullptr, *Trimmed, *Context.Output))
+    {
+        Report(Origin, FString(TEXT("Unknown command: ")) + Trimmed);
+    }
+}
+
+void FHostConsole::Report(const FConsoleLineOrigin& Origin, const FString& Message) const
+{
+    if (Origin.IsScripted())
+    {
+        Context.Output->Logf(TEXT("%s:%d: %s"), Origin.SourceName, Origin.LineNumber, *Message);
+        return;
+    }
+    Context.Output->Log(Message);
+}

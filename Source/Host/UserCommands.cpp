@@ -1,0 +1,172 @@
+// The host commands about the demo game's users: login, logout, register, unregister, users, and the
+// game-exit request. They hand the work to the demo game, which reports what it did.
+#include "CommandArguments.h"
+#include "DemoGame.h"
+#include "HostCommand.h"
+#include "HostNumberParse.h"
+#include "Logging/OutputDevice.h"
+
+#include <cmath>
+
+namespace
+{
+// Local user numbers beyond what the identity service takes are refused there, with its own message.
+constexpr int32 MaxUserNum = 1000;
+constexpr int32 MaxMinutes = 1000000;
+
+bool ReadLimitWord(const FString& Word, bool& bOutLimited)
+{
+    if (Word.Equals(FString(TEXT("limited")), ESearchCase::IgnoreCase))
+    {
+        bOutLimited = true;
+        return true;
+    }
+    if (Word.Equals(FString(TEXT("unlimited")), ESearchCase::IgnoreCase))
+    {
+        bOutLimited = false;
+        return true;
+    }
+    return false;
+}
+
+// The optional words after the name, in either order.
+bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLimited)
+{
+    bool bHaveMinutes = false;
+    bool bHaveLimit = false;
+    FString Word;
+    while (Words.NextWord(Word))
+    {
+        int64 Minutes = 0;
+        if (!bHaveMinutes && FHostNumberParse::WholeNumber(Word, 0, MaxMinutes, Minutes))
+        {
+            OutMinutes = static_cast<int32>(Minutes);
+            bHaveMinutes = true;
+        }
+        else if (!bHaveLimit && ReadLimitWord(Word, bOutLimited))
+        {
+            bHaveLimit = true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the single local user number that logout, register and unregister take.
+bool ReadUserNum(const TCHAR* Arguments, int32& OutUserNum)
+{
+    FCommandArguments Words(Arguments);
+    return Words.NextInt(0, MaxUserNum, OutUserNum) && Words.IsAtEnd();
+}
+
+FString FormatRate(float Rate)
+{
+    return std::isnan(Rate) ? FString(TEXT("n/a")) : FString::Printf(TEXT("%.0f%%"), static_cast<double>(Rate) * 100.0);
+}
+
+FString Pad(const FString& Text, int32 Width)
+{
+    FString Padded = Text;
+    while (Padded.Len() < Width)
+    {
+        Padded += TEXT(' ');
+    }
+    return Padded;
+}
+} // namespace
+
+EHostCommandResult HostCommands::Login(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    FCommandArguments Words(Arguments);
+    int32 UserNum = 0;
+    FString Name;
+    int32 Minutes = 0;
+    bool bLimited = true;
+    if (!Words.NextInt(0, MaxUserNum, UserNum) || !Words.NextWord(Name) || Name.IsEmpty() ||
+        !ReadLoginOptions(Words, Minutes, bLimited))
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    Context.Game->LoginUser(UserNum, Name, Minutes, bLimited);
+    return EHostCommandResult::Done;
+}
+
+EHostCommandResult HostCommands::Logout(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    int32 UserNum = 0;
+    if (!ReadUserNum(Arguments, UserNum))
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    Context.Game->LogoutUser(UserNum);
+    return EHostCommandResult::Done;
+}
+
+EHostCommandResult HostCommands::Register(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    int32 UserNum = 0;
+    if (!ReadUserNum(Arguments, UserNum))
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    Context.Game->RegisterUser(UserNum);
+    return EHostCommandResult::Done;
+}
+
+EHostCommandResult HostCommands::Unregister(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    int32 UserNum = 0;
+    if (!ReadUserNum(Arguments, UserNum))
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    Context.Game->UnregisterUser(UserNum);
+    return EHostCommandResult::Done;
+}
+
+EHostCommandResult HostCommands::Users(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    if (!FCommandArguments(Arguments).IsAtEnd())
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    const TArray<FDemoUserInfo> Users = Context.Game->GetUsers();
+    FOutputDevice& Output = *Context.Output;
+    if (!Context.Game->IsPlayTimeServiceRunning())
+    {
+        Output.Log(TEXT("The play-time service is not running: nobody can be registered"));
+    }
+    if (Users.IsEmpty())
+    {
+        Output.Log(TEXT("No users are logged in"));
+        return EHostCommandResult::Done;
+    }
+    int32 NameWidth = 4;
+    for (const FDemoUserInfo& User : Users)
+    {
+        NameWidth = User.Name.Len() > NameWidth ? User.Name.Len() : NameWidth;
+    }
+    Output.Log(FString(TEXT("   N  ")) + Pad(FString(TEXT("Name")), NameWidth) +
+               TEXT("  Limit      Minutes  Rate  Warnings  Registered"));
+    for (const FDemoUserInfo& User : Users)
+    {
+        Output.Log(FString::Printf(TEXT("%4d  %s  %-9s  %7d  %4s  %8d  %s"), User.LocalUserNum,
+                                   *Pad(User.Name, NameWidth), User.bLimited ? TEXT("limited") : TEXT("unlimited"),
+                                   User.PlayTimeMinutes, *FormatRate(User.RewardRate), User.NumWarnings,
+                                   User.bRegistered ? TEXT("yes") : TEXT("no")));
+    }
+    return EHostCommandResult::Done;
+}
+
+EHostCommandResult HostCommands::ExitRequest(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    if (!FCommandArguments(Arguments).IsAtEnd())
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    Context.Game->RequestGameExit();
+    return EHostCommandResult::Done;
+}
