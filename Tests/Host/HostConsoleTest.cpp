@@ -1,0 +1,241 @@
+#include "HostConsole.h"
+#include "DemoGame.h"
+#include "Exec/SelfRegisteringExec.h"
+#include "FrameLoop.h"
+#include "GameClock.h"
+#include "HostTestSupport.h"
+#include "Logging/LogCategory.h"
+#include "Logging/OutputDeviceMemory.h"
+#include "Strings/Parse.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::Return;
+using ::testing::StrictMock;
+
+namespace
+{
+class FMockDemoGame : public IDemoGame
+{
+public:
+    MOCK_METHOD(bool, LoginUser, (int32, const FString&, int32, bool), (override));
+    MOCK_METHOD(bool, LogoutUser, (int32), (override));
+    MOCK_METHOD(bool, RegisterUser, (int32), (override));
+    MOCK_METHOD(bool, UnregisterUser, (int32), (override));
+    MOCK_METHOD(TArray<FDemoUserInfo>, GetUsers, (), (const, override));
+    MOCK_METHOD(int32, LoginUsersFromConfig, (), (override));
+    MOCK_METHOD(bool, RequestGameExit, (), (override));
+    MOCK_METHOD(bool, IsPlayTimeServiceRunning, (), (const, override));
+};
+
+// An engine console command, to see which lines the console hands on.
+class FGreetExec : public FSelfRegisteringExec
+{
+public:
+    TArray<FString> Heard;
+
+protected:
+    bool Exec_Runtime(UWorld*, const TCHAR* Cmd, FOutputDevice& Ar) override
+    {
+        const TCHAR* Cursor = Cmd;
+        if (!FParse::Command(Cursor, TEXT("Greet")))
+        {
+            return false;
+        }
+        Heard.Add(FString(Cmd));
+        Ar.Log(TEXT("hello"));
+        return true;
+    }
+};
+
+class HostConsoleTest : public ::testing::Test
+{
+protected:
+    HostConsoleTest()
+    {
+        Context.Game = &Game;
+        Context.Clock = &Clock;
+        Context.Frames = &Frames;
+        Context.Output = &Output;
+    }
+
+    std::string Typed(const TCHAR* Line)
+    {
+        Output.Clear();
+        Console.ExecuteLine(FString(Line), FConsoleLineOrigin::Typed());
+        return JoinLines(Output.GetTexts());
+    }
+
+    std::string Scripted(const TCHAR* Line, int32 LineNumber = 7)
+    {
+        Output.Clear();
+        Console.ExecuteLine(FString(Line), FConsoleLineOrigin::Script(TEXT("test.script"), LineNumber));
+        return JoinLines(Output.GetTexts());
+    }
+
+    FGameClock Clock{60, 1.0};
+    FFrameLoop Frames{Clock};
+    FOutputDeviceMemory Output;
+    StrictMock<FMockDemoGame> Game;
+    FHostCommandContext Context;
+    FHostConsole Console{Context};
+};
+} // namespace
+
+TEST_F(HostConsoleTest, LinesNobodyHandlesAreReportedAndTheConsoleGoesOn)
+{
+    EXPECT_EQ(Typed(TEXT("frobnicate now")), "Unknown command: frobnicate now\n");
+    EXPECT_EQ(Scripted(TEXT("  frobnicate now  "), 12),
+              "[00:00:00] > frobnicate now\ntest.script:12: Unknown command: frobnicate now\n");
+    EXPECT_FALSE(Console.IsQuitRequested());
+}
+
+TEST_F(HostConsoleTest, BlankLinesAndCommentsDoNothing)
+{
+    EXPECT_EQ(Typed(TEXT("")), "");
+    EXPECT_EQ(Typed(TEXT("   \t ")), "");
+    EXPECT_EQ(Typed(TEXT("# a note")), "");
+    EXPECT_EQ(Scripted(TEXT("  # a note")), "");
+}
+
+TEST_F(HostConsoleTest, OtherLinesGoToTheRegisteredExecsWhole)
+{
+    FGreetExec Greeter;
+    EXPECT_EQ(Typed(TEXT("greet the world")), "hello\n");
+    ASSERT_EQ(Greeter.Heard.Num(), 1);
+    EXPECT_EQ(Greeter.Heard[0], FString(TEXT("greet the world")));
+    EXPECT_EQ(Scripted(TEXT("Greet")), "[00:00:00] > Greet\nhello\n");
+}
+
+TEST_F(HostConsoleTest, HostCommandNamesAreWholeWordsInAnyCase)
+{
+    EXPECT_EQ(Typed(TEXT("TIME")), "Game time 00:00:00 (0.00 s, frame 0, virtual clock)\n");
+    EXPECT_EQ(Typed(TEXT("times")), "Unknown command: times\n");
+    EXPECT_EQ(Typed(TEXT("exit")), "Unknown command: exit\n");
+    EXPECT_CALL(Game, RequestGameExit()).WillOnce(Return(true));
+    EXPECT_EQ(Typed(TEXT("Exit-Request")), "");
+}
+
+TEST_F(HostConsoleTest, BadArgumentsPrintTheSyntax)
+{
+    const struct
+    {
+        const TCHAR* Line;
+        const char* Usage;
+    } Cases[] = {
+        {TEXT("wait"), "usage: wait SECONDS\n"},
+        {TEXT("wait -1"), "usage: wait SECONDS\n"},
+        {TEXT("wait 1 2"), "usage: wait SECONDS\n"},
+        {TEXT("login"), "usage: login N NAME [MINUTES] [limited|unlimited]\n"},
+        {TEXT("login 1"), "usage: login N NAME [MINUTES] [limited|unlimited]\n"},
+        {TEXT("login one Ann"), "usage: login N NAME [MINUTES] [limited|unlimited]\n"},
+        {TEXT("login 1 Ann 5 6"), "usage: login N NAME [MINUTES] [limited|unlimited]\n"},
+        {TEXT("login 1 Ann sometimes"), "usage: login N NAME [MINUTES] [limited|unlimited]\n"},
+        {TEXT("logout"), "usage: logout N\n"},
+        {TEXT("logout 1 2"), "usage: logout N\n"},
+        {TEXT("register -1"), "usage: register N\n"},
+        {TEXT("unregister x"), "usage: unregister N\n"},
+        {TEXT("users 1"), "usage: users\n"},
+        {TEXT("log"), "usage: log CATEGORY [VERBOSITY]\n"},
+        {TEXT("log LogHost Loud"), "usage: log CATEGORY [VERBOSITY]\n"},
+        {TEXT("quit now"), "usage: quit\n"},
+        {TEXT("help me"), "usage: help\n"},
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(Typed(Case.Line), Case.Usage) << FString(Case.Line).ToUtf8().Get();
+    }
+    EXPECT_EQ(Scripted(TEXT("wait"), 3), "[00:00:00] > wait\ntest.script:3: usage: wait SECONDS\n");
+    EXPECT_FALSE(Console.IsQuitRequested());
+}
+
+TEST_F(HostConsoleTest, LoginReadsItsOptionalWordsInEitherOrder)
+{
+    EXPECT_CALL(Game, LoginUser(3, FString(TEXT("Eve")), 12, false)).WillOnce(Return(true));
+    EXPECT_CALL(Game, LoginUser(1, FString(TEXT("Bob")), 30, false)).WillOnce(Return(true));
+    EXPECT_CALL(Game, LoginUser(2, FString(TEXT("Ann Lee")), 0, true)).WillOnce(Return(true));
+    EXPECT_CALL(Game, LoginUser(0, FString(TEXT("Cy")), 0, true)).WillOnce(Return(true));
+    Typed(TEXT("login 3 Eve 12 unlimited"));
+    Typed(TEXT("login 1 Bob UNLIMITED 30"));
+    Typed(TEXT("login 2 \"Ann Lee\""));
+    Typed(TEXT("login 0 Cy limited"));
+}
+
+TEST_F(HostConsoleTest, UserCommandsHandTheNumberToTheGame)
+{
+    EXPECT_CALL(Game, LogoutUser(4)).WillOnce(Return(false));
+    EXPECT_CALL(Game, RegisterUser(5)).WillOnce(Return(true));
+    EXPECT_CALL(Game, UnregisterUser(6)).WillOnce(Return(true));
+    EXPECT_EQ(Typed(TEXT("logout 4")), "") << "the game reports what it did itself";
+    EXPECT_EQ(Typed(TEXT("register 5")), "");
+    EXPECT_EQ(Typed(TEXT("unregister 6")), "");
+}
+
+TEST_F(HostConsoleTest, UsersListsWhatTheGameKnows)
+{
+    TArray<FDemoUserInfo> Users;
+    FDemoUserInfo& Ann = Users[Users.AddDefaulted()];
+    Ann.LocalUserNum = 0;
+    Ann.Name = TEXT("Annabelle");
+    Ann.PlayTimeMinutes = 185;
+    Ann.RewardRate = 0.5f;
+    Ann.NumWarnings = 2;
+    Ann.bRegistered = true;
+    FDemoUserInfo& Bob = Users[Users.AddDefaulted()];
+    Bob.LocalUserNum = 3;
+    Bob.Name = TEXT("Bob");
+    Bob.bLimited = false;
+    EXPECT_CALL(Game, GetUsers()).WillOnce(Return(Users)).WillRepeatedly(Return(TArray<FDemoUserInfo>()));
+    EXPECT_CALL(Game, IsPlayTimeServiceRunning()).WillOnce(Return(true)).WillOnce(Return(true)).WillOnce(Return(false));
+    EXPECT_EQ(Typed(TEXT("users")), "   N  Name       Limit      Minutes  Rate  Warnings  Registered\n"
+                                    "   0  Annabelle  limited        185   50%         2  yes\n"
+                                    "   3  Bob        unlimited        0  100%         0  no\n");
+    EXPECT_EQ(Typed(TEXT("users")), "No users are logged in\n");
+    EXPECT_EQ(Typed(TEXT("users")), "The play-time service is not running: nobody can be registered\n"
+                                    "No users are logged in\n");
+}
+
+TEST_F(HostConsoleTest, WaitLetsGameTimePassAndScriptedLinesShowIt)
+{
+    EXPECT_EQ(Scripted(TEXT("wait 90.5")), "[00:00:00] > wait 90.5\n");
+    EXPECT_EQ(Scripted(TEXT("time")), "[00:01:30] > time\nGame time 00:01:30 (90.50 s, frame 5430, virtual clock)\n");
+}
+
+TEST_F(HostConsoleTest, EchoPrintsItsTextOnlyEvenInScripts)
+{
+    EXPECT_EQ(Typed(TEXT("echo  Hello,   world  ")), "Hello,   world\n");
+    EXPECT_EQ(Scripted(TEXT("echo Next: the dump")), "Next: the dump\n");
+    EXPECT_EQ(Typed(TEXT("echo")), "\n");
+}
+
+TEST_F(HostConsoleTest, QuitAsksTheHostToStop)
+{
+    EXPECT_EQ(Typed(TEXT("quit")), "");
+    EXPECT_TRUE(Console.IsQuitRequested());
+}
+
+TEST_F(HostConsoleTest, HelpListsEveryHostCommandWithItsSyntax)
+{
+    const std::string Help = Typed(TEXT("help"));
+    int32 NumCommands = 0;
+    const FHostCommand* Commands = FHostCommand::GetAll(NumCommands);
+    for (int32 Index = 0; Index < NumCommands; ++Index)
+    {
+        EXPECT_NE(Help.find(FString(Commands[Index].Syntax).ToUtf8().Get()), std::string::npos)
+            << FString(Commands[Index].Name).ToUtf8().Get();
+    }
+    EXPECT_NE(Help.find("PlayTimeLimit DUMP"), std::string::npos);
+}
+
+TEST_F(HostConsoleTest, LogShowsAndSetsACategoryByName)
+{
+    DEFINE_LOG_CATEGORY_STATIC(LogHostConsoleTest, Log, Verbose);
+    EXPECT_EQ(Typed(TEXT("log LogHostConsoleTest")), "LogHostConsoleTest is at Log\n");
+    EXPECT_EQ(Typed(TEXT("log loghostconsoletest warning")), "LogHostConsoleTest is at Warning\n");
+    EXPECT_EQ(LogHostConsoleTest.GetVerbosity(), ELogVerbosity::Warning);
+    EXPECT_EQ(Typed(TEXT("log LogHostConsoleTest VeryVerbose")), "LogHostConsoleTest is at Verbose\n")
+        << "clamped to what the category was compiled with";
+    EXPECT_EQ(Typed(TEXT("log LogHostConsoleTestMissing")), "No log category LogHostConsoleTestMissing is loaded\n");
+    LogHostConsoleTest.ResetVerbosity();
+}

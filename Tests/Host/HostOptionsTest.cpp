@@ -1,0 +1,129 @@
+#include "HostOptions.h"
+#include "HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace
+{
+struct FParsed
+{
+    EHostOptionsAction Action;
+    FHostOptions Options;
+    FString Error;
+};
+
+FParsed ParseArgs(std::initializer_list<const char*> Arguments)
+{
+    std::vector<const char*> Args = {"ptl-host"};
+    Args.insert(Args.end(), Arguments.begin(), Arguments.end());
+    FParsed Parsed{EHostOptionsAction::Fail, FHostOptions(), FString()};
+    Parsed.Action =
+        FHostOptionsParser::Parse(static_cast<int32>(Args.size()), Args.data(), Parsed.Options, Parsed.Error);
+    return Parsed;
+}
+} // namespace
+
+TEST(HostOptionsTest, NoArgumentsRunTheConsoleWithTheDefaults)
+{
+    const FParsed Parsed = ParseArgs({});
+    ASSERT_EQ(Parsed.Action, EHostOptionsAction::Run);
+    EXPECT_TRUE(Parsed.Options.IniPath.IsEmpty());
+    EXPECT_TRUE(Parsed.Options.ModuleDirectory.IsEmpty());
+    EXPECT_EQ(Parsed.Options.FramesPerSecond, 60);
+    EXPECT_EQ(Parsed.Options.TimeScale, 1.0);
+    EXPECT_FALSE(Parsed.Options.DurationSeconds.IsSet());
+    EXPECT_TRUE(Parsed.Options.RunsConsole());
+}
+
+TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
+{
+    const FParsed Spaced = ParseArgs({"--ini", "a.ini", "--modules", "mods", "--fps", "30", "--time-scale", "2.5",
+                                      "--duration", "90", "--script", "s.script", "--interactive"});
+    const FParsed Joined = ParseArgs({"--ini=a.ini", "--modules=mods", "--fps=30", "--time-scale=2.5", "--duration=90",
+                                      "--script=s.script", "--interactive"});
+    for (const FParsed* Parsed : {&Spaced, &Joined})
+    {
+        ASSERT_EQ(Parsed->Action, EHostOptionsAction::Run) << Parsed->Error.ToUtf8().Get();
+        EXPECT_EQ(Parsed->Options.IniPath, Utf16("a.ini"));
+        EXPECT_EQ(Parsed->Options.ModuleDirectory, Utf16("mods"));
+        EXPECT_EQ(Parsed->Options.FramesPerSecond, 30);
+        EXPECT_EQ(Parsed->Options.TimeScale, 2.5);
+        ASSERT_TRUE(Parsed->Options.DurationSeconds.IsSet());
+        EXPECT_EQ(Parsed->Options.DurationSeconds.GetValue(), 90.0);
+        EXPECT_EQ(Parsed->Options.ScriptPath, Utf16("s.script"));
+        EXPECT_TRUE(Parsed->Options.bInteractive);
+        EXPECT_TRUE(Parsed->Options.RunsConsole());
+    }
+}
+
+TEST(HostOptionsTest, ExecLinesKeepTheirOrderAndScriptsEndTheRunUnlessInteractive)
+{
+    const FParsed Parsed = ParseArgs({"--exec", "users", "--exec=wait 5", "--exec", "PlayTimeLimit DUMP"});
+    ASSERT_EQ(Parsed.Action, EHostOptionsAction::Run);
+    ASSERT_EQ(Parsed.Options.ExecLines.Num(), 3);
+    EXPECT_EQ(Parsed.Options.ExecLines[0], Utf16("users"));
+    EXPECT_EQ(Parsed.Options.ExecLines[1], Utf16("wait 5"));
+    EXPECT_EQ(Parsed.Options.ExecLines[2], Utf16("PlayTimeLimit DUMP"));
+    EXPECT_FALSE(Parsed.Options.RunsConsole());
+    EXPECT_FALSE(ParseArgs({"--script", "x"}).Options.RunsConsole());
+}
+
+TEST(HostOptionsTest, HelpAndVersionActWhereTheyStand)
+{
+    EXPECT_EQ(ParseArgs({"--help"}).Action, EHostOptionsAction::PrintHelp);
+    EXPECT_EQ(ParseArgs({"-h"}).Action, EHostOptionsAction::PrintHelp);
+    EXPECT_EQ(ParseArgs({"--version"}).Action, EHostOptionsAction::PrintVersion);
+    // Anything after them is not looked at; a bad option before them still fails.
+    EXPECT_EQ(ParseArgs({"--fps", "30", "--help", "--bogus"}).Action, EHostOptionsAction::PrintHelp);
+    EXPECT_EQ(ParseArgs({"--bogus", "--help"}).Action, EHostOptionsAction::Fail);
+}
+
+TEST(HostOptionsTest, BadOptionsAndValuesFailWithAReason)
+{
+    const struct
+    {
+        std::initializer_list<const char*> Args;
+        const char* ErrorPart;
+    } Cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--fps-max=3"}, "unknown option '--fps-max=3'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--ini"}, "option --ini needs a value"},
+        {{"--ini="}, "bad value '' for --ini"},
+        {{"--interactive=yes"}, "option --interactive takes no value"},
+        {{"--fps", "0"}, "bad value '0' for --fps"},
+        {{"--fps", "1001"}, "bad value '1001' for --fps"},
+        {{"--fps", "sixty"}, "bad value 'sixty' for --fps"},
+        {{"--time-scale", "0"}, "bad value '0' for --time-scale"},
+        {{"--time-scale", "-2"}, "bad value '-2' for --time-scale"},
+        {{"--time-scale", "inf"}, "bad value 'inf' for --time-scale"},
+        {{"--duration", "0"}, "bad value '0' for --duration"},
+        {{"--duration", "1e10"}, "bad value '1e10' for --duration"},
+        {{"--script", "a", "--script", "b"}, "--script given twice"},
+    };
+    for (const auto& Case : Cases)
+    {
+        std::vector<const char*> Args = {"ptl-host"};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        FHostOptions Options;
+        FString Error;
+        EXPECT_EQ(FHostOptionsParser::Parse(static_cast<int32>(Args.size()), Args.data(), Options, Error),
+                  EHostOptionsAction::Fail)
+            << Case.ErrorPart;
+        EXPECT_TRUE(Error.Contains(*Utf16(Case.ErrorPart))) << Error.ToUtf8().Get();
+    }
+}
+
+TEST(HostOptionsTest, HelpNamesEveryOptionAndTheExitStatuses)
+{
+    const FString Help = FHostOptionsParser::GetHelpText();
+    for (const char* Word : {"--ini", "--modules", "--fps", "--time-scale", "--duration", "--exec", "--script",
+                             "--interactive", "--version", "--help", "130", "Exit status"})
+    {
+        EXPECT_TRUE(Help.Contains(*Utf16(Word))) << Word;
+    }
+    EXPECT_TRUE(FHostOptionsParser::GetVersionText().StartsWith(TEXT("ptl-host ")));
+}
