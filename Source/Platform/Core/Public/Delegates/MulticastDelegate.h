@@ -1,0 +1,356 @@
+// TMulticastDelegate<void(Args...)>: a list of subscribers that Broadcast calls one after another,
+// from the last entry of the list to the first. Each subscription returns a handle that removes it.
+//
+//   TMulticastDelegate<void(int32)> OnScore;
+//   FDelegateHandle Handle = OnScore.AddRaw(&Board, &FBoard::ShowScore);
+//   OnScore.Broadcast(42);
+//   OnScore.Remove(Handle);
+//
+// Re-entrancy: a subscriber may add, remove, clear, broadcast again (nesting to any depth) or destroy
+// the delegate while a broadcast runs. An entry that is removed, cleared or whose shared object is
+// gone is skipped; such entries leave the list, the order of the others kept, only once the outermost
+// broadcast has finished. Subscriptions made during a broadcast wait in a separate list until then, so
+// they are not called by it and the storage of the running subscriber never moves; a delegate
+// destroyed from inside its own broadcast hands its entries to that broadcast, which stops calling at
+// once and frees them when it unwinds. Broadcast and Execute take no lock and allocate nothing; the
+// delegate is not synchronised, so use one delegate on one thread at a time. Not copyable.
+#pragma once
+
+#include "Containers/Array.h"
+#include "CoreTypes.h"
+#include "Delegates/Delegate.h"
+#include "Delegates/DelegateHandle.h"
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+template <typename... Args> class TMulticastDelegate<void(Args...)>
+{
+    static_assert((!std::is_rvalue_reference_v<Args> && ...),
+                  "A broadcast hands its arguments to several subscribers, so none may be an rvalue reference");
+
+public:
+    using FDelegate = TDelegate<void(Args...)>;
+
+    TMulticastDelegate() = default;
+    TMulticastDelegate(const TMulticastDelegate&) = delete;
+    TMulticastDelegate& operator=(const TMulticastDelegate&) = delete;
+
+    ~TMulticastDelegate()
+    {
+        if (ActiveScope)
+        {
+            for (FEntry& Entry : Entries)
+            {
+                Entry.MarkRemoved();
+            }
+            ActiveScope->Adopt(std::move(Entries));
+            ActiveScope->bDestroyed = true;
+        }
+    }
+
+    // An unbound delegate is not added; the handle returned then names nothing.
+    FDelegateHandle Add(const FDelegate& Delegate) { return AddEntry(FDelegate(Delegate)); }
+    FDelegateHandle Add(FDelegate&& Delegate) { return AddEntry(std::move(Delegate)); }
+
+    template <typename FunctorType> FDelegateHandle AddLambda(FunctorType&& Functor)
+    {
+        return AddEntry(FDelegate::CreateLambda(std::forward<FunctorType>(Functor)));
+    }
+    template <typename UserClass, typename MethodType> FDelegateHandle AddRaw(UserClass* Object, MethodType Method)
+    {
+        return AddEntry(FDelegate::CreateRaw(Object, Method));
+    }
+    template <typename UserClass, typename MethodType>
+    FDelegateHandle AddSP(const TSharedRef<UserClass>& Object, MethodType Method)
+    {
+        return AddEntry(FDelegate::CreateSP(Object, Method));
+    }
+    template <typename UserClass, typename MethodType> FDelegateHandle AddSP(UserClass* Object, MethodType Method)
+    {
+        return AddEntry(FDelegate::CreateSP(Object, Method));
+    }
+    template <typename FunctionType> FDelegateHandle AddStatic(FunctionType* Function)
+    {
+        return AddEntry(FDelegate::CreateStatic(Function));
+    }
+
+    // False for a handle that names nothing here, was removed already or was cleared.
+    bool Remove(FDelegateHandle Handle)
+    {
+        if (!Handle.IsValid())
+        {
+            return false;
+        }
+        FEntry* Found = FindEntry(Entries, Handle);
+        if (!Found)
+        {
+            Found = FindEntry(Pending, Handle);
+        }
+        if (!Found)
+        {
+            return false;
+        }
+        Found->MarkRemoved();
+        bHasStaleEntries = true;
+        CleanUpUnlessBroadcasting();
+        return true;
+    }
+
+    // Removes every subscription bound to Object (raw or shared member-function bindings, also those
+    // whose shared object is gone) and answers how many.
+    int32 RemoveAll(const void* Object)
+    {
+        const int32 Removed = MarkBoundTo(Entries, Object) + MarkBoundTo(Pending, Object);
+        if (Removed > 0)
+        {
+            bHasStaleEntries = true;
+            CleanUpUnlessBroadcasting();
+        }
+        return Removed;
+    }
+
+    void Clear()
+    {
+        for (FEntry& Entry : Entries)
+        {
+            Entry.MarkRemoved();
+        }
+        for (FEntry& Entry : Pending)
+        {
+            Entry.MarkRemoved();
+        }
+        bHasStaleEntries = true;
+        CleanUpUnlessBroadcasting();
+    }
+
+    // True while some subscription, also one made during the running broadcast, can still be called.
+    bool IsBound() const
+    {
+        for (const FEntry& Entry : Entries)
+        {
+            if (Entry.IsLive())
+            {
+                return true;
+            }
+        }
+        for (const FEntry& Entry : Pending)
+        {
+            if (Entry.IsLive())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Calls every subscriber from the last entry to the first, each with its own copy of a by-value
+    // argument.
+    void Broadcast(Args... Params)
+    {
+        const int32 Count = Entries.Num();
+        if (Count == 0)
+        {
+            return;
+        }
+        FBroadcastScope Scope;
+        FBroadcastScope* const Outer = ActiveScope;
+        if (!Outer)
+        {
+            ActiveScope = &Scope;
+        }
+        CallEntries(Entries.GetData(), Count, Params...);
+        // A nested broadcast leaves the tidying to the outermost one; neither touches a destroyed delegate.
+        if (Outer || UNLIKELY(Scope.bDestroyed))
+        {
+            return;
+        }
+        if (UNLIKELY(bHasStaleEntries || !Pending.IsEmpty()))
+        {
+            FinishScope(Scope);
+        }
+        else
+        {
+            ActiveScope = nullptr;
+        }
+    }
+
+private:
+    using FInvoke = bool (*)(void* Storage, Args&&... Params);
+
+    struct FEntry
+    {
+        FDelegate Delegate;
+        FDelegateHandle Handle;
+        // The binding's call, copied out of its vtable so that a broadcast reaches it in one load. Null
+        // once the entry is removed or cleared; the entry itself leaves the list later.
+        FInvoke Invoke;
+
+        FEntry(FDelegate&& InDelegate, FDelegateHandle InHandle)
+            : Delegate(std::move(InDelegate)), Handle(InHandle), Invoke(Delegate.VTable->ExecuteIfSafe)
+        {}
+
+        void MarkRemoved()
+        {
+            Handle.Reset();
+            Invoke = nullptr;
+        }
+        bool IsLive() const { return Invoke && Delegate.IsBound(); }
+    };
+
+    // Lives on the stack of the outermost broadcast (or clean-up) while it runs.
+    struct FBroadcastScope
+    {
+        bool bDestroyed = false;
+        bool bHoldsOrphans = false;
+        union
+        {
+            TArray<FEntry> Orphans;
+        };
+
+        FBroadcastScope() {}
+        ~FBroadcastScope()
+        {
+            if (UNLIKELY(bHoldsOrphans))
+            {
+                DestroyOrphans();
+            }
+        }
+        FORCENOINLINE void DestroyOrphans() { Orphans.~TArray<FEntry>(); }
+        void Adopt(TArray<FEntry>&& Entries)
+        {
+            ::new (&Orphans) TArray<FEntry>(std::move(Entries));
+            bHoldsOrphans = true;
+        }
+    };
+
+    FDelegateHandle AddEntry(FDelegate&& Delegate)
+    {
+        if (!Delegate.IsBound())
+        {
+            return FDelegateHandle();
+        }
+        const FDelegateHandle Handle(FDelegateHandle::GenerateNewHandle);
+        (ActiveScope ? Pending : Entries).Emplace(std::move(Delegate), Handle);
+        return Handle;
+    }
+
+    static FEntry* FindEntry(TArray<FEntry>& List, FDelegateHandle Handle)
+    {
+        for (FEntry& Entry : List)
+        {
+            if (Entry.Handle == Handle)
+            {
+                return &Entry;
+            }
+        }
+        return nullptr;
+    }
+
+    static int32 MarkBoundTo(TArray<FEntry>& List, const void* Object)
+    {
+        int32 Marked = 0;
+        for (FEntry& Entry : List)
+        {
+            if (Entry.Invoke && Entry.Delegate.IsBoundToObject(Object))
+            {
+                Entry.MarkRemoved();
+                ++Marked;
+            }
+        }
+        return Marked;
+    }
+
+    // Walks storage taken before the first call: nothing below moves or frees it while the scope is
+    // active. After a subscriber destroyed the delegate, every remaining entry is marked removed, so
+    // the walk calls nothing and writes nothing more to the delegate.
+    FORCEINLINE void CallEntries(FEntry* Data, int32 Count, Args&... Params)
+    {
+        for (FEntry* Entry = Data + Count; Entry != Data;)
+        {
+            --Entry;
+            if (const FInvoke Invoke = Entry->Invoke)
+            {
+                if (UNLIKELY(!Invoke(Entry->Delegate.Storage, static_cast<Args>(Params)...)))
+                {
+                    bHasStaleEntries = true;
+                }
+            }
+        }
+    }
+
+    void CleanUpUnlessBroadcasting()
+    {
+        if (!ActiveScope)
+        {
+            FBroadcastScope Scope;
+            ActiveScope = &Scope;
+            FinishScope(Scope);
+        }
+    }
+
+    // Drops dead entries and merges the subscriptions made meanwhile. The scope stays active while
+    // bindings are destroyed one at a time with the lists consistent, so whatever their destructors do
+    // to this delegate (subscribe, remove, broadcast, destroy it) is deferred or noticed here.
+    FORCENOINLINE void FinishScope(FBroadcastScope& Scope)
+    {
+        while (bHasStaleEntries || !Pending.IsEmpty())
+        {
+            if (bHasStaleEntries)
+            {
+                bHasStaleEntries = false;
+                int32 Kept = 0;
+                for (int32 Index = 0; Index < Entries.Num(); ++Index)
+                {
+                    if (Entries[Index].IsLive())
+                    {
+                        if (Kept != Index)
+                        {
+                            std::swap(Entries[Kept], Entries[Index]);
+                        }
+                        ++Kept;
+                    }
+                }
+                for (int32 Dead = Entries.Num() - Kept; Dead > 0; --Dead)
+                {
+                    {
+                        FEntry Dying = Entries.Pop(false);
+                    }
+                    if (Scope.bDestroyed)
+                    {
+                        return;
+                    }
+                }
+            }
+            if (!Pending.IsEmpty())
+            {
+                {
+                    TArray<FEntry> Incoming(std::move(Pending));
+                    for (FEntry& Entry : Incoming)
+                    {
+                        if (Entry.Invoke)
+                        {
+                            Entries.Add(std::move(Entry));
+                        }
+                    }
+                }
+                if (Scope.bDestroyed)
+                {
+                    return;
+                }
+            }
+        }
+        if (Entries.IsEmpty())
+        {
+            Entries.Empty();
+        }
+        ActiveScope = nullptr;
+    }
+
+    TArray<FEntry> Entries;
+    // Subscriptions made while a broadcast or clean-up runs.
+    TArray<FEntry> Pending;
+    FBroadcastScope* ActiveScope = nullptr;
+    bool bHasStaleEntries = false;
+};
