@@ -24,14 +24,14 @@ enum class EOptionId : uint8
     Interactive,
 };
 
-struct FOptionSpec
+struct FOptionInfo
 {
     const char* Name;
     EOptionId Id;
     bool bTakesValue;
 };
 
-constexpr FOptionSpec OptionSpecs[] = {
+constexpr FOptionInfo KnownOptions[] = {
     {"--help", EOptionId::Help, false},
     {"-h", EOptionId::Help, false},
     {"--version", EOptionId::Version, false},
@@ -45,13 +45,13 @@ constexpr FOptionSpec OptionSpecs[] = {
     {"--interactive", EOptionId::Interactive, false},
 };
 
-const FOptionSpec* FindOption(const char* Name, SIZE_T NameLength)
+const FOptionInfo* FindOption(const char* Name, SIZE_T NameLength)
 {
-    for (const FOptionSpec& Spec : OptionSpecs)
+    for (const FOptionInfo& Info : KnownOptions)
     {
-        if (std::strlen(Spec.Name) == NameLength && std::strncmp(Spec.Name, Name, NameLength) == 0)
+        if (std::strlen(Info.Name) == NameLength && std::strncmp(Info.Name, Name, NameLength) == 0)
         {
-            return &Spec;
+            return &Info;
         }
     }
     return nullptr;
@@ -65,7 +65,7 @@ FString Utf8(const char* Text)
 // One option with its value, as read from the arguments.
 struct FOptionReading
 {
-    const FOptionSpec* Spec = nullptr;
+    const FOptionInfo* Option = nullptr;
     const char* Value = nullptr;
 };
 
@@ -90,14 +90,14 @@ public:
         }
         const char* Equals = std::strchr(Arg, '=');
         const SIZE_T NameLength = Equals ? SIZE_T(Equals - Arg) : std::strlen(Arg);
-        Out.Spec = FindOption(Arg, NameLength);
-        if (!Out.Spec)
+        Out.Option = FindOption(Arg, NameLength);
+        if (!Out.Option)
         {
             Error = FString::Printf(TEXT("unknown option '%s' (see --help)"), *Utf8(Arg));
             return false;
         }
-        const FString Name = Utf8(Out.Spec->Name);
-        if (!Out.Spec->bTakesValue)
+        const FString Name = Utf8(Out.Option->Name);
+        if (!Out.Option->bTakesValue)
         {
             if (Equals)
             {
@@ -130,7 +130,7 @@ private:
 bool BadValue(FString& OutError, const FOptionReading& Reading, const TCHAR* Expected)
 {
     OutError = FString::Printf(TEXT("bad value '%s' for %s: expected %s"), *Utf8(Reading.Value),
-                               *Utf8(Reading.Spec->Name), Expected);
+                               *Utf8(Reading.Option->Name), Expected);
     return false;
 }
 
@@ -146,7 +146,7 @@ bool ReadPath(const FOptionReading& Reading, FString& OutPath, FString& OutError
 
 bool ApplyNumber(const FOptionReading& Reading, FHostOptions& Options, FString& OutError)
 {
-    switch (Reading.Spec->Id)
+    switch (Reading.Option->Id)
     {
     case EOptionId::Fps:
     {
@@ -181,7 +181,7 @@ bool ApplyNumber(const FOptionReading& Reading, FHostOptions& Options, FString& 
 // False with the error set when the value is bad.
 bool Apply(const FOptionReading& Reading, FHostOptions& Options, FString& OutError)
 {
-    switch (Reading.Spec->Id)
+    switch (Reading.Option->Id)
     {
     case EOptionId::Ini:
         return ReadPath(Reading, Options.IniPath, OutError);
@@ -224,11 +224,11 @@ EHostOptionsAction FHostOptionsParser::Parse(int32 ArgCount, const char* const* 
         {
             return EHostOptionsAction::Fail;
         }
-        if (Reading.Spec->Id == EOptionId::Help)
+        if (Reading.Option->Id == EOptionId::Help)
         {
             return EHostOptionsAction::PrintHelp;
         }
-        if (Reading.Spec->Id == EOptionId::Version)
+        if (Reading.Option->Id == EOptionId::Version)
         {
             return EHostOptionsAction::PrintVersion;
         }
