@@ -13,6 +13,7 @@
 #include "Exec/SelfRegisteringExec.h"
 #include "Features/ModularFeatures.h"
 #include "HAL/Memory.h"
+#include "HAL/SingleThreaded.h"
 #include "Logging/LogCategory.h"
 #include "Logging/LogCategoryRegistry.h"
 #include "Logging/LogMacros.h"

@@ -1,5 +1,7 @@
 #include "HAL/Memory.h"
 
+#include "HAL/SingleThreaded.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,8 +77,8 @@ void* FMemory::Malloc(SIZE_T Size, SIZE_T Alignment)
     {
         OutOfMemory(Size, Alignment);
     }
-    GAllocations.fetch_add(1, std::memory_order_relaxed);
-    GLiveBytes.fetch_add(static_cast<int64>(Size), std::memory_order_relaxed);
+    AddToCounter(GAllocations, uint64(1));
+    AddToCounter(GLiveBytes, static_cast<int64>(Size));
     return Place(SystemBlock, Size, Alignment);
 }
 
@@ -110,9 +112,9 @@ void* FMemory::Realloc(void* Original, SIZE_T Size, SIZE_T Alignment)
         OutOfMemory(Size, DefaultAlignment);
     }
     // A resize counts as a new block replacing the old one, so growth shows in the counters.
-    GAllocations.fetch_add(1, std::memory_order_relaxed);
-    GFrees.fetch_add(1, std::memory_order_relaxed);
-    GLiveBytes.fetch_add(static_cast<int64>(Size) - static_cast<int64>(OldSize), std::memory_order_relaxed);
+    AddToCounter(GAllocations, uint64(1));
+    AddToCounter(GFrees, uint64(1));
+    AddToCounter(GLiveBytes, static_cast<int64>(Size) - static_cast<int64>(OldSize));
     return Place(SystemBlock, Size, DefaultAlignment);
 }
 
@@ -122,8 +124,8 @@ void FMemory::Free(void* Original)
     {
         return;
     }
-    GFrees.fetch_add(1, std::memory_order_relaxed);
-    GLiveBytes.fetch_sub(static_cast<int64>(HeaderOf(Original)->Size), std::memory_order_relaxed);
+    AddToCounter(GFrees, uint64(1));
+    AddToCounter(GLiveBytes, -static_cast<int64>(HeaderOf(Original)->Size));
     std::free(SystemBlockOf(Original));
 }
 

@@ -5,19 +5,13 @@
 
 #include "CoreTypes.h"
 #include "HAL/Memory.h"
+#include "HAL/SingleThreaded.h"
 #include "Misc/AssertionMacros.h"
 
 #include <atomic>
 #include <new>
 #include <type_traits>
 #include <utility>
-
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define PTL_HAS_SINGLE_THREADED_FLAG 1
-#else
-#define PTL_HAS_SINGLE_THREADED_FLAG 0
-#endif
 
 template <typename ObjectType> class TSharedRef;
 template <typename ObjectType> class TSharedPtr;
@@ -26,17 +20,7 @@ template <typename ObjectType> class TSharedFromThis;
 
 namespace SharedPointerInternals
 {
-// While the process runs a single thread no other thread can touch a count, so the locked
-// read-modify-write is skipped, as the standard library's shared pointers do. The C library clears
-// the flag before the second thread starts, and that start orders every earlier plain update.
-FORCEINLINE bool IsProcessSingleThreaded()
-{
-#if PTL_HAS_SINGLE_THREADED_FLAG
-    return __libc_single_threaded != 0;
-#else
-    return false;
-#endif
-}
+using ::IsProcessSingleThreaded;
 
 // Owns the strong and weak counts of one shared object. Both live in one 64-bit word (strong count
 // low, weak count high) so that the release of a sole owner can see "one strong, no weak" in a single
