@@ -37,6 +37,21 @@ void SetEnd(TCHAR** End, const TCHAR* Position)
     }
 }
 
+// Moves past leading blanks and one sign; answers whether the sign was a minus.
+bool SkipBlanksAndSign(const TCHAR*& Cursor)
+{
+    while (FChar::IsWhitespace(*Cursor))
+    {
+        ++Cursor;
+    }
+    const bool bNegative = *Cursor == TEXT('-');
+    if (bNegative || *Cursor == TEXT('+'))
+    {
+        ++Cursor;
+    }
+    return bNegative;
+}
+
 // Enough significant digits that keeping them plus one sticky digit rounds like the full text: every
 // halfway point between two doubles has fewer than 770 significant decimal digits.
 constexpr int32 MaxKeptDigits = 800;
@@ -54,16 +69,7 @@ int32 FGenericWidePlatformString::Strtoi(const TCHAR* Start, TCHAR** End, int32 
     }
 
     const TCHAR* Cursor = Start;
-    while (FChar::IsWhitespace(*Cursor))
-    {
-        ++Cursor;
-    }
-    bool bNegative = false;
-    if (*Cursor == TEXT('+') || *Cursor == TEXT('-'))
-    {
-        bNegative = *Cursor == TEXT('-');
-        ++Cursor;
-    }
+    const bool bNegative = SkipBlanksAndSign(Cursor);
     // The prefix is taken only when a hex digit follows, so "0x" alone reads as 0 with End on the 'x'.
     // Each look-ahead stops at the terminator because the character before it was not one.
     if ((Base == 0 || Base == 16) && Cursor[0] == TEXT('0') && (Cursor[1] == TEXT('x') || Cursor[1] == TEXT('X')) &&
@@ -111,16 +117,7 @@ double FGenericWidePlatformString::Strtod(const TCHAR* Start, TCHAR** End)
     }
 
     const TCHAR* Cursor = Start;
-    while (FChar::IsWhitespace(*Cursor))
-    {
-        ++Cursor;
-    }
-    bool bNegative = false;
-    if (*Cursor == TEXT('+') || *Cursor == TEXT('-'))
-    {
-        bNegative = *Cursor == TEXT('-');
-        ++Cursor;
-    }
+    const bool bNegative = SkipBlanksAndSign(Cursor);
 
     // The C library converts a narrow copy written as "<digits>e<exponent>": no decimal point, so the
     // locale's idea of one never matters, and the copy stays bounded however long the text is.
