@@ -2,6 +2,7 @@
 // game-exit request. They hand the work to the demo game, which reports what it did.
 #include "CommandArguments.h"
 #include "DemoGame.h"
+#include "DemoUserEntry.h"
 #include "HostCommand.h"
 #include "HostNumberParse.h"
 #include "Logging/OutputDevice.h"
@@ -13,21 +14,6 @@ namespace
 // Local user numbers beyond what the identity service takes are refused there, with its own message.
 constexpr int32 MaxUserNum = 1000;
 constexpr int32 MaxMinutes = 1000000;
-
-bool ReadLimitWord(const FString& Word, bool& bOutLimited)
-{
-    if (Word.Equals(FString(TEXT("limited")), ESearchCase::IgnoreCase))
-    {
-        bOutLimited = true;
-        return true;
-    }
-    if (Word.Equals(FString(TEXT("unlimited")), ESearchCase::IgnoreCase))
-    {
-        bOutLimited = false;
-        return true;
-    }
-    return false;
-}
 
 // The optional words after the name, in either order.
 bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLimited)
@@ -43,7 +29,7 @@ bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLim
             OutMinutes = static_cast<int32>(Minutes);
             bHaveMinutes = true;
         }
-        else if (!bHaveLimit && ReadLimitWord(Word, bOutLimited))
+        else if (!bHaveLimit && FDemoUserEntry::ParseLimit(Word, bOutLimited))
         {
             bHaveLimit = true;
         }
@@ -55,11 +41,18 @@ bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLim
     return true;
 }
 
-// Reads the single local user number that logout, register and unregister take.
-bool ReadUserNum(const TCHAR* Arguments, int32& OutUserNum)
+// Logout, register and unregister: one local user number, handed to the demo game.
+EHostCommandResult RunForUserNum(FHostCommandContext& Context, const TCHAR* Arguments,
+                                 bool (IDemoGame::*Operation)(int32))
 {
     FCommandArguments Words(Arguments);
-    return Words.NextInt(0, MaxUserNum, OutUserNum) && Words.IsAtEnd();
+    int32 UserNum = 0;
+    if (!Words.NextInt(0, MaxUserNum, UserNum) || !Words.IsAtEnd())
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    (Context.Game->*Operation)(UserNum);
+    return EHostCommandResult::Done;
 }
 
 FString FormatRate(float Rate)
@@ -96,35 +89,17 @@ EHostCommandResult HostCommands::Login(FHostCommandContext& Context, const TCHAR
 
 EHostCommandResult HostCommands::Logout(FHostCommandContext& Context, const TCHAR* Arguments)
 {
-    int32 UserNum = 0;
-    if (!ReadUserNum(Arguments, UserNum))
-    {
-        return EHostCommandResult::BadArguments;
-    }
-    Context.Game->LogoutUser(UserNum);
-    return EHostCommandResult::Done;
+    return RunForUserNum(Context, Arguments, &IDemoGame::LogoutUser);
 }
 
 EHostCommandResult HostCommands::Register(FHostCommandContext& Context, const TCHAR* Arguments)
 {
-    int32 UserNum = 0;
-    if (!ReadUserNum(Arguments, UserNum))
-    {
-        return EHostCommandResult::BadArguments;
-    }
-    Context.Game->RegisterUser(UserNum);
-    return EHostCommandResult::Done;
+    return RunForUserNum(Context, Arguments, &IDemoGame::RegisterUser);
 }
 
 EHostCommandResult HostCommands::Unregister(FHostCommandContext& Context, const TCHAR* Arguments)
 {
-    int32 UserNum = 0;
-    if (!ReadUserNum(Arguments, UserNum))
-    {
-        return EHostCommandResult::BadArguments;
-    }
-    Context.Game->UnregisterUser(UserNum);
-    return EHostCommandResult::Done;
+    return RunForUserNum(Context, Arguments, &IDemoGame::UnregisterUser);
 }
 
 EHostCommandResult HostCommands::Users(FHostCommandContext& Context, const TCHAR* Arguments)

@@ -20,21 +20,6 @@ TArray<FString> SplitFields(const FString& Text)
     return Fields;
 }
 
-bool ParseLimit(const FString& Word, bool& bOutLimited)
-{
-    if (Word.Equals(FString(TEXT("limited")), ESearchCase::IgnoreCase))
-    {
-        bOutLimited = true;
-        return true;
-    }
-    if (Word.Equals(FString(TEXT("unlimited")), ESearchCase::IgnoreCase))
-    {
-        bOutLimited = false;
-        return true;
-    }
-    return false;
-}
-
 bool ParseMinutes(const FString& Word, int32& OutMinutes)
 {
     if (Word.IsEmpty())
@@ -74,7 +59,7 @@ bool FDemoUserEntry::Parse(const FString& Text, FDemoUserEntry& OutEntry, FStrin
         OutError = TEXT("the name is empty");
         return false;
     }
-    if (Fields.Num() >= 2 && !ParseLimit(Fields[1], Entry.bLimited))
+    if (Fields.Num() >= 2 && !FDemoUserEntry::ParseLimit(Fields[1], Entry.bLimited))
     {
         OutError = FString::Printf(TEXT("expected limited or unlimited, not \"%s\""), *Fields[1]);
         return false;

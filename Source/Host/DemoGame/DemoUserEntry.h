@@ -22,4 +22,17 @@ struct FDemoUserEntry
     // False, with the reason in OutError, for an empty name, a fourth field, a word other than
     // limited or unlimited, or minutes that are not a whole number from 0 to MaxMinutes.
     static bool Parse(const FString& Text, FDemoUserEntry& OutEntry, FString& OutError);
+
+    // Reads "limited" or "unlimited" in any letter case; false for any other word. Inline, so the host's
+    // login command reads the same words without linking the demo game.
+    static bool ParseLimit(const FString& Word, bool& bOutLimited)
+    {
+        const bool bLimited = Word.Equals(FString(TEXT("limited")), ESearchCase::IgnoreCase);
+        if (!bLimited && !Word.Equals(FString(TEXT("unlimited")), ESearchCase::IgnoreCase))
+        {
+            return false;
+        }
+        bOutLimited = bLimited;
+        return true;
+    }
 };
