@@ -86,6 +86,13 @@ void FPlayTimeLimitImpl::Shutdown()
 
     // Moved out first so a record's destructor never sees a half-released registry.
     TArray<TSharedRef<FPlayTimeLimitUser>> Released = std::move(Users);
+    if (FUserWalk::IsWalking(*this))
+    {
+        for (const TSharedRef<FPlayTimeLimitUser>& User : Released)
+        {
+            PendingRelease.Add(User);
+        }
+    }
     Released.Empty();
 }
 
@@ -154,6 +161,10 @@ void FPlayTimeLimitImpl::UnregisterUser(const FUniqueNetId& UserId)
     // Taken out before it is released, so the record's destructor runs with the registry consistent.
     const TSharedRef<FPlayTimeLimitUser> Removed = Users[Index];
     Users.RemoveAtSwap(Index);
+    if (FUserWalk::IsWalking(*this))
+    {
+        PendingRelease.Add(Removed);
+    }
 }
 
 void FPlayTimeLimitImpl::MockUser(const FUniqueNetId& /*UserId*/, bool /*bHasTimeLimit*/, double /*PlayTimeMinutes*/) {}
@@ -243,7 +254,7 @@ bool FPlayTimeLimitImpl::Tick(float /*DeltaTime*/)
     {
         return true;
     }
-    ForEachUserInWalk(Users, [this, PassTime](FPlayTimeLimitUser& User) { CheckUser(User, PassTime); });
+    ForEachUserInWalk(*this, [this, PassTime](FPlayTimeLimitUser& User) { CheckUser(User, PassTime); });
     LastTickTime = PassTime;
     return true;
 }
@@ -290,7 +301,7 @@ void FPlayTimeLimitImpl::NotifyNow()
 {
     LastTickTime = 0.0;
     const FPlayTimeLimitOptionalTime Now(FPlatformTime::Seconds());
-    ForEachUserInWalk(Users, [&Now](FPlayTimeLimitUser& User) { User.SetNextNotificationTime(Now); });
+    ForEachUserInWalk(*this, [&Now](FPlayTimeLimitUser& User) { User.SetNextNotificationTime(Now); });
 }
 
 void FPlayTimeLimitImpl::GameExitByRequest()
@@ -308,7 +319,7 @@ void FPlayTimeLimitImpl::DumpState()
     else
     {
         const double Now = FPlatformTime::Seconds();
-        ForEachUserInWalk(Users, [this, Now](FPlayTimeLimitUser& User) { DumpUser(User, Now); });
+        ForEachUserInWalk(*this, [this, Now](FPlayTimeLimitUser& User) { DumpUser(User, Now); });
     }
     CORE_LOG(LogPlayTimeLimit, Display, TEXT("FPlayTimeLimitImpl::DumpState: End"));
 }

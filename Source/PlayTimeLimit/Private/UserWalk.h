@@ -1,20 +1,46 @@
 // The walk shared by the check pass, NotifyNow and the dump. It visits the entries that existed when
-// it began, by index, re-checking the bound at every step, and holds a strong reference to the record
-// being called: the code it calls may register or unregister users without the walk ever reading a
-// released record or a slot past the end. It allocates nothing.
+// it began, by index, re-checking the bound at every step, so the code it calls may register or
+// unregister users without the walk reading a slot past the end. While any walk runs, UnregisterUser
+// and Shutdown park the references they release in the service's pending list instead of dropping
+// them, and the outermost walk drops them when it ends: no record is destroyed under a walk, so the
+// walk calls each record through a plain reference and touches no reference count. It allocates
+// nothing.
 #pragma once
 
-#include "Containers/Array.h"
-#include "PlayTimeLimitUser.h"
-#include "Templates/SharedPointer.h"
+#include "PlayTimeLimitImpl.h"
 
-template <typename FunctionType>
-void ForEachUserInWalk(const TArray<TSharedRef<FPlayTimeLimitUser>>& Users, FunctionType&& Function)
+struct FUserWalk
 {
-    const int32 NumAtStart = Users.Num();
-    for (int32 Index = 0; Index < NumAtStart && Index < Users.Num(); ++Index)
+    template <typename FunctionType> static void ForEachUser(FPlayTimeLimitImpl& Service, FunctionType&& Function)
     {
-        const TSharedRef<FPlayTimeLimitUser> User = Users[Index];
-        Function(*User);
+        ++Service.WalkDepth;
+        const TArray<TSharedRef<FPlayTimeLimitUser>>& Users = Service.Users;
+        const int32 NumAtStart = Users.Num();
+        for (int32 Index = 0; Index < NumAtStart && Index < Users.Num(); ++Index)
+        {
+            Function(*Users[Index]);
+        }
+        if (--Service.WalkDepth == 0 && UNLIKELY(!Service.PendingRelease.IsEmpty()))
+        {
+            ReleasePending(Service);
+        }
     }
+
+    // Whether a release must wait for the outermost walk to end.
+    static bool IsWalking(const FPlayTimeLimitImpl& Service) { return Service.WalkDepth > 0; }
+
+private:
+    // Moved out first, so a record's destructor sees an empty pending list and no walk.
+    static FORCENOINLINE void ReleasePending(FPlayTimeLimitImpl& Service)
+    {
+        TArray<TSharedRef<FPlayTimeLimitUser>> Released = std::move(Service.PendingRelease);
+        Released.Empty();
+    }
+};
+
+// Out of line, so that Tick's frequent early returns stay free of the walk's register saves.
+template <typename FunctionType>
+FORCENOINLINE void ForEachUserInWalk(FPlayTimeLimitImpl& Service, FunctionType&& Function)
+{
+    FUserWalk::ForEachUser(Service, std::forward<FunctionType>(Function));
 }

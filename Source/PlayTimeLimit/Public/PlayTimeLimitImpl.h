@@ -85,8 +85,16 @@ public:
     FTSTicker::FDelegateHandle TickHandle;
 
 private:
+    friend struct FUserWalk;
+
     int32 FindUserIndex(const FUniqueNetId& UserId) const;
     void CheckUser(FPlayTimeLimitUser& User, double PassTime);
     void WarnUser(FPlayTimeLimitUser& User, float RewardRate);
     void DumpUser(FPlayTimeLimitUser& User, double Now);
+
+    // Walks over Users now running, nested ones included.
+    int32 WalkDepth = 0;
+    // References that UnregisterUser and Shutdown released while a walk ran; the outermost walk drops
+    // them when it ends, so no record dies under a walk.
+    TArray<TSharedRef<FPlayTimeLimitUser>> PendingRelease;
 };
