@@ -1,0 +1,20 @@
+// A row of the performance table: our code and its baseline, registered as two benchmarks of one run
+// ("ours:<row>" and "base:<row>") that carry the row's place, goal and item count as counters, which
+// BenchmarkTable.py reads back from the JSON report to print the table.
+//
+//   AddRow("FName ==", 1.0, 1, OursCompare, BaselineCompare);
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+using FBenchmarkBody = std::function<void(benchmark::State&)>;
+
+// Goal: the highest acceptable ratio ours / baseline; 0 shows the row without a goal. Items: the
+// table shows times per item (per user of a pass, per entry of a lookup); 1 for whole operations.
+void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody Ours, FBenchmarkBody Baseline);
+
+void RegisterServiceRows();
+void RegisterPrimitiveRows();

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Prints the performance table from one JSON report of PlayTimeLimitBenchmarks.
+
+Each row pairs "ours:<row>" with "base:<row>" and compares their median CPU times, both measured in
+the same run. Rows that carry a goal are marked ok, noise (over the goal by at most the margin) or
+MISS (over it by more). The exit status is 1 when any row is a MISS or failed to run, else 0.
+
+    BenchmarkTable.py report.json [--margin 0.10] [--markdown]
+"""
+
+import argparse
+import json
+import sys
+
+
+def read_medians(report):
+    """Median CPU time and the row's counters, by side and row name."""
+    sides = {"ours": {}, "base": {}}
+    errors = []
+    for run in report.get("benchmarks", []):
+        name = run.get("run_name", run.get("name", ""))
+        side, _, row = name.partition(":")
+        if side not in sides:
+            continue
+        if run.get("error_occurred"):
+            errors.append(f"{name}: {run.get('error_message', 'failed')}")
+            continue
+        is_median = run.get("run_type") == "aggregate" and run.get("aggregate_name") == "median"
+        is_single = run.get("run_type") == "iteration" and row not in sides[side]
+        if is_median or is_single:
+            sides[side][row] = run
+    return sides, errors
+
+
+def nanoseconds(run):
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[run.get("time_unit", "ns")]
+    return run["cpu_time"] * scale
+
+
+def build_rows(sides):
+    rows = []
+    for row, ours in sides["ours"].items():
+        base = sides["base"].get(row)
+        if base is None:
+            continue
+        items = max(ours.get("Items", 1.0), 1.0)
+        ours_ns = nanoseconds(ours) / items
+        base_ns = nanoseconds(base) / items
+        rows.append(
+            {
+                "order": ours.get("Row", 0.0),
+                "row": row,
+                "ours": ours_ns,
+                "base": base_ns,
+                "ratio": ours_ns / base_ns if base_ns > 0 else float("inf"),
+                "goal": ours.get("Goal", 0.0),
+            }
+        )
+    rows.sort(key=lambda entry: entry["order"])
+    return rows
+
+
+def verdict(entry, margin):
+    goal = entry["goal"]
+    if goal <= 0:
+        return ""
+    if entry["ratio"] <= goal:
+        return "ok"
+    return "noise" if entry["ratio"] <= goal * (1.0 + margin) else "MISS"
+
+
+def format_time(value):
+    return f"{value:.2f}" if value < 100 else f"{value:.0f}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("report")
+    parser.add_argument("--margin", type=float, default=0.10)
+    parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
+    arguments = parser.parse_args()
+
+    with open(arguments.report, encoding="utf-8") as stream:
+        report = json.load(stream)
+    sides, errors = read_medians(report)
+    rows = build_rows(sides)
+
+    header = ["row", "ours ns", "baseline ns", "ratio", "goal", ""]
+    lines = []
+    for entry in rows:
+        goal = f"<= {entry['goal']:.1f}" if entry["goal"] > 0 else "-"
+        lines.append(
+            [
+                entry["row"],
+                format_time(entry["ours"]),
+                format_time(entry["base"]),
+                f"{entry['ratio']:.2f}",
+                goal,
+                verdict(entry, arguments.margin),
+            ]
+        )
+
+    if arguments.markdown:
+        print("| " + " | ".join(header[:-1] + ["result"]) + " |")
+        print("|---|---:|---:|---:|---|---|")
+        for line in lines:
+            print("| " + " | ".join(line) + " |")
+    else:
+        widths = [max(len(str(line[column])) for line in lines + [header]) for column in range(len(header))]
+        for line in [header] + lines:
+            cells = [
+                str(cell).ljust(widths[column]) if column in (0, 4, 5) else str(cell).rjust(widths[column])
+                for column, cell in enumerate(line)
+            ]
+            print("  ".join(cells).rstrip())
+
+    context = report.get("context", {})
+    repetitions = {run.get("repetitions", 1) for run in report.get("benchmarks", [])}
+    print(
+        f"\nmedian CPU time of {max(repetitions) if repetitions else 1} repetitions; per user for the pass, per "
+        f"entry for the lookup; process {context.get('threading', 'unknown')}; "
+        f"{context.get('num_cpus', '?')} CPUs, load {context.get('load_avg', '?')}"
+    )
+    misses = [entry["row"] for entry in rows if verdict(entry, arguments.margin) == "MISS"]
+    for error in errors:
+        print(f"FAILED {error}")
+    if misses:
+        print(f"{len(misses)} row(s) miss their goal by more than {arguments.margin:.0%}: " + "; ".join(misses))
+    return 1 if misses or errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
