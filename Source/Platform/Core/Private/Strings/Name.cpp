@@ -124,31 +124,45 @@ FORCEINLINE uint32 HashFolded(const TCHAR* Text, int32 Length)
     return FinishHash(Hash, Length);
 }
 
-// HashFolded of terminated text, measuring it in the same pass.
+// HashFolded of terminated text, measuring it in the same pass. Each code unit is tested on its own
+// before a word is loaded, so nothing past the terminator is ever read.
 FORCEINLINE uint32 HashFoldedTerminated(const TCHAR* Text, int32& OutLength)
 {
     uint64 Hash = HashSeed;
     const TCHAR* Cursor = Text;
+    int32 Units;
     for (;; Cursor += 4)
     {
-        int32 Units = 0;
-        while (Units < 4 && Cursor[Units])
+        if (!Cursor[0])
         {
-            ++Units;
+            Units = 0;
+            break;
         }
-        if (Units < 4)
+        if (!Cursor[1])
         {
-            if (Units > 0)
-            {
-                Hash = MixWord(Hash, LoadTail(Cursor, Units));
-            }
-            const int64 Length = (Cursor - Text) + Units;
-            checkf(Length <= 0x7ffffffe, "FName text of %lld code units is too long", static_cast<long long>(Length));
-            OutLength = static_cast<int32>(Length);
-            return FinishHash(Hash, OutLength);
+            Units = 1;
+            break;
+        }
+        if (!Cursor[2])
+        {
+            Units = 2;
+            break;
+        }
+        if (!Cursor[3])
+        {
+            Units = 3;
+            break;
         }
         Hash = MixWord(Hash, LoadWord(Cursor));
     }
+    if (Units > 0)
+    {
+        Hash = MixWord(Hash, LoadTail(Cursor, Units));
+    }
+    const int64 Length = (Cursor - Text) + Units;
+    checkf(Length <= 0x7ffffffe, "FName text of %lld code units is too long", static_cast<long long>(Length));
+    OutLength = static_cast<int32>(Length);
+    return FinishHash(Hash, OutLength);
 }
 
 FORCEINLINE bool WordsEqualFolded(uint64 A, uint64 B)
