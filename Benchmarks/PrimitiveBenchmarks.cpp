@@ -163,12 +163,38 @@ std::u16string OtherName(int32 Index)
     return std::u16string(*Name, Name.Len());
 }
 
-void OursNameFromText(benchmark::State& State)
+void AddOtherNames()
 {
     for (int32 Index = 0; Index < OtherNames; ++Index)
     {
         benchmark::DoNotOptimize(FName(OtherName(Index).c_str()));
     }
+}
+
+// From counted text, as the baseline's key is.
+void OursNameFromString(benchmark::State& State)
+{
+    AddOtherNames();
+    const FName Existing(ExistingName);
+    const FString Text(ExistingName);
+    bool bAllSame = true;
+    for (auto _ : State)
+    {
+        benchmark::DoNotOptimize(Text);
+        const FName Name(Text);
+        benchmark::DoNotOptimize(Name);
+        bAllSame &= Name == Existing;
+    }
+    if (!bAllSame)
+    {
+        State.SkipWithError("the name was not found");
+    }
+}
+
+// From terminated text, which the name measures while it hashes.
+void OursNameFromTerminated(benchmark::State& State)
+{
+    AddOtherNames();
     const FName Existing(ExistingName);
     const TCHAR* Text = ExistingName;
     bool bAllSame = true;
@@ -185,20 +211,53 @@ void OursNameFromText(benchmark::State& State)
     }
 }
 
-void BaselineNameFromText(benchmark::State& State)
+// A string hash that also answers for views, so terminated text is looked up without a copy.
+struct FTextHash
 {
-    std::unordered_map<std::u16string, uint32> Names;
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view Text) const { return std::hash<std::u16string_view>()(Text); }
+};
+
+using FNameMap = std::unordered_map<std::u16string, uint32, FTextHash, std::equal_to<>>;
+
+FNameMap MakeNameMap()
+{
+    FNameMap Names;
     for (int32 Index = 0; Index < OtherNames; ++Index)
     {
         Names.emplace(OtherName(Index), static_cast<uint32>(Index + 1));
     }
     Names.emplace(ExistingName, static_cast<uint32>(OtherNames + 1));
+    return Names;
+}
+
+void BaselineNameFromString(benchmark::State& State)
+{
+    const FNameMap Names = MakeNameMap();
     const std::u16string Key(ExistingName);
     bool bAllFound = true;
     for (auto _ : State)
     {
         benchmark::DoNotOptimize(Key);
         const auto Found = Names.find(Key);
+        bAllFound &= Found != Names.end();
+        benchmark::DoNotOptimize(Found->second);
+    }
+    if (!bAllFound)
+    {
+        State.SkipWithError("the name was not found");
+    }
+}
+
+void BaselineNameFromTerminated(benchmark::State& State)
+{
+    const FNameMap Names = MakeNameMap();
+    const char16_t* Text = ExistingName;
+    bool bAllFound = true;
+    for (auto _ : State)
+    {
+        benchmark::DoNotOptimize(Text);
+        const auto Found = Names.find(std::u16string_view(Text));
         bAllFound &= Found != Names.end();
         benchmark::DoNotOptimize(Found->second);
     }
@@ -295,7 +354,8 @@ void RegisterPrimitiveRows()
     AddRow("MakeShared", 1.1, 1, OursMakeShared, BaselineMakeShared);
     AddRow("TWeakPtr::Pin", 1.1, 1, OursPin, BaselinePin);
     AddRow("FString copy, 40 characters", 1.1, 1, OursStringCopy, BaselineStringCopy);
-    AddRow("FName from an existing name", 1.0, 1, OursNameFromText, BaselineNameFromText);
+    AddRow("FName from an existing name (FString)", 1.0, 1, OursNameFromString, BaselineNameFromString);
+    AddRow("FName from an existing name (TCHAR*)", 1.0, 1, OursNameFromTerminated, BaselineNameFromTerminated);
     AddRow("FName ==", 1.0, 1, OursNameCompare, BaselineNameCompare);
     AddRow("FParse::Command + Token, console line", 1.5, 1, OursParse, BaselineParse);
 }
