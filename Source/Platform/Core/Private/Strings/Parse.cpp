@@ -32,6 +32,24 @@ bool StartsWithIgnoringCase(const TCHAR* Text, const TCHAR* Match, int32 MatchLe
     return FCString::Strnicmp(Text, Match, MatchLength) == 0;
 }
 
+// The length of Match when Text starts with it, ignoring case, else -1; one pass over both, which
+// never reads past the end of Text: its terminator differs from every character of Match. Most
+// commands are typed as they are spelled, so case is folded only where the units differ.
+int32 MatchLengthIgnoringCase(const TCHAR* Text, const TCHAR* Match)
+{
+    int32 Index = 0;
+    for (; Match[Index]; ++Index)
+    {
+        const TCHAR TextChar = Text[Index];
+        const TCHAR MatchChar = Match[Index];
+        if (TextChar != MatchChar && FChar::ToLower(TextChar) != FChar::ToLower(MatchChar))
+        {
+            return -1;
+        }
+    }
+    return Index;
+}
+
 FString MakeString(const TCHAR* Start, const TCHAR* End)
 {
     return FString(Start, static_cast<int32>(End - Start));
@@ -45,8 +63,8 @@ bool FParse::Command(const TCHAR*& Stream, const TCHAR* Match, bool /*bParseMigh
         return false;
     }
     const TCHAR* const WordStart = SkipBlanks(Stream);
-    const int32 MatchLength = FCString::Strlen(Match);
-    if (!StartsWithIgnoringCase(WordStart, Match, MatchLength) || IsWordChar(WordStart[MatchLength]))
+    const int32 MatchLength = MatchLengthIgnoringCase(WordStart, Match);
+    if (MatchLength < 0 || IsWordChar(WordStart[MatchLength]))
     {
         return false;
     }
@@ -195,7 +213,9 @@ bool FParse::Token(const TCHAR*& Stream, FString& OutResult, bool bUseEscape)
         {
             ++Cursor;
         }
-        OutResult = MakeString(WordStart, Cursor);
+        // Into the buffer the result already has: a caller reading token after token allocates only
+        // when a token is longer than every one before it.
+        OutResult.Append(WordStart, static_cast<int32>(Cursor - WordStart));
     }
     Stream = Cursor;
     return true;
