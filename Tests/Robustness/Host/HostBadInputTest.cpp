@@ -1,0 +1,185 @@
+// Hostile console lines and INI files end to end: the real ptl-host runs a script (or reads an
+// engine configuration) made of them, writes the documented message for each, keeps running to the
+// script's last line and shuts down with success.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string BinFolder()
+{
+    char Buffer[4096] = {};
+    const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof(Buffer) - 1);
+    const std::string Path(Buffer, Length > 0 ? size_t(Length) : 0);
+    return Path.substr(0, Path.rfind('/'));
+}
+
+void WriteFile(const std::string& Path, const std::string& Bytes)
+{
+    std::ofstream Stream(Path, std::ios::binary);
+    Stream << Bytes;
+}
+
+struct FHostRun
+{
+    int Status = -1;
+    std::string Output;
+};
+
+FHostRun RunHost(const std::string& Ini, const std::string& Script)
+{
+    const std::string Command = "'" + BinFolder() + "/ptl-host' --ini '" + Ini + "' --script '" + Script + "' 2>&1";
+    FHostRun Run;
+    if (FILE* Pipe = popen(Command.c_str(), "r"))
+    {
+        char Chunk[4096];
+        while (size_t Read = fread(Chunk, 1, sizeof(Chunk), Pipe))
+        {
+            Run.Output.append(Chunk, Read);
+        }
+        const int Raw = pclose(Pipe);
+        Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+    }
+    return Run;
+}
+
+const std::string EnabledIni = "[PlayTimeLimit]\nbEnabled=True\n\n[DemoGame]\n+User=Ann,limited,170\n";
+const std::string StillRunning = "\necho still running\n";
+
+std::string Garbage(int Count, unsigned Seed)
+{
+    std::string Bytes;
+    for (int Index = 0; Index < Count; ++Index)
+    {
+        Seed = Seed * 1664525u + 1013904223u;
+        Bytes += static_cast<char>(Seed >> 24);
+    }
+    return Bytes;
+}
+
+class HostBadInputTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        std::remove(IniPath.c_str());
+        std::remove(ScriptPath.c_str());
+    }
+
+    FHostRun Run(const std::string& Ini, const std::string& Script)
+    {
+        WriteFile(IniPath, Ini);
+        WriteFile(ScriptPath, Script);
+        return RunHost(IniPath, ScriptPath);
+    }
+
+    const std::string Base = ::testing::TempDir() + "HostBadInputTest-" + std::to_string(getpid());
+    const std::string IniPath = Base + ".ini";
+    const std::string ScriptPath = Base + ".script";
+};
+} // namespace
+
+TEST_F(HostBadInputTest, HostileConsoleLinesGetTheirMessageAndTheHostRunsOn)
+{
+    const std::string NotLoggedIn = "Could not get player id from user num=";
+    const struct
+    {
+        const char* Name;
+        std::string Line;
+        std::vector<std::string> Expected; // each must appear in the output
+    } Cases[] = {
+        {"only blanks", " \t \v\f ", {}},
+        {"100,000 characters nobody handles", std::string(100000, 'x'), {"Unknown command: xxxxxxxx"}},
+        {"a user number of 100,000 digits",
+         "PlayTimeLimit SETUSERLIMITS " + std::string(100000, '9'),
+         {NotLoggedIn + "2147483647,"}},
+        {"an unpaired quote in the pair",
+         "PlayTimeLimit SETUSERLIMITS Sub=\"Local 0 true 90",
+         {"SETUSERLIMITS: Missing OnlineSubsystem"}},
+        {"an unpaired quote before a sub-command", "PlayTimeLimit \"DUMP", {"Unknown command: PlayTimeLimit \"DUMP"}},
+        {"a lone surrogate, as bytes the decoder replaces",
+         "PlayTimeLimit SETUSERLIMITS Sub=\xed\xa0\x80 0 true 90",
+         {"SETUSERLIMITS: Missing OnlineSubsystem"}},
+        {"bytes that are no UTF-8 at all", "PlayTimeLimit \xff\xfe DUMP", {"Unknown command: PlayTimeLimit"}},
+        {"Sub= with a 10,000-character name",
+         "PlayTimeLimit SETUSERLIMITS Sub=" + std::string(10000, 'N') + " 0 1 1",
+         {"SETUSERLIMITS: Missing OnlineSubsystem"}},
+        {"a user number above the int32 range",
+         "PlayTimeLimit SETUSERLIMITS 99999999999999999999 true 1e99999",
+         {NotLoggedIn + "2147483647,"}},
+        {"a user number below the int32 range",
+         "PlayTimeLimit SETUSERLIMITS -99999999999 true -1e99999",
+         {NotLoggedIn + "-2147483648,"}},
+        {"a login with a name of 10,000 characters",
+         "login 2 " + std::string(10000, 'L') + " 10 limited",
+         {"still running"}},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const FHostRun Result = Run(EnabledIni, Case.Line + StillRunning);
+        EXPECT_EQ(Result.Status, 0);
+        for (const std::string& Expected : Case.Expected)
+        {
+            EXPECT_NE(Result.Output.find(Expected), std::string::npos) << "missing: " << Expected.substr(0, 80);
+        }
+        EXPECT_NE(Result.Output.find("still running"), std::string::npos) << "the host stopped early";
+        EXPECT_NE(Result.Output.find("ptl-host: shut down"), std::string::npos);
+    }
+}
+
+TEST_F(HostBadInputTest, HostileEngineConfigurationsGetTheirWarningsAndTheHostRunsOn)
+{
+    const std::string Megabyte(1 << 20, 'x');
+    const std::string Disabled = "PlayTimeLimit is not enabled by config file";
+    const std::string DumpBegins = "FPlayTimeLimitImpl::DumpState: Begin";
+    const struct
+    {
+        const char* Name;
+        std::string Ini;
+        std::vector<std::string> Expected;
+    } Cases[] = {
+        {"binary garbage", Garbage(4096, 7), {"LogConfig: Warning: ", Disabled}},
+        {"binary garbage, then the switch",
+         Garbage(4096, 11) + "\n" + EnabledIni,
+         {"LogConfig: Warning: ", DumpBegins}},
+        {"a 1 MB line",
+         EnabledIni + "Junk" + Megabyte + "\n",
+         {":6: no '=' after the key; line skipped: \"Junkxxxx", "xxx...\"", DumpBegins}},
+        {"a 1 MB value", EnabledIni + "[Big]\nValue=" + Megabyte + "\n", {DumpBegins}},
+        {"no trailing newline", "[PlayTimeLimit]\nbEnabled=True", {DumpBegins}},
+        {"duplicate sections, the last one off", EnabledIni + "[playtimelimit]\nbEnabled=False\n", {Disabled}},
+        {"duplicate sections, the last one on",
+         "[PlayTimeLimit]\nbEnabled=False\n[PLAYTIMELIMIT]\nbEnabled=yes\n",
+         {DumpBegins}},
+        {"a NUL inside the switch", std::string("[PlayTimeLimit]\nbEnabled=Tr\0ue\n", 31), {Disabled}},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const FHostRun Result = Run(Case.Ini, "PlayTimeLimit DUMP" + StillRunning);
+        EXPECT_EQ(Result.Status, 0);
+        for (const std::string& Expected : Case.Expected)
+        {
+            EXPECT_NE(Result.Output.find(Expected), std::string::npos) << "missing: " << Expected;
+        }
+        EXPECT_NE(Result.Output.find("still running"), std::string::npos) << "the host stopped early";
+        EXPECT_NE(Result.Output.find("ptl-host: shut down"), std::string::npos);
+    }
+}
+
+// Fault: FScriptFile::Split reads the decoded script as terminated text, so a NUL byte anywhere in a
+// script silently drops every line after it. Enable this once the split goes by the text's length.
+TEST_F(HostBadInputTest, DISABLED_ANulInsideAScriptLineEndsOnlyThatLine)
+{
+    const FHostRun Result = Run(EnabledIni, std::string("PlayTimeLimit DUMP\0 NOTIFYNOW", 29) + StillRunning);
+    EXPECT_EQ(Result.Status, 0);
+    EXPECT_NE(Result.Output.find("FPlayTimeLimitImpl::DumpState: Begin"), std::string::npos);
+    EXPECT_NE(Result.Output.find("still running"), std::string::npos) << "the lines after the NUL were dropped";
+}
