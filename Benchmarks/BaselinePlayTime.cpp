@@ -42,6 +42,19 @@ bool FBaselinePlayTime::HasTimeLimit(const FUniqueNetId& UserId) const
     return false;
 }
 
+bool FBaselinePlayTime::HasTimeLimitHoldingIds(const FUniqueNetId& UserId) const
+{
+    for (const std::shared_ptr<FBaselineUser>& User : Users)
+    {
+        const std::shared_ptr<const FUniqueNetId> RegisteredId = User->UserId;
+        if (*RegisteredId == UserId)
+        {
+            return User->HasTimeLimit();
+        }
+    }
+    return false;
+}
+
 void FBaselinePlayTime::CheckUser(FBaselineUser& User, double PassTime)
 {
     User.Tick();

@@ -33,6 +33,8 @@ public:
     void AddUser(std::shared_ptr<FBaselineUser> User);
     bool Tick(float DeltaTime);
     bool HasTimeLimit(const FUniqueNetId& UserId) const;
+    // The same scan holding a copy of each registered id while comparing, as the service must.
+    bool HasTimeLimitHoldingIds(const FUniqueNetId& UserId) const;
 
     std::vector<std::shared_ptr<FBaselineUser>> Users;
     std::vector<FBaselineWarnText> WarnSubscribers;

@@ -185,14 +185,14 @@ void OursLookup(benchmark::State& State, int64_t Count)
     }
 }
 
-void BaselineLookup(benchmark::State& State, int64_t Count)
+void BaselineLookup(benchmark::State& State, int64_t Count, bool bHoldIds)
 {
     const FBaselinePlayTime& Service = QuietBaseline(Count).Service;
     const FUniqueNetIdRef Query = MakePlayerId(Count - 1);
     bool bAllFound = true;
     for (auto _ : State)
     {
-        const bool bLimited = Service.HasTimeLimit(*Query);
+        const bool bLimited = bHoldIds ? Service.HasTimeLimitHoldingIds(*Query) : Service.HasTimeLimit(*Query);
         benchmark::DoNotOptimize(bLimited);
         bAllFound &= bLimited;
     }
@@ -269,7 +269,13 @@ void RegisterServiceRows()
         AddRow(
             "HasTimeLimit per entry, N=" + std::to_string(Count), Size.bHasGoal ? 1.3 : 0.0, Count,
             [Count](benchmark::State& State) { OursLookup(State, Count); },
-            [Count](benchmark::State& State) { BaselineLookup(State, Count); });
+            [Count](benchmark::State& State) { BaselineLookup(State, Count, false); });
     }
+    // The service must hold a strong reference to each registered id while it compares; this row
+    // shows what that reference costs, against a scan that holds one too.
+    AddRow(
+        "HasTimeLimit per entry, N=1024, both hold each id", 0.0, 1024,
+        [](benchmark::State& State) { OursLookup(State, 1024); },
+        [](benchmark::State& State) { BaselineLookup(State, 1024, true); });
     AddRow("one warning end to end", 1.3, 1, OursWarning, BaselineWarning);
 }
