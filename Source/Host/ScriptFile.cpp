@@ -1,7 +1,5 @@
 #include "ScriptFile.h"
 
-#include "Strings/Parse.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,14 +89,29 @@ bool FScriptFile::Load(const FString& Path, TArray<FScriptLine>& OutLines, FStri
 
 TArray<FScriptLine> FScriptFile::Split(const FString& Text)
 {
+    // Goes by the text's length, not its terminator: a NUL byte inside a line must not end the script.
     TArray<FScriptLine> Lines;
-    const TCHAR* Cursor = *Text;
-    FString Line;
+    const int32 Length = Text.Len();
+    int32 LineStart = 0;
     int32 LineNumber = 0;
-    while (FParse::Line(Cursor, Line))
+    for (int32 Index = 0; Index <= Length; ++Index)
     {
+        const bool bEndOfText = Index == Length;
+        if (!bEndOfText && Text[Index] != TEXT('\n') && Text[Index] != TEXT('\r'))
+        {
+            continue;
+        }
+        if (bEndOfText && LineStart == Length)
+        {
+            break;
+        }
         ++LineNumber;
-        FString Trimmed = Line.TrimStartAndEnd();
+        FString Trimmed = Text.Mid(LineStart, Index - LineStart).TrimStartAndEnd();
+        if (!bEndOfText && Text[Index] == TEXT('\r') && Index + 1 < Length && Text[Index + 1] == TEXT('\n'))
+        {
+            ++Index;
+        }
+        LineStart = Index + 1;
         if (Trimmed.IsEmpty() || Trimmed[0] == TEXT('#'))
         {
             continue;

@@ -174,9 +174,9 @@ TEST_F(HostBadInputTest, HostileEngineConfigurationsGetTheirWarningsAndTheHostRu
     }
 }
 
-// Fault: FScriptFile::Split reads the decoded script as terminated text, so a NUL byte anywhere in a
-// script silently drops every line after it. Enable this once the split goes by the text's length.
-TEST_F(HostBadInputTest, DISABLED_ANulInsideAScriptLineEndsOnlyThatLine)
+// Regression: the script split once read the decoded text as terminated, so a NUL byte anywhere in a
+// script silently dropped every line after it.
+TEST_F(HostBadInputTest, ANulInsideAScriptLineEndsOnlyThatLine)
 {
     const FHostRun Result = Run(EnabledIni, std::string("PlayTimeLimit DUMP\0 NOTIFYNOW", 29) + StillRunning);
     EXPECT_EQ(Result.Status, 0);
