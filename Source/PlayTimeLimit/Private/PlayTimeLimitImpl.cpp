@@ -101,7 +101,7 @@ FOnWarnUserPlayTime& FPlayTimeLimitImpl::GetWarnUserPlayTimeDelegate()
     return WarnUserPlayTimeDelegate;
 }
 
-int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
+inline int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
 {
     for (int32 Index = 0; Index < Users.Num(); ++Index)
     {
@@ -177,8 +177,9 @@ bool FPlayTimeLimitImpl::HasTimeLimit(const FUniqueNetId& UserId)
         CORE_LOG(LogPlayTimeLimit, Warning, TEXT("HasTimeLimit: UserId [%s] is not registered"), *UserId.ToString());
         return false;
     }
-    const TSharedRef<FPlayTimeLimitUser> User = Users[Index];
-    return User->HasTimeLimit();
+    // The record outlives its own answer even if that unregisters it.
+    const FUserWalk::FScope Scope(*this);
+    return Users[Index]->HasTimeLimit();
 }
 
 int32 FPlayTimeLimitImpl::GetPlayTimeMinutes(const FUniqueNetId& UserId)
@@ -190,8 +191,9 @@ int32 FPlayTimeLimitImpl::GetPlayTimeMinutes(const FUniqueNetId& UserId)
                  *UserId.ToString());
         return 0;
     }
-    const TSharedRef<FPlayTimeLimitUser> User = Users[Index];
-    return User->GetPlayTimeMinutes();
+    // The record outlives its own answer even if that unregisters it.
+    const FUserWalk::FScope Scope(*this);
+    return Users[Index]->GetPlayTimeMinutes();
 }
 
 float FPlayTimeLimitImpl::GetRewardRate(const FUniqueNetId& UserId)
@@ -259,7 +261,9 @@ bool FPlayTimeLimitImpl::Tick(float /*DeltaTime*/)
     return true;
 }
 
-void FPlayTimeLimitImpl::CheckUser(FPlayTimeLimitUser& User, double PassTime)
+// Inline, as FindUserIndex: the pass's loop and the queries get them without a call, where an
+// exported member would be called through the PLT and never inlined.
+inline void FPlayTimeLimitImpl::CheckUser(FPlayTimeLimitUser& User, double PassTime)
 {
     User.Tick();
     if (!User.HasTimeLimit())
