@@ -305,3 +305,26 @@ TEST_F(FrameBudgetTest, ANestedWalkLeavesTheReleaseToTheOutermost)
     EXPECT_EQ(LiveAfterNestedWalk, LiveBefore) << "the dump's walk ended inside the pass's walk";
     EXPECT_EQ(FFakeUser::Live, LiveBefore - 1);
 }
+
+TEST_F(FrameBudgetTest, AQueryTakesNoReferenceYetTheRecordOutlivesAnAnswerThatUnregistersIt)
+{
+    auto* User = new ::testing::NiceMock<FMockUser>(MakeId(TEXT("Ann")));
+    bool bDestroyed = false;
+    bool bAliveAfterUnregister = false;
+    int32 CountDuringQuery = -1;
+    ON_CALL(*User, Destroyed()).WillByDefault([&bDestroyed] { bDestroyed = true; });
+    NextUser = User;
+    Service.RegisterUser(*User->UserId);
+    ON_CALL(*User, HasTimeLimit()).WillByDefault([this, &bDestroyed, &bAliveAfterUnregister, &CountDuringQuery] {
+        CountDuringQuery = Service.Users[0].GetSharedReferenceCount();
+        Service.UnregisterUser(*MakeId(TEXT("Ann")));
+        bAliveAfterUnregister = !bDestroyed;
+        return true;
+    });
+    FScopedLogCapture Log;
+    EXPECT_TRUE(Service.HasTimeLimit(*MakeId(TEXT("Ann"))));
+    EXPECT_EQ(CountDuringQuery, 1) << "the registry's reference is the only one";
+    EXPECT_TRUE(bAliveAfterUnregister) << "released only when the query has returned";
+    EXPECT_TRUE(bDestroyed);
+    EXPECT_TRUE(Service.Users.IsEmpty());
+}
