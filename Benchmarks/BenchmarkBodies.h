@@ -1,7 +1,8 @@
 // The records and subscribers that both sides of a benchmark call: our records derive from
 // FPlayTimeLimitUser, the baseline's from FBaselineUser, with the same bodies. The classes and the
-// bodies live in BenchmarkBodies.cpp only, so no benchmark loop can see a dynamic type or a body,
-// and neither side gets a call inlined or devirtualised away.
+// bodies live in BenchmarkBodies.cpp only, built into the library PlayTimeLimitBenchmarkBodies with the
+// baselines, so no benchmark loop can see a dynamic type or a body, and neither side gets a call
+// inlined or devirtualised away.
 #pragma once
 
 #include "OnlinePlayTimeLimit.h"
