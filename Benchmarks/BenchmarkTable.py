@@ -85,7 +85,7 @@ def main():
     sides, errors = read_medians(report)
     rows = build_rows(sides)
 
-    header = ["row", "ours ns", "baseline ns", "ratio", "goal", ""]
+    header = ["row", "ours ns", "baseline ns", "ratio", "goal", "result"]
     lines = []
     for entry in rows:
         goal = f"<= {entry['goal']:.1f}" if entry["goal"] > 0 else "-"
@@ -101,7 +101,7 @@ def main():
         )
 
     if arguments.markdown:
-        print("| " + " | ".join(header[:-1] + ["result"]) + " |")
+        print("| " + " | ".join(header) + " |")
         print("|---|---:|---:|---:|---|---|")
         for line in lines:
             print("| " + " | ".join(line) + " |")
