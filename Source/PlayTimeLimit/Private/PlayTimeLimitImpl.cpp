@@ -261,8 +261,6 @@ bool FPlayTimeLimitImpl::Tick(float /*DeltaTime*/)
     return true;
 }
 
-// Inline, as FindUserIndex: the pass's loop and the queries get them without a call, where an
-// exported member would be called through the PLT and never inlined.
 inline void FPlayTimeLimitImpl::CheckUser(FPlayTimeLimitUser& User, double PassTime)
 {
     User.Tick();

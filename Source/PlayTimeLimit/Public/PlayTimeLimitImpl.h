@@ -87,8 +87,10 @@ public:
 private:
     friend struct FUserWalk;
 
-    int32 FindUserIndex(const FUniqueNetId& UserId) const;
-    void CheckUser(FPlayTimeLimitUser& User, double PassTime);
+    // Inline, defined where they are called: an exported member is called through the PLT and never
+    // inlined, which cost the pass's loop and the lookups a call per user.
+    inline int32 FindUserIndex(const FUniqueNetId& UserId) const;
+    inline void CheckUser(FPlayTimeLimitUser& User, double PassTime);
     void WarnUser(FPlayTimeLimitUser& User, float RewardRate);
     void DumpUser(FPlayTimeLimitUser& User, double Now);
 
