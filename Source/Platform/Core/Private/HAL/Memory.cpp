@@ -1,10 +1,10 @@
 #include "HAL/Memory.h"
 
-#include "HAL/SingleThreaded.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <pthread.h>
 
 namespace
 {
@@ -18,9 +18,72 @@ struct FBlockHeader
 };
 static_assert(sizeof(FBlockHeader) == FMemory::DefaultAlignment, "the header keeps default-aligned blocks aligned");
 
-std::atomic<uint64> GAllocations{0};
-std::atomic<uint64> GFrees{0};
-std::atomic<int64> GLiveBytes{0};
+// Each thread counts into a block of its own with plain stores (one writer, so no locked
+// instruction); GetCounters sums every block. A thread that ends gives its block back, counts and
+// all, for the next new thread to go on counting in.
+struct alignas(64) FCounterBlock
+{
+    std::atomic<uint64> Allocations{0};
+    std::atomic<uint64> Frees{0};
+    std::atomic<int64> LiveBytes{0};
+    std::atomic<bool> bInUse{true};
+    FCounterBlock* Next = nullptr;
+};
+
+std::atomic<FCounterBlock*> GCounterBlocks{nullptr};
+__attribute__((tls_model("initial-exec"))) thread_local FCounterBlock* TCounterBlock = nullptr;
+pthread_key_t GCounterKey;
+pthread_once_t GCounterKeyOnce = PTHREAD_ONCE_INIT;
+
+void ReturnCounterBlock(void* Block)
+{
+    TCounterBlock = nullptr;
+    static_cast<FCounterBlock*>(Block)->bInUse.store(false, std::memory_order_release);
+}
+
+void MakeCounterKey()
+{
+    pthread_key_create(&GCounterKey, &ReturnCounterBlock);
+}
+
+FORCENOINLINE FCounterBlock* ClaimCounterBlock()
+{
+    FCounterBlock* Block = nullptr;
+    for (FCounterBlock* Candidate = GCounterBlocks.load(std::memory_order_acquire); Candidate;
+         Candidate = Candidate->Next)
+    {
+        bool bExpected = false;
+        if (!Candidate->bInUse.load(std::memory_order_relaxed) &&
+            Candidate->bInUse.compare_exchange_strong(bExpected, true, std::memory_order_acquire))
+        {
+            Block = Candidate;
+            break;
+        }
+    }
+    if (!Block)
+    {
+        Block = ::new (std::aligned_alloc(alignof(FCounterBlock), sizeof(FCounterBlock))) FCounterBlock();
+        Block->Next = GCounterBlocks.load(std::memory_order_relaxed);
+        while (!GCounterBlocks.compare_exchange_weak(Block->Next, Block, std::memory_order_release,
+                                                     std::memory_order_relaxed))
+        {}
+    }
+    pthread_once(&GCounterKeyOnce, &MakeCounterKey);
+    pthread_setspecific(GCounterKey, Block);
+    TCounterBlock = Block;
+    return Block;
+}
+
+FORCEINLINE FCounterBlock& Counters()
+{
+    FCounterBlock* Block = TCounterBlock;
+    return Block ? *Block : *ClaimCounterBlock();
+}
+
+template <typename T> FORCEINLINE void Count(std::atomic<T>& Counter, T Delta)
+{
+    Counter.store(Counter.load(std::memory_order_relaxed) + Delta, std::memory_order_relaxed);
+}
 
 [[noreturn]] void OutOfMemory(SIZE_T Size, SIZE_T Alignment)
 {
@@ -77,8 +140,9 @@ void* FMemory::Malloc(SIZE_T Size, SIZE_T Alignment)
     {
         OutOfMemory(Size, Alignment);
     }
-    AddToCounter(GAllocations, uint64(1));
-    AddToCounter(GLiveBytes, static_cast<int64>(Size));
+    FCounterBlock& Block = Counters();
+    Count(Block.Allocations, uint64(1));
+    Count(Block.LiveBytes, static_cast<int64>(Size));
     return Place(SystemBlock, Size, Alignment);
 }
 
@@ -112,9 +176,10 @@ void* FMemory::Realloc(void* Original, SIZE_T Size, SIZE_T Alignment)
         OutOfMemory(Size, DefaultAlignment);
     }
     // A resize counts as a new block replacing the old one, so growth shows in the counters.
-    AddToCounter(GAllocations, uint64(1));
-    AddToCounter(GFrees, uint64(1));
-    AddToCounter(GLiveBytes, static_cast<int64>(Size) - static_cast<int64>(OldSize));
+    FCounterBlock& Block = Counters();
+    Count(Block.Allocations, uint64(1));
+    Count(Block.Frees, uint64(1));
+    Count(Block.LiveBytes, static_cast<int64>(Size) - static_cast<int64>(OldSize));
     return Place(SystemBlock, Size, DefaultAlignment);
 }
 
@@ -124,17 +189,21 @@ void FMemory::Free(void* Original)
     {
         return;
     }
-    AddToCounter(GFrees, uint64(1));
-    AddToCounter(GLiveBytes, -static_cast<int64>(HeaderOf(Original)->Size));
+    FCounterBlock& Block = Counters();
+    Count(Block.Frees, uint64(1));
+    Count(Block.LiveBytes, -static_cast<int64>(HeaderOf(Original)->Size));
     std::free(SystemBlockOf(Original));
 }
 
 FMemoryCounters FMemory::GetCounters()
 {
     FMemoryCounters Counters;
-    Counters.Allocations = GAllocations.load(std::memory_order_relaxed);
-    Counters.Frees = GFrees.load(std::memory_order_relaxed);
-    Counters.LiveBytes = GLiveBytes.load(std::memory_order_relaxed);
+    for (const FCounterBlock* Block = GCounterBlocks.load(std::memory_order_acquire); Block; Block = Block->Next)
+    {
+        Counters.Allocations += Block->Allocations.load(std::memory_order_relaxed);
+        Counters.Frees += Block->Frees.load(std::memory_order_relaxed);
+        Counters.LiveBytes += Block->LiveBytes.load(std::memory_order_relaxed);
+    }
     return Counters;
 }
 

@@ -5,8 +5,8 @@
 //   void* Block = FMemory::Malloc(64, 32);   // 32-byte aligned
 //   FMemory::Free(Block);
 //
-// Counters are atomic and cheap; tests and benchmarks read them to prove that a path allocates
-// nothing. Running out of memory is fatal with a clear message.
+// Counters are per thread and cheap (no locked instruction); tests and benchmarks read their sum to prove that a path
+// allocates nothing. Running out of memory is fatal with a clear message.
 #pragma once
 
 #include "CoreTypes.h"
