@@ -24,9 +24,9 @@
 
 namespace
 {
-// 100 game seconds at 10 frames a second: enough for check passes and a warning.
-constexpr int32 FrameBudget = 1000;
-constexpr int32 FramesPerSecond = 10;
+// 200 game seconds at one frame a second: a check pass every frame and a warning, in few frames.
+constexpr int32 FrameBudget = 200;
+constexpr int32 FramesPerSecond = 1;
 
 // Ann crosses 180 minutes a minute into every run, so a warning reaches the demo game's panel.
 constexpr const char* EngineIni = "[PlayTimeLimit]\nbEnabled=True\n\n[DemoGame]\n+User=Ann,limited,179\n"
