@@ -139,6 +139,16 @@ TEST_F(ConsoleCommandTest, ADisabledModuleAnswersEveryCommandWithAWarning)
     EXPECT_TRUE(Log.Lines().IsEmpty());
 }
 
+TEST_F(ConsoleCommandTest, SubsystemNamesFromTheConsoleAreNotInterned)
+{
+    // Regression: every new Sub= name used to become an FName for the life of the process.
+    FScopedLogCapture Log;
+    EXPECT_TRUE(Run(TEXT("PlayTimeLimit SETUSERLIMITS Sub=ConsoleOnlyName 0 true 90")));
+    EXPECT_EQ(Log.Texts(), (TArray<FString>{MissingSubsystem}));
+    FName Found;
+    EXPECT_FALSE(FName::FindExisting(FString(TEXT("ConsoleOnlyName")), Found));
+}
+
 TEST_F(ConsoleCommandTest, WarningsBelowTheCategoryVerbosityAreNotWritten)
 {
     FScopedLogVerbosity Quiet(TEXT("LogPlayTimeLimit"), ELogVerbosity::Error);

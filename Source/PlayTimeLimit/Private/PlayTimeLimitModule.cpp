@@ -115,13 +115,16 @@ void FPlayTimeLimitModule::SetUserLimits(const TCHAR* Cursor, FPlayTimeLimitImpl
             Cursor = AdvanceWithinText(Cursor, LongKeyLength + SubsystemText.Len());
         }
     }
-    const FName SubsystemName = SubsystemText.IsEmpty() ? NAME_None : FName(*SubsystemText);
+    // Only a name some code interned already can name a subsystem; interning every name a console line
+    // brings would grow the name table without bound.
+    FName SubsystemName;
+    const bool bKnownName = FName::FindExisting(SubsystemText, SubsystemName);
 
     const int32 LocalUserNum = FGenericWidePlatformString::Strtoi(*NextWord(Cursor), nullptr, 10);
     const bool bHasTimeLimit = FToBoolHelper::FromCStringWide(*NextWord(Cursor));
     const double PlayTimeMinutes = FGenericWidePlatformString::Atof(*NextWord(Cursor));
 
-    IOnlineSubsystem* Subsystem = IOnlineSubsystem::Get(SubsystemName);
+    IOnlineSubsystem* Subsystem = bKnownName ? IOnlineSubsystem::Get(SubsystemName) : nullptr;
     if (!Subsystem)
     {
         CORE_LOG(LogPlayTimeLimit, Warning, TEXT("SETUSERLIMITS: Missing OnlineSubsystem"));

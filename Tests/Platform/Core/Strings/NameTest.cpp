@@ -193,3 +193,17 @@ TEST(NameTest, InterningFromEightThreadsAgrees)
                     Spelling == FString::Printf(TEXT("ThreadName_%d"), Index));
     }
 }
+
+TEST(NameTest, FindExistingNeverAddsANewName)
+{
+    FName Found(TEXT("Placeholder"));
+    EXPECT_FALSE(FName::FindExisting(FString(TEXT("NameTestNeverInternedBefore")), Found));
+    EXPECT_EQ(Found, FName(TEXT("Placeholder"))) << "left untouched when not found";
+    EXPECT_FALSE(FName::FindExisting(FString(TEXT("NameTestNeverInternedBefore")), Found)) << "the miss added nothing";
+
+    const FName Made(TEXT("NameTestInterned"));
+    ASSERT_TRUE(FName::FindExisting(FString(TEXT("NAMETESTINTERNED")), Found));
+    EXPECT_EQ(Found, Made);
+    ASSERT_TRUE(FName::FindExisting(FString(), Found));
+    EXPECT_TRUE(Found.IsNone());
+}

@@ -358,6 +358,21 @@ FName::FName(const TCHAR* Text, int32 Count) : Index(FindOrAdd(Text, Count)) {}
 
 FName::FName(const FString& Text) : Index(FindOrAdd(*Text, Text.Len())) {}
 
+bool FName::FindExisting(const FString& Text, FName& OutName)
+{
+    uint32 Found = 0;
+    if (!Text.IsEmpty())
+    {
+        Found = FindIn(GTable.load(std::memory_order_acquire), HashFolded(*Text, Text.Len()), *Text, Text.Len());
+        if (Found == 0)
+        {
+            return false;
+        }
+    }
+    OutName.Index = Found;
+    return true;
+}
+
 FString FName::ToString() const
 {
     if (Index == 0)

@@ -28,6 +28,11 @@ public:
     explicit FName(const TCHAR* Text, int32 Count);
     explicit FName(const FString& Text);
 
+    // The name of Text only if some code made it already; never adds to the table. For lookups by
+    // names from outside input: a text nobody interned can name nothing registered. Empty text finds
+    // NAME_None.
+    static bool FindExisting(const FString& Text, FName& OutName);
+
     constexpr bool IsNone() const { return Index == 0; }
     // The first spelling seen; empty for NAME_None.
     FString ToString() const;
