@@ -1,4 +1,5 @@
 #include "PlayTimeLimitModuleTestSupport.h"
+#include "Support/TestProcess.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -10,28 +11,6 @@ namespace
 class ModuleLifecycleTest : public FPlayTimeLimitModuleTest
 {};
 
-std::string ModuleLibraryPath()
-{
-    char Buffer[4096] = {};
-    const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof(Buffer) - 1);
-    std::string Path(Buffer, Length > 0 ? size_t(Length) : 0);
-    return Path.substr(0, Path.rfind('/')) + "/libPlayTimeLimit.so";
-}
-
-std::string RunCommand(const std::string& Command)
-{
-    std::string Output;
-    if (FILE* Pipe = popen(Command.c_str(), "r"))
-    {
-        char Chunk[512];
-        while (size_t Read = fread(Chunk, 1, sizeof(Chunk), Pipe))
-        {
-            Output.append(Chunk, Read);
-        }
-        pclose(Pipe);
-    }
-    return Output;
-}
 } // namespace
 
 TEST_F(ModuleLifecycleTest, TheSwitchDecidesWhetherTheServiceRuns)
@@ -105,7 +84,7 @@ TEST_F(ModuleLifecycleTest, TheServiceIsFoundThroughTheFeatureRegistry)
 TEST_F(ModuleLifecycleTest, DestroyingTheModuleObjectCallsNeitherHook)
 {
     LoadWithConfig(TEXT("[PlayTimeLimit]\nbEnabled=True\n"));
-    void* Library = dlopen(ModuleLibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* Library = dlopen(ModuleLibraryPath("PlayTimeLimit").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(Library, nullptr);
     auto Initialize = reinterpret_cast<FInitializeModuleFunction>(dlsym(Library, "InitializeModule"));
     ASSERT_NE(Initialize, nullptr);
@@ -117,7 +96,7 @@ TEST_F(ModuleLifecycleTest, DestroyingTheModuleObjectCallsNeitherHook)
 
 TEST(ModuleSymbolTest, OnlyTheEntryPointAndThePublicClassesAreExported)
 {
-    const std::string Library = ModuleLibraryPath();
+    const std::string Library = ModuleLibraryPath("PlayTimeLimit");
     const std::string Exports =
         RunCommand("nm -D --defined-only -C " + Library + " | awk '{ $1 = \"\"; $2 = \"\"; print }'");
     ASSERT_FALSE(Exports.empty()) << "nm found nothing in " << Library;

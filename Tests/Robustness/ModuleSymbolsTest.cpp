@@ -6,6 +6,8 @@
 // templates it instantiates show up as weak symbols; what it must not do is define a standard
 // library entity or a replaceable allocation operator of its own, which would interpose on the
 // process's.
+#include "Support/TestProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,29 +17,6 @@
 
 namespace
 {
-std::string BinFolder()
-{
-    char Buffer[4096] = {};
-    const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof(Buffer) - 1);
-    const std::string Path(Buffer, Length > 0 ? size_t(Length) : 0);
-    return Path.substr(0, Path.rfind('/'));
-}
-
-std::string RunCommand(const std::string& Command)
-{
-    std::string Output;
-    if (FILE* Pipe = popen(Command.c_str(), "r"))
-    {
-        char Chunk[512];
-        while (size_t Read = fread(Chunk, 1, sizeof(Chunk), Pipe))
-        {
-            Output.append(Chunk, Read);
-        }
-        pclose(Pipe);
-    }
-    return Output;
-}
-
 std::vector<std::string> Lines(const std::string& Text)
 {
     std::vector<std::string> Result;

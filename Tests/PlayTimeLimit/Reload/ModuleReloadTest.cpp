@@ -5,6 +5,7 @@
 #include "Logging/OutputDeviceMemory.h"
 #include "Misc/CoreLifecycle.h"
 #include "Modules/ModuleManager.h"
+#include "Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,6 @@ namespace
 {
 const TCHAR* const RangeWarning = TEXT("GetRewardRate: Received RewardRate=1.50 (Expected range: [0.0, 1.0]). "
                                        "PlayTimeMinutes=42. Clamping to the expected range.");
-
-std::string LibraryPath(const char* Name)
-{
-    char Buffer[4096] = {};
-    const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof(Buffer) - 1);
-    std::string Path(Buffer, Length > 0 ? size_t(Length) : 0);
-    return Path.substr(0, Path.rfind('/')) + "/lib" + Name + ".so";
-}
-
-bool IsMapped(const char* Name)
-{
-    void* Handle = dlopen(LibraryPath(Name).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (Handle)
-    {
-        dlclose(Handle);
-    }
-    return Handle != nullptr;
-}
 
 class ModuleReloadTest : public ::testing::Test
 {
@@ -57,7 +40,7 @@ protected:
         {
             EXPECT_NE(FModuleManager::Get().LoadModule(FName(Name)), nullptr) << FString(Name).ToUtf8().Get();
         }
-        void* Game = dlopen(LibraryPath("PlayTimeLimitTestGame").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* Game = dlopen(ModuleLibraryPath("PlayTimeLimitTestGame").c_str(), RTLD_NOW | RTLD_NOLOAD);
         EXPECT_NE(Game, nullptr);
         auto Query = reinterpret_cast<FQueryFunction>(dlsym(Game, "PlayTimeLimitTestGame_QueryOutOfRangeRate"));
         dlclose(Game);
@@ -99,7 +82,7 @@ TEST_F(ModuleReloadTest, TheRangeWarningIsWrittenOncePerLoadOfTheLibrary)
         EXPECT_EQ(CountRangeWarnings(Log), 1) << "load " << Load;
 
         UnloadAll();
-        EXPECT_FALSE(IsMapped("PlayTimeLimit")) << "dlclose must really unload the library";
+        EXPECT_FALSE(IsLibraryMapped("PlayTimeLimit")) << "dlclose must really unload the library";
     }
 }
 

@@ -1,6 +1,8 @@
 // Hostile console lines and INI files end to end: the real ptl-host runs a script (or reads an
 // engine configuration) made of them, writes the documented message for each, keeps running to the
 // script's last line and shuts down with success.
+#include "Support/TestProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,14 +14,6 @@
 
 namespace
 {
-std::string BinFolder()
-{
-    char Buffer[4096] = {};
-    const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof(Buffer) - 1);
-    const std::string Path(Buffer, Length > 0 ? size_t(Length) : 0);
-    return Path.substr(0, Path.rfind('/'));
-}
-
 void WriteFile(const std::string& Path, const std::string& Bytes)
 {
     std::ofstream Stream(Path, std::ios::binary);
@@ -36,16 +30,7 @@ FHostRun RunHost(const std::string& Ini, const std::string& Script)
 {
     const std::string Command = "'" + BinFolder() + "/ptl-host' --ini '" + Ini + "' --script '" + Script + "' 2>&1";
     FHostRun Run;
-    if (FILE* Pipe = popen(Command.c_str(), "r"))
-    {
-        char Chunk[4096];
-        while (size_t Read = fread(Chunk, 1, sizeof(Chunk), Pipe))
-        {
-            Run.Output.append(Chunk, Read);
-        }
-        const int Raw = pclose(Pipe);
-        Run.Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
-    }
+    Run.Output = RunCommand(Command, &Run.Status);
     return Run;
 }
 

@@ -1,0 +1,56 @@
+// What several test binaries need of their own process: the folder they run from (the build's bin
+// folder, where every library and program lies), the path of a module library there, whether one is
+// still mapped, and the output of a shell command.
+#pragma once
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+inline std::string BinFolder()
+{
+    char Buffer[4096] = {};
+    const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof(Buffer) - 1);
+    const std::string Path(Buffer, Length > 0 ? size_t(Length) : 0);
+    return Path.substr(0, Path.rfind('/'));
+}
+
+inline std::string ModuleLibraryPath(const char* Name)
+{
+    return BinFolder() + "/lib" + Name + ".so";
+}
+
+// Asks without loading: null from RTLD_NOLOAD means the library is really gone.
+inline bool IsLibraryMapped(const char* Name)
+{
+    void* Handle = dlopen(ModuleLibraryPath(Name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (Handle)
+    {
+        dlclose(Handle);
+    }
+    return Handle != nullptr;
+}
+
+// The command's standard output; its exit status (-1 when it did not exit normally) if asked for.
+inline std::string RunCommand(const std::string& Command, int* OutExitStatus = nullptr)
+{
+    std::string Output;
+    int Status = -1;
+    if (FILE* Pipe = popen(Command.c_str(), "r"))
+    {
+        char Chunk[4096];
+        while (size_t Read = fread(Chunk, 1, sizeof(Chunk), Pipe))
+        {
+            Output.append(Chunk, Read);
+        }
+        const int Raw = pclose(Pipe);
+        Status = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+    }
+    if (OutExitStatus)
+    {
+        *OutExitStatus = Status;
+    }
+    return Output;
+}
