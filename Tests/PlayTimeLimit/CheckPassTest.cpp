@@ -412,3 +412,41 @@ TEST_F(CheckPassTest, APassWithoutWarningsAllocatesNothing)
     EXPECT_EQ(After.Frees, Before.Frees);
     EXPECT_EQ(Service.LastTickTime, Clock.Get()) << "the pass ran";
 }
+
+namespace
+{
+// Counts how the pass reaches the warning delegate.
+class FCountingService : public FPlayTimeLimitImpl
+{
+public:
+    FOnWarnUserPlayTime& GetWarnUserPlayTimeDelegate() override
+    {
+        ++DelegateLookups;
+        return FPlayTimeLimitImpl::GetWarnUserPlayTimeDelegate();
+    }
+    int32 DelegateLookups = 0;
+};
+} // namespace
+
+TEST(CheckPassDelegateTest, EachWarningReachesTheDelegateThroughTheVirtualCallOnce)
+{
+    FScopedTestClock Clock;
+    FCountingService Service;
+    Service.OnRequestCreateUser.BindLambda([](const FUniqueNetId& Id) -> FPlayTimeLimitUser* {
+        return new FFakeUser(FUniqueNetIdString::Create(Id.ToString()), true, 10, 0.5f);
+    });
+    Service.RegisterUser(*MakeId(TEXT("Ann")));
+    Service.RegisterUser(*MakeId(TEXT("Bob")));
+    for (const TSharedRef<FPlayTimeLimitUser>& User : Service.Users)
+    {
+        static_cast<FFakeUser&>(*User).Rate = 0.25f;
+    }
+    int32 Warnings = 0;
+    Service.GetWarnUserPlayTimeDelegate().AddLambda(
+        [&Warnings](const FUniqueNetId&, int32, const FString&, const FString&, const FString&, float) { ++Warnings; });
+    Service.DelegateLookups = 0;
+    Service.Tick(0.0f);
+    EXPECT_EQ(Warnings, 2);
+    EXPECT_EQ(Service.DelegateLookups, 2);
+    Service.Shutdown();
+}
