@@ -324,17 +324,12 @@ FString FString::TrimStartAndEnd() &&
 
 void FString::ToLowerInline()
 {
-    for (int32 Index = 0; Index < Length; ++Index)
-    {
-        Data[Index] = FChar::ToLower(Data[Index]);
-    }
+    MapCharsInline(&FChar::ToLower);
 }
 
 FString FString::ToLower() const&
 {
-    FString Result(*this);
-    Result.ToLowerInline();
-    return Result;
+    return FString(*this).ToLower();
 }
 
 FString FString::ToLower() &&
@@ -345,23 +340,26 @@ FString FString::ToLower() &&
 
 void FString::ToUpperInline()
 {
-    for (int32 Index = 0; Index < Length; ++Index)
-    {
-        Data[Index] = FChar::ToUpper(Data[Index]);
-    }
+    MapCharsInline(&FChar::ToUpper);
 }
 
 FString FString::ToUpper() const&
 {
-    FString Result(*this);
-    Result.ToUpperInline();
-    return Result;
+    return FString(*this).ToUpper();
 }
 
 FString FString::ToUpper() &&
 {
     ToUpperInline();
     return std::move(*this);
+}
+
+void FString::MapCharsInline(TCHAR (*Map)(TCHAR))
+{
+    for (int32 Index = 0; Index < Length; ++Index)
+    {
+        Data[Index] = Map(Data[Index]);
+    }
 }
 
 void FString::Reserve(int32 CharCount)

@@ -154,6 +154,7 @@ public:
     FUtf8String ToUtf8() const;
 
 private:
+    void MapCharsInline(TCHAR (*Map)(TCHAR));
     // Ensures room for MinLength code units plus the terminator; grows geometrically when asked.
     void Grow(int32 MinLength, bool bGeometric);
     // Replaces the text; Text must not point into this string.
