@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <locale.h>
+#include <type_traits>
 
 namespace
 {
@@ -280,7 +281,8 @@ void PutTextPadded(FFormatSink& Sink, const FFormatOptions& Options, int64 Count
     }
 }
 
-void FormatWideText(FFormatSink& Sink, const FFormatOptions& Options, const TCHAR* Text)
+// The text's code units up to the precision, padded to the width; narrow text is read as ASCII.
+template <typename CharType> void FormatText(FFormatSink& Sink, const FFormatOptions& Options, const CharType* Text)
 {
     const int32 Limit = Options.bHasPrecision ? Options.Precision : 0x7fffffff;
     int32 Count = 0;
@@ -292,29 +294,17 @@ void FormatWideText(FFormatSink& Sink, const FFormatOptions& Options, const TCHA
     {
         PutTextPadded(Sink, Options, Count);
     }
-    Sink.PutRange(Text, Text + Count);
-    if (Options.bLeft)
+    if constexpr (std::is_same_v<CharType, TCHAR>)
     {
-        PutTextPadded(Sink, Options, Count);
+        Sink.PutRange(Text, Text + Count);
     }
-}
-
-void FormatNarrowText(FFormatSink& Sink, const FFormatOptions& Options, const char* Text)
-{
-    const int32 Limit = Options.bHasPrecision ? Options.Precision : 0x7fffffff;
-    int32 Count = 0;
-    while (Count < Limit && Text[Count])
+    else
     {
-        ++Count;
-    }
-    if (!Options.bLeft)
-    {
-        PutTextPadded(Sink, Options, Count);
-    }
-    for (int32 Index = 0; Index < Count; ++Index)
-    {
-        const unsigned char Byte = static_cast<unsigned char>(Text[Index]);
-        Sink.Put(Byte < 0x80 ? TCHAR(Byte) : TCHAR(0xFFFD));
+        for (int32 Index = 0; Index < Count; ++Index)
+        {
+            const unsigned char Byte = static_cast<unsigned char>(Text[Index]);
+            Sink.Put(Byte < 0x80 ? TCHAR(Byte) : TCHAR(0xFFFD));
+        }
     }
     if (Options.bLeft)
     {
@@ -549,17 +539,17 @@ void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, i
             case u's':
                 if (Arg->Kind == FFormatArg::EKind::WideText)
                 {
-                    FormatWideText(Sink, Options, Arg->WideText ? Arg->WideText : TEXT("(null)"));
+                    FormatText(Sink, Options, Arg->WideText ? Arg->WideText : TEXT("(null)"));
                     bDone = true;
                 }
                 else if (Arg->Kind == FFormatArg::EKind::NarrowText)
                 {
-                    FormatNarrowText(Sink, Options, Arg->NarrowText ? Arg->NarrowText : "(null)");
+                    FormatText(Sink, Options, Arg->NarrowText ? Arg->NarrowText : "(null)");
                     bDone = true;
                 }
                 else if (Arg->Kind == FFormatArg::EKind::Pointer && !Arg->PointerValue)
                 {
-                    FormatWideText(Sink, Options, TEXT("(null)"));
+                    FormatText(Sink, Options, TEXT("(null)"));
                     bDone = true;
                 }
                 break;
