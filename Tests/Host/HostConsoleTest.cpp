@@ -4,6 +4,7 @@
 #include "FrameLoop.h"
 #include "GameClock.h"
 #include "HostTestSupport.h"
+#include "MockDemoGame.h"
 #include "Logging/LogCategory.h"
 #include "Logging/OutputDeviceMemory.h"
 #include "Strings/Parse.h"
@@ -16,19 +17,6 @@ using ::testing::StrictMock;
 
 namespace
 {
-class FMockDemoGame : public IDemoGame
-{
-public:
-    MOCK_METHOD(bool, LoginUser, (int32, const FString&, int32, bool), (override));
-    MOCK_METHOD(bool, LogoutUser, (int32), (override));
-    MOCK_METHOD(bool, RegisterUser, (int32), (override));
-    MOCK_METHOD(bool, UnregisterUser, (int32), (override));
-    MOCK_METHOD(TArray<FDemoUserInfo>, GetUsers, (), (const, override));
-    MOCK_METHOD(int32, LoginUsersFromConfig, (), (override));
-    MOCK_METHOD(bool, RequestGameExit, (), (override));
-    MOCK_METHOD(bool, IsPlayTimeServiceRunning, (), (const, override));
-};
-
 // An engine console command, to see which lines the console hands on.
 class FGreetExec : public FSelfRegisteringExec
 {
