@@ -4,9 +4,9 @@
 #include "FrameLoop.h"
 #include "GameClock.h"
 #include "HostTestSupport.h"
-#include "MockDemoGame.h"
 #include "Logging/LogCategory.h"
 #include "Logging/OutputDeviceMemory.h"
+#include "MockDemoGame.h"
 #include "Strings/Parse.h"
 
 #include <gmock/gmock.h>
