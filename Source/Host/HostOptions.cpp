@@ -277,6 +277,7 @@ FString FHostOptionsParser::GetHelpText()
              "the console runs in real time. Type 'help' at the console for its commands.\n"
              "\n"
              "Exit status: 0 after quit, end of input or --duration; 1 when start-up fails (missing\n"
-             "configuration file, module directory or module library, unreadable script); 2 for a bad\n"
-             "option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM, once shut down cleanly.\n"));
+             "configuration file, module directory or module library, unreadable script) or the event\n"
+             "log cannot be written; 2 for a bad option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM,\n"
+             "once shut down cleanly.\n"));
 }
