@@ -23,7 +23,7 @@ constexpr const TCHAR* ExecLinesSourceName = TEXT("--exec");
 
 FHostApplication::FHostApplication(const FHostOptions& InOptions)
     // Standard output carries the event log when asked to, so the transcript moves to standard error.
-    : Options(InOptions), Terminal(InOptions.EventsPath == TEXT("-") ? stderr : stdout),
+    : Options(InOptions), Terminal(InOptions.WritesEventsToStandardOutput() ? stderr : stdout),
       Clock(InOptions.FramesPerSecond, InOptions.TimeScale), Frames(Clock), Console(Context)
 {
     Context.Clock = &Clock;
@@ -177,7 +177,8 @@ void FHostApplication::RunConsole()
 {
     Clock.StartRealTime();
     FConsoleInput Input(STDIN_FILENO);
-    const bool bPrompt = Input.IsTerminal();
+    // No prompt in the middle of an event log on standard output.
+    const bool bPrompt = Input.IsTerminal() && !Options.WritesEventsToStandardOutput();
     GLog->Logf(TEXT("%s: %d frames per second, game time x%g. Type help for the commands, quit to leave."),
                *FHostOptionsParser::GetVersionText(), Clock.GetFramesPerSecond(), Clock.GetTimeScale());
     RunTypedLines(Input, bPrompt);

@@ -42,6 +42,8 @@ struct FHostOptions
 
     // Whether the console reads lines after the scripted ones.
     bool RunsConsole() const { return bInteractive || (ExecLines.IsEmpty() && ScriptPath.IsEmpty()); }
+    // Then the transcript goes to standard error.
+    bool WritesEventsToStandardOutput() const { return EventsPath == TEXT("-"); }
 };
 
 enum class EHostOptionsAction : uint8

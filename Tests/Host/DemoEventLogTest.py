@@ -117,6 +117,21 @@ class DemoEventLogTest(unittest.TestCase):
         self.assertEqual(lines, [(f"login 3 {name} 10", True), (echoed, True), ("wait 61", True),
                                  ("wait soon", False), ("bogus \x02", False), ("logout 3", True)])
 
+    def test_events_on_standard_output_leave_the_transcript_to_standard_error(self):
+        completed = subprocess.run(
+            [HOST, "--ini", os.path.join(SOURCE_DIR, "Config", "DefaultEngine.ini"), "--exec", "wait 1", "--exec", "users",
+             "--events", "-"], stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(completed.returncode, 0)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "stdout.jsonl")
+            with open(path, "wb") as file:
+                file.write(completed.stdout)
+            kinds = [event["kind"] for event in read_events(path)]
+        self.assertEqual(kinds, ["login", "register", "login", "register", "sample", "sample", "console",
+                                 "console", "unregister", "logout", "unregister", "logout"])
+        self.assertIn(b"Ann   limited        170", completed.stderr)
+        self.assertTrue(completed.stderr.endswith(b"ptl-host: shut down\n"))
+
 
 if __name__ == "__main__":
     HOST, SOURCE_DIR = sys.argv[1], sys.argv[2]
