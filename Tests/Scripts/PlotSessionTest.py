@@ -3,13 +3,13 @@ logs stop it with the file, the line and what was wrong.
 
     PlotSessionTest.py PLOT_SESSION
 """
-import importlib.machinery
-import importlib.util
 import json
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 PLOT_SESSION = ""
@@ -54,10 +54,8 @@ SMALL_LOG = [
 
 
 def load_script():
-    loader = importlib.machinery.SourceFileLoader("plot_session", PLOT_SESSION)
-    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("plot_session", loader))
-    loader.exec_module(module)
-    return module
+    """The script's functions and classes, to look at what it draws."""
+    return types.SimpleNamespace(**runpy.run_path(PLOT_SESSION, run_name="plot_session"))
 
 
 class PlotSessionTest(unittest.TestCase):
