@@ -117,6 +117,18 @@ class DemoEventLogTest(unittest.TestCase):
         self.assertEqual(lines, [(f"login 3 {name} 10", True), (echoed, True), ("wait 61", True),
                                  ("wait soon", False), ("bogus \x02", False), ("logout 3", True)])
 
+    def test_a_record_registered_anew_is_warned_of_its_rate_as_a_change(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script = os.path.join(folder, "reregister.script")
+            with open(script, "w", encoding="utf-8") as file:
+                file.write("wait 605\nunregister 0\nregister 0\nwait 2\nPlayTimeLimit NOTIFYNOW\nwait 2\n")
+            path = os.path.join(folder, "reregister.jsonl")
+            run_host(script, path)
+            events = read_events(path)
+        warnings = [(event["minutes"], event["rate"], event["reason"]) for event in events if event["kind"] == "warning"]
+        # The new record starts from full rewards again, so its first pass sees a change.
+        self.assertEqual(warnings, [(180, 0.5, "rate-change"), (180, 0.5, "rate-change"), (180, 0.5, "reminder")])
+
     def test_events_on_standard_output_leave_the_transcript_to_standard_error(self):
         completed = subprocess.run(
             [HOST, "--ini", os.path.join(SOURCE_DIR, "Config", "DefaultEngine.ini"), "--exec", "wait 1", "--exec", "users",
