@@ -11,6 +11,7 @@
 class FFrameLoop;
 class FGameClock;
 class FOutputDevice;
+class FSessionEventLog;
 class IDemoGame;
 
 // What a command works with. Every pointer is set before the first command runs.
@@ -21,6 +22,8 @@ struct FHostCommandContext
     FFrameLoop* Frames = nullptr;
     // Where replies go: GLog in the host.
     FOutputDevice* Output = nullptr;
+    // Null without --events.
+    FSessionEventLog* EventLog = nullptr;
     // Set by quit; the console stops reading once it is.
     bool bQuitRequested = false;
 };

@@ -4,6 +4,7 @@
 #include "GameClock.h"
 #include "GameTimeText.h"
 #include "Logging/OutputDevice.h"
+#include "SessionEventLog.h"
 
 void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Origin)
 {
@@ -12,24 +13,36 @@ void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Or
     {
         return;
     }
-    const TCHAR* Cursor = *Trimmed;
+    const bool bHandled = RunLine(Trimmed, Origin);
+    if (Context.EventLog)
+    {
+        Context.EventLog->WriteConsoleLine(Trimmed, bHandled);
+    }
+}
+
+bool FHostConsole::RunLine(const FString& Line, const FConsoleLineOrigin& Origin)
+{
+    const TCHAR* Cursor = *Line;
     const FHostCommand* Command = FHostCommand::Find(Cursor);
     if (Origin.IsScripted() && (!Command || Command->bEchoedInScripts))
     {
-        Context.Output->Logf(TEXT("[%s] > %s"), *FormatGameTime(Context.Clock->GetSeconds()), *Trimmed);
+        Context.Output->Logf(TEXT("[%s] > %s"), *FormatGameTime(Context.Clock->GetSeconds()), *Line);
     }
     if (Command)
     {
         if (Command->Run(Context, Cursor) == EHostCommandResult::BadArguments)
         {
             Report(Origin, FString(TEXT("usage: ")) + Command->Syntax);
+            return false;
         }
-        return;
+        return true;
     }
-    if (!FSelfRegisteringExec::StaticExec(nullptr, *Trimmed, *Context.Output))
+    if (!FSelfRegisteringExec::StaticExec(nullptr, *Line, *Context.Output))
     {
-        Report(Origin, FString(TEXT("Unknown command: ")) + Trimmed);
+        Report(Origin, FString(TEXT("Unknown command: ")) + Line);
+        return false;
     }
+    return true;
 }
 
 void FHostConsole::Report(const FConsoleLineOrigin& Origin, const FString& Message) const

@@ -22,6 +22,7 @@ enum class EOptionId : uint8
     Exec,
     Script,
     Interactive,
+    Events,
 };
 
 struct FOptionInfo
@@ -43,6 +44,7 @@ constexpr FOptionInfo KnownOptions[] = {
     {"--exec", EOptionId::Exec, true},
     {"--script", EOptionId::Script, true},
     {"--interactive", EOptionId::Interactive, false},
+    {"--events", EOptionId::Events, true},
 };
 
 const FOptionInfo* FindOption(const char* Name, SIZE_T NameLength)
@@ -200,6 +202,8 @@ bool Apply(const FOptionReading& Reading, FHostOptions& Options, FString& OutErr
     case EOptionId::Interactive:
         Options.bInteractive = true;
         return true;
+    case EOptionId::Events:
+        return ReadPath(Reading, Options.EventsPath, OutError);
     case EOptionId::Fps:
     case EOptionId::TimeScale:
     case EOptionId::Duration:
@@ -263,6 +267,8 @@ FString FHostOptionsParser::GetHelpText()
              "  --exec LINE          run one console line; may be repeated, runs in order before the script\n"
              "  --script FILE        run the console lines of FILE, one per line ('#' starts a comment)\n"
              "  --interactive        keep the console open after --exec lines and the script\n"
+             "  --events FILE        write the session's events to FILE as JSON Lines ('-': standard\n"
+             "                       output, and the transcript goes to standard error)\n"
              "  --version            print the version and exit\n"
              "  -h, --help           print this help and exit\n"
              "\n"
@@ -271,6 +277,7 @@ FString FHostOptionsParser::GetHelpText()
              "the console runs in real time. Type 'help' at the console for its commands.\n"
              "\n"
              "Exit status: 0 after quit, end of input or --duration; 1 when start-up fails (missing\n"
-             "configuration file, module directory or module library, unreadable script); 2 for a bad\n"
-             "option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM, once shut down cleanly.\n"));
+             "configuration file, module directory or module library, unreadable script) or the event\n"
+             "log cannot be written; 2 for a bad option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM,\n"
+             "once shut down cleanly.\n"));
 }

@@ -37,9 +37,13 @@ struct FHostOptions
     FString ScriptPath;
     // Keep the console open after --exec lines and the script.
     bool bInteractive = false;
+    // Where the session's events go as JSON Lines; "-" for standard output, empty for nowhere.
+    FString EventsPath;
 
     // Whether the console reads lines after the scripted ones.
     bool RunsConsole() const { return bInteractive || (ExecLines.IsEmpty() && ScriptPath.IsEmpty()); }
+    // Then the transcript goes to standard error.
+    bool WritesEventsToStandardOutput() const { return EventsPath == TEXT("-"); }
 };
 
 enum class EHostOptionsAction : uint8

@@ -6,6 +6,7 @@
 #include "HostTestSupport.h"
 #include "Logging/LogCategory.h"
 #include "Logging/OutputDeviceMemory.h"
+#include "MockDemoGame.h"
 #include "Strings/Parse.h"
 
 #include <gmock/gmock.h>
@@ -16,19 +17,6 @@ using ::testing::StrictMock;
 
 namespace
 {
-class FMockDemoGame : public IDemoGame
-{
-public:
-    MOCK_METHOD(bool, LoginUser, (int32, const FString&, int32, bool), (override));
-    MOCK_METHOD(bool, LogoutUser, (int32), (override));
-    MOCK_METHOD(bool, RegisterUser, (int32), (override));
-    MOCK_METHOD(bool, UnregisterUser, (int32), (override));
-    MOCK_METHOD(TArray<FDemoUserInfo>, GetUsers, (), (const, override));
-    MOCK_METHOD(int32, LoginUsersFromConfig, (), (override));
-    MOCK_METHOD(bool, RequestGameExit, (), (override));
-    MOCK_METHOD(bool, IsPlayTimeServiceRunning, (), (const, override));
-};
-
 // An engine console command, to see which lines the console hands on.
 class FGreetExec : public FSelfRegisteringExec
 {

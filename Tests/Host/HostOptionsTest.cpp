@@ -41,9 +41,9 @@ TEST(HostOptionsTest, NoArgumentsRunTheConsoleWithTheDefaults)
 TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
 {
     const FParsed Spaced = ParseArgs({"--ini", "a.ini", "--modules", "mods", "--fps", "30", "--time-scale", "2.5",
-                                      "--duration", "90", "--script", "s.script", "--interactive"});
+                                      "--duration", "90", "--script", "s.script", "--interactive", "--events", "-"});
     const FParsed Joined = ParseArgs({"--ini=a.ini", "--modules=mods", "--fps=30", "--time-scale=2.5", "--duration=90",
-                                      "--script=s.script", "--interactive"});
+                                      "--script=s.script", "--interactive", "--events=-"});
     for (const FParsed* Parsed : {&Spaced, &Joined})
     {
         ASSERT_EQ(Parsed->Action, EHostOptionsAction::Run) << Parsed->Error.ToUtf8().Get();
@@ -56,6 +56,7 @@ TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
         EXPECT_EQ(Parsed->Options.ScriptPath, Utf16("s.script"));
         EXPECT_TRUE(Parsed->Options.bInteractive);
         EXPECT_TRUE(Parsed->Options.RunsConsole());
+        EXPECT_EQ(Parsed->Options.EventsPath, Utf16("-"));
     }
 }
 
@@ -121,7 +122,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionAndTheExitStatuses)
 {
     const FString Help = FHostOptionsParser::GetHelpText();
     for (const char* Word : {"--ini", "--modules", "--fps", "--time-scale", "--duration", "--exec", "--script",
-                             "--interactive", "--version", "--help", "130", "Exit status"})
+                             "--interactive", "--events", "--version", "--help", "130", "Exit status"})
     {
         EXPECT_TRUE(Help.Contains(*Utf16(Word))) << Word;
     }
