@@ -158,6 +158,7 @@ void FHostApplication::RunScriptedLines()
 void FHostApplication::RunConsole()
 {
     Clock.StartRealTime();
+    Terminal.SetFlushEveryLine(true);
     FConsoleInput Input(STDIN_FILENO);
     const bool bPrompt = Input.IsTerminal();
     GLog->Logf(TEXT("%s: %d frames per second, game time x%g. Type help for the commands, quit to leave."),
@@ -193,8 +194,6 @@ void FHostApplication::RunTypedLines(FConsoleInput& Input, bool bPrompt)
                 FHostReport::Print(FString(TEXT("> ")));
             }
         }
-        // Someone watches a real-time run, maybe through a pipe: what a frame printed shows at once.
-        GLog->Flush();
         if (Input.IsAtEnd() && !bHasDuration)
         {
             break;

@@ -23,7 +23,7 @@
 #include "HostCommand.h"
 #include "HostConsole.h"
 #include "HostOptions.h"
-#include "Logging/OutputDeviceTerminal.h"
+#include "HostTerminal.h"
 #include "ScriptFile.h"
 
 class FConsoleInput;
@@ -53,7 +53,7 @@ private:
 
     const FHostOptions& Options;
     TArray<FScriptLine> ScriptLines;
-    FOutputDeviceTerminal Terminal;
+    FHostTerminal Terminal;
     FGameClock Clock;
     FFrameLoop Frames;
     FHostCommandContext Context;
