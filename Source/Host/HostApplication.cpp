@@ -176,6 +176,7 @@ void FHostApplication::RunScriptedLines()
 void FHostApplication::RunConsole()
 {
     Clock.StartRealTime();
+    Terminal.SetFlushEveryLine(true);
     FConsoleInput Input(STDIN_FILENO);
     // No prompt in the middle of an event log on standard output.
     const bool bPrompt = Input.IsTerminal() && !Options.WritesEventsToStandardOutput();
@@ -212,8 +213,6 @@ void FHostApplication::RunTypedLines(FConsoleInput& Input, bool bPrompt)
                 FHostReport::Print(FString(TEXT("> ")));
             }
         }
-        // Someone watches a real-time run, maybe through a pipe: what a frame printed shows at once.
-        GLog->Flush();
         if (Input.IsAtEnd() && !bHasDuration)
         {
             break;

@@ -24,7 +24,7 @@
 #include "HostCommand.h"
 #include "HostConsole.h"
 #include "HostOptions.h"
-#include "Logging/OutputDeviceTerminal.h"
+#include "HostTerminal.h"
 #include "ScriptFile.h"
 #include "SessionEventLog.h"
 
@@ -56,7 +56,7 @@ private:
 
     const FHostOptions& Options;
     TArray<FScriptLine> ScriptLines;
-    FOutputDeviceTerminal Terminal;
+    FHostTerminal Terminal;
     FGameClock Clock;
     FFrameLoop Frames;
     FHostCommandContext Context;

@@ -221,6 +221,7 @@ EHostOptionsAction FHostOptionsParser::Parse(int32 ArgCount, const char* const* 
 {
     FHostOptions Options;
     FOptionReader Reader(ArgCount, Args, OutError);
+    const FOptionInfo* RealTimeOption = nullptr;
     while (Reader.HasMore())
     {
         FOptionReading Reading;
@@ -236,6 +237,18 @@ EHostOptionsAction FHostOptionsParser::Parse(int32 ArgCount, const char* const* 
         {
             return EHostOptionsAction::PrintVersion;
         }
+        if (Reading.Option->Id == EOptionId::TimeScale || Reading.Option->Id == EOptionId::Duration)
+        {
+            RealTimeOption = Reading.Option;
+        }
+    }
+    // Scripted lines run on the virtual clock, so these would be silently ignored.
+    if (RealTimeOption && !Options.RunsConsole())
+    {
+        OutError = FString::Printf(TEXT("%s applies to the real-time console only, and --exec lines and scripts run "
+                                        "on the virtual clock; add --interactive to go on in real time after them"),
+                                   *Utf8(RealTimeOption->Name));
+        return EHostOptionsAction::Fail;
     }
     OutOptions = std::move(Options);
     return EHostOptionsAction::Run;
@@ -264,6 +277,8 @@ FString FHostOptionsParser::GetHelpText()
              "                       0.001 to 1000000 (default 1)\n"
              "  --duration SECONDS   end the real-time run after this many game seconds; end of input\n"
              "                       does not end it then\n"
+             "                       (these two need the real-time console: with --exec or --script,\n"
+             "                       only together with --interactive)\n"
              "  --exec LINE          run one console line; may be repeated, runs in order before the script\n"
              "  --script FILE        run the console lines of FILE, one per line ('#' starts a comment)\n"
              "  --interactive        keep the console open after --exec lines and the script\n"

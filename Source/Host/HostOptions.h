@@ -6,6 +6,8 @@
 //
 // Every option may also be written "--name=value". Options are read left to right: --help and
 // --version act as soon as they are met; the first bad option or value stops the reading.
+// --time-scale and --duration are refused when no real-time console follows (--exec or --script
+// without --interactive), since the virtual clock of scripted lines would ignore them.
 #pragma once
 
 #include "Containers/Array.h"

@@ -190,6 +190,13 @@ TEST_F(HostConsoleTest, WaitLetsGameTimePassAndScriptedLinesShowIt)
     EXPECT_EQ(Scripted(TEXT("time")), "[00:01:30] > time\nGame time 00:01:30 (90.50 s, frame 5430, virtual clock)\n");
 }
 
+TEST_F(HostConsoleTest, WaitAtTheRealTimeConsoleSaysThatItWaitsInRealTime)
+{
+    Clock.StartRealTime();
+    EXPECT_EQ(Typed(TEXT("wait 0")), "Waiting 0 ms of game time in real time (0 ms on the wall clock at x1); lines "
+                                     "typed meanwhile run after it\n");
+}
+
 TEST_F(HostConsoleTest, EchoPrintsItsTextOnlyEvenInScripts)
 {
     EXPECT_EQ(Typed(TEXT("echo  Hello,   world  ")), "Hello,   world\n");

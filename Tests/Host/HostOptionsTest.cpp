@@ -104,6 +104,11 @@ TEST(HostOptionsTest, BadOptionsAndValuesFailWithAReason)
         {{"--duration", "0"}, "bad value '0' for --duration"},
         {{"--duration", "1e10"}, "bad value '1e10' for --duration"},
         {{"--script", "a", "--script", "b"}, "--script given twice"},
+        // The virtual clock of scripted lines would ignore these; with --interactive (the both-spellings
+        // test above) they apply after the scripted lines.
+        {{"--script", "a", "--time-scale", "600"}, "--time-scale applies to the real-time console only"},
+        {{"--duration", "60", "--script", "a"}, "--duration applies to the real-time console only"},
+        {{"--exec", "users", "--duration=60"}, "--duration applies to the real-time console only"},
     };
     for (const auto& Case : Cases)
     {

@@ -218,9 +218,9 @@ private:
             }
         }
         FORCENOINLINE void DestroyOrphans() { Orphans.~TArray<FEntry>(); }
-        void Adopt(TArray<FEntry>&& Entries)
+        void Adopt(TArray<FEntry>&& InEntries)
         {
-            ::new (&Orphans) TArray<FEntry>(std::move(Entries));
+            ::new (&Orphans) TArray<FEntry>(std::move(InEntries));
             bHoldsOrphans = true;
         }
     };
