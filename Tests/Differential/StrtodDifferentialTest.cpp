@@ -87,13 +87,7 @@ TEST(StrtodDifferentialTest, HalfwayCasesRoundAsStrtod)
         const std::string Digits = Exact.substr(0, Exponent);
         const std::string Padding(size_t(Choices.Below(2000)), '0');
         std::string Below = Digits;
-        size_t Last = Below.size() - 1;
-        while (Below[Last] == '0' || Below[Last] == '.')
-        {
-            Below[Last] = Below[Last] == '0' ? '9' : '.';
-            --Last;
-        }
-        --Below[Last];
+        --Below.back(); // the last digit of the exact expansion is never 0
         for (const std::string& Text :
              {Digits + Padding + Exact.substr(Exponent), Digits + Padding + "1" + Exact.substr(Exponent),
               Below + Padding + "9999" + Exact.substr(Exponent)})
