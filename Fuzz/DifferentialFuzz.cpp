@@ -2,7 +2,7 @@
 // of documented differences that Tests/Differential uses. The first byte picks the routine: when even,
 // Strtod reads the rest as text; when odd, the rest steers generated Printf directives until it runs out.
 #include "Differential/NumberReference.h"
-#include "Differential/PrintfReference.h"
+#include "Differential/PrintfCaseGenerator.h"
 #include "FuzzCheck.h"
 #include "FuzzText.h"
 

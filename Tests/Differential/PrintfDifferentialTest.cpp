@@ -1,4 +1,4 @@
-#include "Differential/PrintfReference.h"
+#include "Differential/PrintfCaseGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,15 @@
 // with one argument (and a '*' width or precision when it says so) between literal texts; the
 // reference formats what the case becomes after the documented differences below have been applied.
 //
-//   const FPrintfCase Case = MakePrintfCase(Choices);
+//   const FPrintfCase Case = MakePrintfCase(Choices);           // PrintfCaseGenerator.h
 //   if (FormatOurs(Case) != FormatReference(Case).Text) ... // a fault, or an undocumented difference
 #pragma once
 
 #include "Differential/DifferentialSupport.h"
 #include "Strings/String.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -160,10 +156,21 @@ struct FReferenceCall
 // by the next substitute.
 constexpr char16_t Placeholder = 0x01;
 
-inline void PutPlaceholder(FReferenceCall& Call, std::u16string& Text, char16_t Unit)
+// Replaces each unit of the text argument above Highest by a placeholder that stands for Substitute(Unit).
+inline void PutPlaceholders(FReferenceCall& Call, char16_t Highest, char16_t (*Substitute)(char16_t Unit))
 {
-    Text += Placeholder;
-    Call.Substitutes += Unit;
+    std::u16string Text;
+    for (const char16_t Unit : Call.Case.Text)
+    {
+        Text += Unit <= Highest ? Unit : Placeholder;
+        Call.Substitutes += Unit <= Highest ? std::u16string() : std::u16string(1, Substitute(Unit));
+    }
+    Call.Case.Text = Text;
+}
+
+inline char16_t SameUnit(char16_t Unit)
+{
+    return Unit;
 }
 
 inline bool IsFloatConversion(char Conversion)
@@ -223,43 +230,19 @@ inline const FPrintfDifference PrintfDifferences[] = {
          }
          return Case.Conversion == 's' && Case.Kind == EPrintfArg::NarrowText && !Case.bNullText && bNonAscii;
      },
-     [](FReferenceCall& Call) {
-         std::u16string Text;
-         for (const char16_t Unit : Call.Case.Text)
-         {
-             if (Unit < 0x80)
-             {
-                 Text += Unit;
-             }
-             else
-             {
-                 PutPlaceholder(Call, Text, 0xFFFD);
-             }
-         }
-         Call.Case.Text = Text;
-     }},
+     [](FReferenceCall& Call) { PutPlaceholders(Call, 0x7F, [](char16_t) { return char16_t(0xFFFD); }); }},
     {"\"%c\" takes a code point (one above U+10FFFF prints U+FFFD) and pads by code units",
      [](const FPrintfCase& Case) { return Case.Conversion == 'c' && static_cast<uint32>(Case.Bits) > 0xFF; },
      [](FReferenceCall& Call) {
          FPrintfCase& Case = Call.Case;
          const uint32 CodePoint = static_cast<uint32>(Case.Bits);
-         std::u16string Text;
-         if (CodePoint > 0x10FFFF)
-         {
-             PutPlaceholder(Call, Text, 0xFFFD);
-         }
-         else if (CodePoint > 0xFFFF)
-         {
-             PutPlaceholder(Call, Text, char16_t(0xD800 + ((CodePoint - 0x10000) >> 10)));
-             PutPlaceholder(Call, Text, char16_t(0xDC00 + ((CodePoint - 0x10000) & 0x3FF)));
-         }
-         else
-         {
-             PutPlaceholder(Call, Text, char16_t(CodePoint));
-         }
+         Case.Text = CodePoint > 0x10FFFF ? std::u16string(1, 0xFFFD)
+                     : CodePoint > 0xFFFF ? std::u16string{char16_t(0xD800 + ((CodePoint - 0x10000) >> 10)),
+                                                           char16_t(0xDC00 + ((CodePoint - 0x10000) & 0x3FF))}
+                                          : std::u16string(1, char16_t(CodePoint));
          Case.Conversion = 's';
          Case.Kind = EPrintfArg::NarrowText;
-         Case.Text = Text;
+         PutPlaceholders(Call, 0, SameUnit);
          Case.PrecisionKind = EPrintfCount::None;
      }},
 };
@@ -288,19 +271,7 @@ inline FReferenceOutput FormatReference(const FPrintfCase& Case, uint32 Enabled 
     // The C library has no UTF-16 text: it is given bytes, and placeholders for the units above 0xFF.
     if (Call.Case.Kind == EPrintfArg::WideText)
     {
-        std::u16string Text;
-        for (const char16_t Unit : Call.Case.Text)
-        {
-            if (Unit <= 0xFF)
-            {
-                Text += Unit;
-            }
-            else
-            {
-                PutPlaceholder(Call, Text, Unit);
-            }
-        }
-        Call.Case.Text = Text;
+        PutPlaceholders(Call, 0xFF, SameUnit);
         Call.Case.Kind = EPrintfArg::NarrowText;
         Call.Case.Length.clear();
     }
@@ -323,173 +294,4 @@ inline FReferenceOutput FormatReference(const FPrintfCase& Case, uint32 Enabled 
         }
     }
     return Output;
-}
-
-template <typename ChoicesType> int64 MakeCount(ChoicesType& Choices, EPrintfCount Kind, bool bFloat)
-{
-    static const int64 Large[] = {4095, 4096, 4097, 10000, 0x7fffffff, 99999999999};
-    int64 Value = int64(Choices.Below(8) == 0 ? Large[Choices.Below(Kind == EPrintfCount::Star ? 5 : 6)]
-                                              : Choices.Below(bFloat && Choices.Below(4) == 0 ? 400 : 30));
-    if (Kind == EPrintfCount::Star && Choices.Below(4) == 0)
-    {
-        Value = Value == 0x7fffffff ? -0x7fffffff - 1 : -Value;
-    }
-    return Value;
-}
-
-template <typename ChoicesType> uint64 MakeIntegerBits(ChoicesType& Choices)
-{
-    static const uint64 Edges[] = {0,
-                                   1,
-                                   0x7f,
-                                   0x80,
-                                   0xff,
-                                   0x7fff,
-                                   0x8000,
-                                   0xffff,
-                                   0x7fffffff,
-                                   0x80000000,
-                                   0xffffffff,
-                                   uint64(INT64_MAX),
-                                   uint64(INT64_MIN),
-                                   UINT64_MAX};
-    if (Choices.Below(4) == 0)
-    {
-        return Edges[Choices.Below(sizeof(Edges) / sizeof(Edges[0]))];
-    }
-    const uint64 Bits = Choices.Bits() >> Choices.Below(64);
-    return Choices.Below(2) == 0 ? Bits : uint64(0) - Bits;
-}
-
-template <typename ChoicesType> double MakeDouble(ChoicesType& Choices)
-{
-    static const double Edges[] = {0.0,
-                                   -0.0,
-                                   std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity(),
-                                   std::nan(""),
-                                   -std::nan(""),
-                                   DBL_MAX,
-                                   -DBL_MAX,
-                                   DBL_MIN,
-                                   4.9406564584124654e-324,
-                                   0.5,
-                                   1.5,
-                                   2.5,
-                                   0.125,
-                                   1e22,
-                                   1e23,
-                                   9.5,
-                                   0.05,
-                                   1e-5,
-                                   123456789.0};
-    switch (Choices.Below(5))
-    {
-    case 0:
-        return Edges[Choices.Below(sizeof(Edges) / sizeof(Edges[0]))];
-    case 1:
-    {
-        const uint64 Bits = Choices.Bits();
-        double Value;
-        std::memcpy(&Value, &Bits, sizeof(Value));
-        return Value;
-    }
-    case 2: // halfway cases of the shorter precisions
-        return (double(int64(Choices.Below(20001)) - 10000) + 0.5) / double(uint64(1) << Choices.Below(12));
-    case 3:
-        return double(int64(Choices.Below(2000001)) - 1000000) / std::pow(10.0, double(Choices.Below(12)));
-    default:
-        return std::ldexp(double(Choices.Bits() >> 11), int(Choices.Below(2200)) - 1100);
-    }
-}
-
-template <typename ChoicesType> std::u16string MakeText(ChoicesType& Choices, bool bWide)
-{
-    static const char16_t WideUnits[] = {0xE9, 0x4E2D, 0xD83D, 0xDE00, 0xD800, 0xDFFF, 0xFFFD, 0xFFFF};
-    std::u16string Text;
-    const uint64 Count = Choices.Below(8) == 0 ? Choices.Below(5000) : Choices.Below(12);
-    for (uint64 Index = 0; Index < Count; ++Index)
-    {
-        const uint64 Pick = Choices.Below(8);
-        Text += Pick < 6 ? char16_t(' ' + Choices.Below(95))
-                         : (bWide ? WideUnits[Choices.Below(8)] : char16_t(0x80 + Choices.Below(128)));
-    }
-    return Text;
-}
-
-template <typename ChoicesType> void MakeArgument(ChoicesType& Choices, FPrintfCase& Case)
-{
-    const bool bLong = Case.Length != "" && Case.Length != "h" && Case.Length != "hh";
-    switch (Case.Conversion)
-    {
-    case 'd':
-    case 'i':
-        Case.Kind = bLong ? EPrintfArg::Int64 : EPrintfArg::Int32;
-        Case.Bits = MakeIntegerBits(Choices);
-        break;
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'o':
-        Case.Kind = bLong ? EPrintfArg::UInt64 : EPrintfArg::UInt32;
-        Case.Bits = MakeIntegerBits(Choices);
-        break;
-    case 'c':
-    {
-        static const uint64 Ranges[] = {0x80, 0x100, 0x110000};
-        const uint64 Pick = Choices.Below(4);
-        Case.Kind = EPrintfArg::Int32;
-        Case.Bits = Pick < 3 ? Choices.Below(Ranges[Pick]) : MakeIntegerBits(Choices);
-        break;
-    }
-    case 's':
-        Case.Kind = Case.Length == "l" || Choices.Below(2) == 0 ? EPrintfArg::WideText : EPrintfArg::NarrowText;
-        Case.bNullText = Choices.Below(8) == 0;
-        Case.Text = Case.bNullText ? std::u16string() : MakeText(Choices, Case.Kind == EPrintfArg::WideText);
-        break;
-    case 'p':
-        Case.Kind = EPrintfArg::Pointer;
-        Case.Bits = Choices.Below(4) == 0 ? 0 : MakeIntegerBits(Choices);
-        break;
-    default:
-        Case.Kind = EPrintfArg::Double;
-        Case.Double = MakeDouble(Choices);
-        break;
-    }
-}
-
-// A directive of every conversion, flag, width, precision and length that String.h lists (a length
-// only where the C library defines it for the conversion), near the limits now and then.
-template <typename ChoicesType> FPrintfCase MakePrintfCase(ChoicesType& Choices)
-{
-    static const char Conversions[] = "diuxXofFeEgGaAscp";
-    static const char* const IntegerLengths[] = {"", "hh", "h", "l", "ll", "z", "j", "t"};
-    static const char* const Literals[] = {"", "", "", "x", "%%", "[", "] %% "};
-    FPrintfCase Case;
-    Case.Conversion = Conversions[Choices.Below(sizeof(Conversions) - 1)];
-    const bool bFloat = IsFloatConversion(Case.Conversion);
-    for (const char Flag : std::string_view("-+ 0#"))
-    {
-        for (uint64 Repeat = Choices.Below(8); Repeat >= 6; --Repeat)
-        {
-            Case.Flags += Flag;
-        }
-    }
-    Case.WidthKind = EPrintfCount(Choices.Below(3));
-    Case.Width = Case.WidthKind == EPrintfCount::None ? 0 : MakeCount(Choices, Case.WidthKind, false);
-    Case.PrecisionKind = EPrintfCount(Choices.Below(3));
-    Case.Precision = Case.PrecisionKind == EPrintfCount::None ? 0 : MakeCount(Choices, Case.PrecisionKind, bFloat);
-    Case.bBareDot = Case.PrecisionKind == EPrintfCount::Written && Case.Precision == 0 && Choices.Below(2) == 0;
-    if (std::string_view("diuxXo").find(Case.Conversion) != std::string_view::npos)
-    {
-        Case.Length = IntegerLengths[Choices.Below(8)];
-    }
-    else if (bFloat || Case.Conversion == 's')
-    {
-        Case.Length = Choices.Below(4) == 0 ? "l" : "";
-    }
-    MakeArgument(Choices, Case);
-    Case.Before = Literals[Choices.Below(sizeof(Literals) / sizeof(Literals[0]))];
-    Case.After = Literals[Choices.Below(sizeof(Literals) / sizeof(Literals[0]))];
-    return Case;
 }

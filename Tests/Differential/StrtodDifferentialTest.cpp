@@ -1,4 +1,5 @@
 #include "Differential/NumberReference.h"
+#include "Differential/NumberTextGenerator.h"
 
 #include <gtest/gtest.h>
 
