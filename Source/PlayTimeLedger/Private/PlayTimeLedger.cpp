@@ -3,7 +3,6 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
-#include "Store/LedgerBatch.h"
 #include "Store/SqliteLedgerStore.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
@@ -47,7 +46,7 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store)), Pending(MakeShared<FLedgerBatch>())
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store))
 {
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
@@ -64,8 +63,7 @@ FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId
     const TSharedRef<const FString> UserKey = FindOrAddKey(UserId);
     const TSharedRef<FLedgerUserRead> Read =
         MakeShared<FLedgerUserRead>(UserKey, Calendar.GetDay(FWallClock::UtcSeconds()));
-    // What this process counted for the user before is handed over first, so the read includes it.
-    Flush();
+    // The read takes every slot first, so it includes what this process counted for the user before.
     Writer->RequestUser(Read);
     if (!Writer->WaitFor(*Read, RegistrationReadTimeoutSeconds))
     {
@@ -119,7 +117,6 @@ bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minute
         return false;
     }
     Record->GrantBonusMinutes(Minutes);
-    Flush();
     return true;
 }
 
@@ -133,8 +130,7 @@ bool FPlayTimeLedger::SetBudgetMinutes(const FUniqueNetId& UserId, const TOption
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
     Changed.BudgetMinutes = Minutes;
     Record->SetSettings(Changed);
-    QueueSettings(*Record->UserKey, Changed);
-    Flush();
+    Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
     return true;
 }
 
@@ -148,8 +144,7 @@ bool FPlayTimeLedger::SetTimeLimited(const FUniqueNetId& UserId, bool bLimited)
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
     Changed.bLimited = bLimited;
     Record->SetSettings(Changed);
-    QueueSettings(*Record->UserKey, Changed);
-    Flush();
+    Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
     return true;
 }
 
@@ -168,7 +163,6 @@ bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TAr
     }
     const TSharedRef<FLedgerHistoryRead> Read =
         MakeShared<FLedgerHistoryRead>(MakeShared<const FString>(MakeUserKeyText(UserId)), NumDays);
-    Flush();
     Writer->RequestHistory(Read);
     if (!Writer->WaitFor(*Read, HistoryReadTimeoutSeconds))
     {
@@ -185,22 +179,14 @@ bool FPlayTimeLedger::TickFlush(float /*DeltaTime*/)
     {
         return true;
     }
-    // A writer still busy with the last batch gets this one at a later frame.
-    if (Writer->HasTakenBatch())
-    {
-        NextFlushTime = Now + Settings->FlushIntervalSeconds;
-        Flush();
-    }
+    NextFlushTime = Now + Settings->FlushIntervalSeconds;
+    Flush();
     return true;
 }
 
 void FPlayTimeLedger::Flush()
 {
-    for (FPlayTimeLedgerUser* Record : Users)
-    {
-        Record->HandOverUnsent();
-    }
-    Writer->Submit(*Pending);
+    Writer->RequestFlush();
 }
 
 TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& UserId)
@@ -216,16 +202,6 @@ TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& User
     return Keys[Keys.Add(MakeShared<const FString>(Text))];
 }
 
-void FPlayTimeLedger::QueueIncrement(const FString& UserKey, const FPlayTimeLedgerDay& Increment)
-{
-    Pending->Increments.Add(FLedgerIncrement{&UserKey, Increment});
-}
-
-void FPlayTimeLedger::QueueSettings(const FString& UserKey, const FPlayTimeLedgerUserSettings& UserSettings)
-{
-    Pending->SetSettings(FLedgerSettingsChange{&UserKey, UserSettings});
-}
-
 void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
 {
     for (int32 Index = 0; Index < Users.Num(); ++Index)
@@ -235,10 +211,6 @@ void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
             Users.RemoveAt(Index);
             break;
         }
-    }
-    if (!bShutDown)
-    {
-        Writer->Submit(*Pending);
     }
 }
 
@@ -290,12 +262,11 @@ void FPlayTimeLedger::Shutdown()
         Service.UnregisterUser(*UserId);
     }
     bShutDown = true;
+    // Their slots stay with the writer, which takes them one last time as it stops.
     for (FPlayTimeLedgerUser* Record : Users)
     {
-        Record->HandOverUnsent();
         Record->Detach();
     }
     Users.Empty();
-    Writer->Submit(*Pending);
     Writer->Stop();
 }
