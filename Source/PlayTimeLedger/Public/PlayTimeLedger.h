@@ -33,7 +33,6 @@
 class FPlayTimeLimitImpl;
 class FLedgerWriter;
 class ILedgerStore;
-struct FLedgerSlot;
 
 class PLAYTIMELEDGER_API FPlayTimeLedger
 {
@@ -48,9 +47,10 @@ public:
                     const TSharedRef<ILedgerStore>& Store);
     ~FPlayTimeLedger();
     FPlayTimeLedger(const FPlayTimeLedger&) = delete;
+    FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
+
     // The store that Settings.Database names, not yet opened: the SQLite file (or ":memory:").
     static TSharedRef<ILedgerStore> MakeStore(const FPlayTimeLedgerSettings& InSettings);
-    FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
 
     // The service's factory: a new record for UserId, its day read from the store. Never null.
     FPlayTimeLimitUser* CreateUserRecord(const FUniqueNetId& UserId);
@@ -94,7 +94,6 @@ private:
     friend class FPlayTimeLedgerModule;
 
     static void SetRunning(FPlayTimeLedger* Ledger);
-    void Start();
 
     bool TickFlush(float DeltaTime);
     // The key of UserId, the same object for every record of that user while the ledger lives.
