@@ -2,52 +2,35 @@
 // flush tries again with what it kept merged to one entry per user and day, and once the disk has
 // room again every second is written.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "Store/LedgerStore.h"
+#include "PlayTimeLedger/Store/ForwardingLedgerStore.h"
 
 #include <atomic>
 
 namespace
 {
-class FFullDiskStore : public ILedgerStore
+class FFullDiskStore : public FForwardingLedgerStore
 {
 public:
-    explicit FFullDiskStore(const TSharedRef<ILedgerStore>& InInner) : Inner(InInner) {}
+    using FForwardingLedgerStore::FForwardingLedgerStore;
 
-    bool Open(FString& OutError) override { return Inner->Open(OutError); }
-    bool IsOpen() const override { return Inner->IsOpen(); }
-    void Close() override { Inner->Close(); }
-    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                  FString& OutError) override
-    {
-        return Inner->ReadUser(UserKey, Day, OutSnapshot, OutError);
-    }
     bool Apply(const FLedgerBatch& Batch, FString& OutError) override
     {
-        if (bFull)
+        if (!bFull)
         {
-            ++FailedWrites;
-            if (Batch.Increments.Num() > LargestFailedBatch.load())
-            {
-                LargestFailedBatch = Batch.Increments.Num();
-            }
-            OutError = FString(TEXT("database or disk is full"));
-            return false;
+            return FForwardingLedgerStore::Apply(Batch, OutError);
         }
-        return Inner->Apply(Batch, OutError);
+        ++FailedWrites;
+        if (Batch.Increments.Num() > LargestFailedBatch.load())
+        {
+            LargestFailedBatch = Batch.Increments.Num();
+        }
+        OutError = FString(TEXT("database or disk is full"));
+        return false;
     }
-    bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override
-    {
-        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
-    }
-    FString Describe() const override { return Inner->Describe(); }
 
     std::atomic<bool> bFull{true};
     std::atomic<int32> FailedWrites{0};
     std::atomic<int32> LargestFailedBatch{0};
-
-private:
-    TSharedRef<ILedgerStore> Inner;
 };
 
 TEST_F(FPlayTimeLedgerTest, FullDiskWarnsOnceRetriesEachFlushWithMergedSecondsAndDropsNothing)

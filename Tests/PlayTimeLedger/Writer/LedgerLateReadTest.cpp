@@ -1,7 +1,7 @@
 // A store that answers a registration late: the record starts from what this process knows, counts
 // on, and takes the store's day when the answer comes, without losing or doubling a second.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "Store/LedgerStore.h"
+#include "PlayTimeLedger/Store/ForwardingLedgerStore.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -9,10 +9,10 @@
 namespace
 {
 // Holds every ReadUser until the test lets it go; all else passes straight on.
-class FHeldReadStore : public ILedgerStore
+class FHeldReadStore : public FForwardingLedgerStore
 {
 public:
-    explicit FHeldReadStore(const TSharedRef<ILedgerStore>& InInner) : Inner(InInner) {}
+    using FForwardingLedgerStore::FForwardingLedgerStore;
 
     void Release()
     {
@@ -21,26 +21,17 @@ public:
         Released.notify_all();
     }
 
-    bool Open(FString& OutError) override { return Inner->Open(OutError); }
-    bool IsOpen() const override { return Inner->IsOpen(); }
-    void Close() override { Inner->Close(); }
     bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
                   FString& OutError) override
     {
-        std::unique_lock<std::mutex> Lock(Mutex);
-        Released.wait(Lock, [this] { return bReleased; });
-        return Inner->ReadUser(UserKey, Day, OutSnapshot, OutError);
+        {
+            std::unique_lock<std::mutex> Lock(Mutex);
+            Released.wait(Lock, [this] { return bReleased; });
+        }
+        return FForwardingLedgerStore::ReadUser(UserKey, Day, OutSnapshot, OutError);
     }
-    bool Apply(const FLedgerBatch& Batch, FString& OutError) override { return Inner->Apply(Batch, OutError); }
-    bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override
-    {
-        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
-    }
-    FString Describe() const override { return Inner->Describe(); }
 
 private:
-    TSharedRef<ILedgerStore> Inner;
     std::mutex Mutex;
     std::condition_variable Released;
     bool bReleased = false;
