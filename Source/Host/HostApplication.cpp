@@ -8,26 +8,25 @@
 #include "HostReport.h"
 #include "Logging/OutputDeviceRedirector.h"
 #include "Misc/CoreLifecycle.h"
-#include "Modules/ModuleManager.h"
 #include "ShutdownSignal.h"
 
 #include <unistd.h>
 
 namespace
 {
-// In load order; shut-down runs the other way round.
-constexpr const TCHAR* ModuleNames[] = {TEXT("OnlineSubsystem"), TEXT("PlayTimeLimit"), IDemoGame::ModuleName};
-
 constexpr const TCHAR* ExecLinesSourceName = TEXT("--exec");
 } // namespace
 
 FHostApplication::FHostApplication(const FHostOptions& InOptions)
     // Standard output carries the event log when asked to, so the transcript moves to standard error.
     : Options(InOptions), Terminal(InOptions.WritesEventsToStandardOutput() ? stderr : stdout),
-      Clock(InOptions.FramesPerSecond, InOptions.TimeScale), Frames(Clock), Console(Context)
+      Clock(InOptions.FramesPerSecond, InOptions.TimeScale), Calendar(InOptions.GetCalendarStart()), Frames(Clock),
+      Console(Context)
 {
     Context.Clock = &Clock;
+    Context.Calendar = &Calendar;
     Context.Frames = &Frames;
+    Context.Modules = &Modules;
     Context.Output = GLog;
 }
 
@@ -49,10 +48,12 @@ int32 FHostApplication::Run()
             RunConsole();
         }
     }
+    // A restart that could not load every module again ends the run as a failed start-up does.
+    const bool bModulesLoaded = bStarted && Modules.GetGame() != nullptr;
     Shutdown(bStarted);
-    const int32 Status = !bStarted || EventLog.HasFailed() ? int32(EHostExitStatus::StartupFailed)
-                         : FShutdownSignal::IsRaised()     ? FShutdownSignal::GetExitStatus()
-                                                           : int32(EHostExitStatus::Success);
+    const int32 Status = !bModulesLoaded || EventLog.HasFailed() ? int32(EHostExitStatus::StartupFailed)
+                         : FShutdownSignal::IsRaised()           ? FShutdownSignal::GetExitStatus()
+                                                                 : int32(EHostExitStatus::Success);
     FShutdownSignal::Restore();
     return Status;
 }
@@ -89,16 +90,18 @@ bool FHostApplication::Startup()
     FCoreLifecycle::Init();
     // Before the configuration, so that its warnings about bad lines are seen.
     GLog->AddOutputDevice(&Terminal);
-    if (!LoadEngineIni() || !LoadModules())
+    if (!LoadEngineIni())
     {
         return false;
     }
-    Context.Game = static_cast<IDemoGame*>(FModuleManager::Get().GetModule(FName(IDemoGame::ModuleName)));
-    if (EventLog.IsOpen())
+    const FString Directory =
+        Options.ModuleDirectory.IsEmpty() ? FHostPaths::GetExecutableDirectory() : Options.ModuleDirectory;
+    if (!Modules.Load(Directory))
     {
-        Context.Game->SetEventListener(&EventLog);
-        EventLog.StartSampling(*Context.Game);
+        return false;
     }
+    Context.Game = Modules.GetGame();
+    EventLog.Attach(*Context.Game);
     Context.Game->LoginUsersFromConfig();
     return true;
 }
@@ -134,28 +137,10 @@ bool FHostApplication::LoadEngineIni()
         FHostReport::Error(FString::Printf(TEXT("cannot read the engine configuration file '%s'"), *Path));
         return false;
     }
-    return true;
-}
-
-bool FHostApplication::LoadModules()
-{
-    const FString Directory =
-        Options.ModuleDirectory.IsEmpty() ? FHostPaths::GetExecutableDirectory() : Options.ModuleDirectory;
-    if (!FHostPaths::IsDirectory(Directory))
+    // In the cache only, before any module reads it; the file on disk is left as it is.
+    if (!Options.DatabasePath.IsEmpty())
     {
-        FHostReport::Error(FString::Printf(TEXT("module directory '%s' does not exist"), *Directory));
-        return false;
-    }
-    FModuleManager& Modules = FModuleManager::Get();
-    Modules.SetModuleDirectory(Directory);
-    for (const TCHAR* Name : ModuleNames)
-    {
-        if (!Modules.LoadModule(FName(Name)))
-        {
-            FHostReport::Error(
-                FString::Printf(TEXT("cannot load the module %s (lib%s.so in %s)"), Name, Name, *Directory));
-            return false;
-        }
+        GConfig->SetString(TEXT("PlayTimeLedger"), TEXT("Database"), *Options.DatabasePath, GEngineIni);
     }
     return true;
 }
@@ -229,7 +214,7 @@ void FHostApplication::Shutdown(bool bStarted)
 {
     // The game tells the log of the users it logs out while it unloads; the samples stop before.
     EventLog.StopSampling();
-    FModuleManager::Get().UnloadAllModules();
+    Modules.UnloadAll();
     Context.Game = nullptr;
     EventLog.Close();
     if (bStarted)

@@ -75,6 +75,16 @@ void FSessionEventLog::Close()
     bOwnsFile = false;
 }
 
+void FSessionEventLog::Attach(IDemoGame& InGame)
+{
+    if (!IsOpen())
+    {
+        return;
+    }
+    InGame.SetEventListener(this);
+    StartSampling(InGame);
+}
+
 void FSessionEventLog::StartSampling(IDemoGame& InGame)
 {
     StopSampling();

@@ -4,8 +4,8 @@
 //
 //   FSessionEventLog Log;
 //   if (!Log.Open(Path, Error)) { ... }     // "-": standard output
-//   Game->SetEventListener(&Log);           // logins, registrations, warnings, the exit request
-//   Log.StartSampling(*Game);               // each registered user, once per game minute
+//   Log.Attach(*Game);                      // logins, registrations, warnings, the exit request, and
+//                                           // each registered user once per game minute
 //   Log.WriteConsoleLine(Line, bHandled);   // from the console, once the line has run
 //   Log.StopSampling();                     // before the game goes
 //
@@ -40,6 +40,9 @@ public:
     bool IsOpen() const { return File != nullptr; }
     bool HasFailed() const { return bFailed; }
 
+    // Makes the log the game's event listener and starts sampling it; nothing while the log is closed.
+    // Again after the game was loaded anew (restart).
+    void Attach(IDemoGame& InGame);
     // The next frame, and then the first frame of each game minute, writes a sample of every user the
     // game reports as registered. Game must outlive the sampling.
     void StartSampling(IDemoGame& InGame);

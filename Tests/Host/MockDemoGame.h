@@ -18,4 +18,8 @@ public:
     MOCK_METHOD(bool, RequestGameExit, (), (override));
     MOCK_METHOD(bool, IsPlayTimeServiceRunning, (), (const, override));
     MOCK_METHOD(void, SetEventListener, (IDemoGameEvents*), (override));
+    MOCK_METHOD(bool, SetUserAway, (int32, bool), (override));
+    MOCK_METHOD(bool, SetUserPaused, (int32, bool), (override));
+    MOCK_METHOD(FLocalCalendar, GetCalendar, (), (const, override));
+    MOCK_METHOD(TArray<FDemoConsoleCommand>, GetLedgerCommands, (), (const, override));
 };

@@ -15,6 +15,7 @@
 #include "CoreTypes.h"
 #include "Modules/ModuleInterface.h"
 #include "Strings/String.h"
+#include "Time/LocalCalendar.h"
 
 // One logged-in local user as the game sees it.
 struct FDemoUserInfo
@@ -23,6 +24,7 @@ struct FDemoUserInfo
     FString Name;
     // The id as text, as the service's dump shows it.
     FString UserIdText;
+    // With ledger records, the limit, minutes and rate are the ledger record's (today's minutes).
     bool bLimited = true;
     // Minutes played before the login plus game time since.
     int32 PlayTimeMinutes = 0;
@@ -35,6 +37,12 @@ struct FDemoUserInfo
 };
 
 class IDemoGameEvents;
+// One console command of a module the game uses, copied out for a help text.
+struct FDemoConsoleCommand
+{
+    FString Syntax; // "PlayTimeLedger GRANT N MINUTES"
+    FString Summary;
+};
 
 class IDemoGame : public IModuleInterface
 {
@@ -62,4 +70,15 @@ public:
     // The listener must outlive the module or be replaced before it goes: the module's shut-down
     // logs its users out and tells the listener so.
     virtual void SetEventListener(IDemoGameEvents* Listener) = 0;
+
+    // With ledger records ([DemoGame] Records=Ledger), the game tells the ledger every frame that
+    // each user plays, except users who are away; paused users are paused in the ledger. Without
+    // ledger records these report that there is nothing to change and answer false.
+    virtual bool SetUserAway(int32 LocalUserNum, bool bAway) = 0;
+    virtual bool SetUserPaused(int32 LocalUserNum, bool bPaused) = 0;
+    // The calendar the game counts days by: the ledger's while it runs, else the machine's zone with
+    // days starting at 04:00.
+    virtual FLocalCalendar GetCalendar() const = 0;
+    // The ledger's console commands ("PlayTimeLedger STATUS" ...), whether or not it is enabled.
+    virtual TArray<FDemoConsoleCommand> GetLedgerCommands() const = 0;
 };

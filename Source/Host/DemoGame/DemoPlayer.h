@@ -37,4 +37,6 @@ struct FDemoPlayer
     // The rate the service last acted on for this user's record (the record's LastKnownRewardRate),
     // followed by the game so that a warning can tell a rate change from a reminder.
     float RateKnownToService = 1.0f;
+    // Not playing: with ledger records the game stops telling the ledger of activity.
+    bool bAway = false;
 };
