@@ -1,10 +1,11 @@
 #include "SessionEventLog.h"
 
 #include "DemoGame.h"
-#include "EventCalendarTime.h"
 #include "HostReport.h"
 #include "JsonWriter.h"
 #include "Time/PlatformTime.h"
+#include "Time/UtcTimeText.h"
+#include "Time/WallClock.h"
 
 #include <cerrno>
 #include <cmath>
@@ -16,6 +17,18 @@ constexpr double SampleIntervalSeconds = 60.0;
 // Game time to the millisecond; rates as the records give them, to six places.
 constexpr int32 TimeDecimals = 3;
 constexpr int32 RateDecimals = 6;
+
+void WriteOptionalInt(FJsonWriter& Json, const TOptional<int32>& Value)
+{
+    if (Value.IsSet())
+    {
+        Json.Int(Value.GetValue());
+    }
+    else
+    {
+        Json.Null();
+    }
+}
 
 void WriteUser(FJsonWriter& Json, const FDemoEventUser& User)
 {
@@ -185,9 +198,9 @@ void FSessionEventLog::WriteSample(const FDemoUserInfo& User)
     Json.Key(TEXT("minutes")).Int(User.PlayTimeMinutes);
     Json.Key(TEXT("rate")).Number(User.RewardRate, RateDecimals);
     Json.Key(TEXT("limited")).Bool(User.bLimited);
-    // Null until the game's records keep a daily budget (the ledger's): then its minutes and those left.
-    Json.Key(TEXT("budget")).Null();
-    Json.Key(TEXT("left")).Null();
+    // Null while the records keep no daily budget (the game's own, or the ledger's without one).
+    WriteOptionalInt(Json.Key(TEXT("budget")), User.BudgetMinutes);
+    WriteOptionalInt(Json.Key(TEXT("left")), User.MinutesLeft);
     WriteEvent(Json);
 }
 
@@ -202,7 +215,7 @@ FJsonWriter FSessionEventLog::BeginEvent(const TCHAR* Kind, const FDemoEventUser
     FJsonWriter Json;
     Json.BeginObject();
     Json.Key(TEXT("time")).Number(FPlatformTime::Seconds(), TimeDecimals);
-    Json.Key(TEXT("calendar")).String(FormatUtcTime(GetEventUtcSeconds()));
+    Json.Key(TEXT("calendar")).String(FUtcTimeText::Format(FWallClock::UtcSeconds()));
     Json.Key(TEXT("kind")).String(FString(Kind));
     Json.Key(TEXT("user"));
     if (User)

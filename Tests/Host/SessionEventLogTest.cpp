@@ -1,4 +1,5 @@
 #include "SessionEventLog.h"
+#include "CalendarClock.h"
 #include "FrameLoop.h"
 #include "GameClock.h"
 #include "HostTestSupport.h"
@@ -65,6 +66,8 @@ protected:
 
     const std::string Path;
     FGameClock Clock{60, 1.0};
+    // 2026-12-31T18:00:00Z at game time 0, as in scripts.
+    FCalendarClock Calendar{TOptional<double>(1798740000.0)};
     FFrameLoop Frames{Clock};
     FSessionEventLog Log;
 };
@@ -128,6 +131,9 @@ TEST_F(SessionEventLogTest, RegisteredUsersAreSampledOnTheFirstFrameOfEachGameMi
     Users.Add(MakeInfo(0, "Ann", 170, 1.0f, true, true));
     Users.Add(MakeInfo(1, "Bob", 5, 1.0f, false, false));
     Users.Add(MakeInfo(2, "Cleo", 300, 0.0f, true, true));
+    // A ledger record with a spent budget.
+    Users.Last().BudgetMinutes = 60;
+    Users.Last().MinutesLeft = 0;
     EXPECT_CALL(Game, GetUsers()).Times(3).WillRepeatedly(Return(Users));
     Open();
     Log.StartSampling(Game);
@@ -142,8 +148,8 @@ TEST_F(SessionEventLogTest, RegisteredUsersAreSampledOnTheFirstFrameOfEachGameMi
                         "\"left\":null}");
     EXPECT_EQ(Lines[1],
               "{\"time\":0.017,\"calendar\":\"2026-12-31T18:00:00Z\",\"kind\":\"sample\",\"user\":{\"num\":2,"
-              "\"name\":\"Cleo\",\"id\":\"Cleo\"},\"minutes\":300,\"rate\":0,\"limited\":true,\"budget\":null,"
-              "\"left\":null}");
+              "\"name\":\"Cleo\",\"id\":\"Cleo\"},\"minutes\":300,\"rate\":0,\"limited\":true,\"budget\":60,"
+              "\"left\":0}");
     for (size_t Index : {2u, 3u})
     {
         EXPECT_EQ(Lines[Index].rfind("{\"time\":60,\"calendar\":\"2026-12-31T18:01:00Z\",\"kind\":\"sample\"", 0), 0u);

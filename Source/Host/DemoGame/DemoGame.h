@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "Containers/Optional.h"
 #include "CoreTypes.h"
 #include "Modules/ModuleInterface.h"
 #include "Strings/String.h"
@@ -34,6 +35,10 @@ struct FDemoUserInfo
     int32 NumWarnings = 0;
     // Whether the play-time service holds a record of this user now.
     bool bRegistered = false;
+    // With ledger records: today's budget and the minutes left of it; unset without a budget (or, for
+    // the minutes left, without a limit) and with the game's own records.
+    TOptional<int32> BudgetMinutes;
+    TOptional<int32> MinutesLeft;
 };
 
 class IDemoGameEvents;

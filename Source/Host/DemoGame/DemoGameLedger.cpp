@@ -54,7 +54,7 @@ bool FDemoGameModule::TickActivity(float /*DeltaTime*/)
     return true;
 }
 
-const FPlayTimeLimitUser* FDemoGameModule::FindLedgerRecord(const FDemoPlayer& Player) const
+const FPlayTimeLedgerUser* FDemoGameModule::FindLedgerRecord(const FDemoPlayer& Player) const
 {
     return Ledger ? Ledger->FindUser(*Player.UserId) : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "Features/ModularFeatures.h"
 #include "Logging/OutputDeviceRedirector.h"
 #include "Online/OnlineSubsystem.h"
+#include "PlayTimeLedgerUser.h"
 #include "PlayTimeLimitImpl.h"
 #include "Time/PlatformTime.h"
 
@@ -306,10 +307,15 @@ TArray<FDemoUserInfo> FDemoGameModule::GetUsers() const
         Info.Name = Player->Name;
         Info.UserIdText = Player->UserId->ToString();
         // The ledger's record answers for the ledger's users; the game's own numbers do not count then.
-        const FPlayTimeLimitUser* Record = FindLedgerRecord(*Player);
+        const FPlayTimeLedgerUser* Record = FindLedgerRecord(*Player);
         Info.bLimited = Record ? Record->HasTimeLimit() : Player->bLimited;
         Info.PlayTimeMinutes = Record ? Record->GetPlayTimeMinutes() : Player->GetPlayTimeMinutes();
         Info.RewardRate = Record ? Record->GetRewardRate() : Player->GetRewardRate();
+        if (Record)
+        {
+            Info.BudgetMinutes = Record->GetBudgetMinutes();
+            Info.MinutesLeft = Record->GetMinutesLeftToday();
+        }
         Info.NumWarnings = Player->NumWarnings;
         Info.bRegistered = Service && IsRegistered(*Player->UserId);
     }

@@ -21,6 +21,7 @@
 
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
+class FPlayTimeLedgerUser;
 class FPlayTimeLimitUser;
 class FUniqueNetId;
 
@@ -55,7 +56,7 @@ private:
     // Every frame: each user who is not away is playing.
     bool TickActivity(float DeltaTime);
     // Null without ledger records or while the player is not registered.
-    const FPlayTimeLimitUser* FindLedgerRecord(const FDemoPlayer& Player) const;
+    const FPlayTimeLedgerUser* FindLedgerRecord(const FDemoPlayer& Player) const;
     // Whether the player has a ledger record; one Warning naming Command when not.
     bool CheckLedgerRecord(const FDemoPlayer& Player, const TCHAR* Command) const;
 
