@@ -1,0 +1,24 @@
+// FPostgresBackoff: when the writer may try the server again after a failure. The wait doubles from
+// one second up to a minute and starts over after a success, so a server that is down for hours
+// costs a connection attempt a minute, and one that is back is reached within a minute. Times are
+// passed in (monotonic seconds), so tests drive it without sleeping.
+//
+//   if (Backoff.IsDue(Now)) { if (Connect()) Backoff.Succeeded(); else Backoff.Failed(Now); }
+#pragma once
+
+class FPostgresBackoff
+{
+public:
+    static constexpr double FirstDelaySeconds = 1.0;
+    static constexpr double MaxDelaySeconds = 60.0;
+
+    bool IsDue(double Now) const { return Now >= NextAttempt; }
+    void Failed(double Now);
+    void Succeeded();
+    // Seconds between the last failure and the next attempt; 0 after a success.
+    double GetDelay() const { return Delay; }
+
+private:
+    double Delay = 0.0;
+    double NextAttempt = 0.0;
+};
