@@ -1,5 +1,5 @@
 // FPostgresBackoff: when the writer may try the server again after a failure. The wait doubles from
-// one second up to a minute and starts over after a success, so a server that is down for hours
+// half a second up to a minute and starts over after a success, so a server that is down for hours
 // costs a connection attempt a minute, and one that is back is reached within a minute. Times are
 // passed in (monotonic seconds), so tests drive it without sleeping.
 //
@@ -9,7 +9,7 @@
 class FPostgresBackoff
 {
 public:
-    static constexpr double FirstDelaySeconds = 1.0;
+    static constexpr double FirstDelaySeconds = 0.5;
     static constexpr double MaxDelaySeconds = 60.0;
 
     bool IsDue(double Now) const { return Now >= NextAttempt; }
