@@ -79,4 +79,35 @@ TEST_F(PostgresFlushStatementTest, ABatchWritesEveryUserAndDayInOneGoOrNone)
     EXPECT_EQ(Flush("session-a", 2, "Local:Ann", 1.0), EPostgresFlushResult::Applied);
     EXPECT_EQ(Day("Local:Ann"), "6 0");
 }
+TEST_F(PostgresFlushStatementTest, RowsOfOneUserAndDayAreSummedAndTheLastSettingsWin)
+{
+    const int32 Budget = 60;
+    const int32 LaterBudget = 90;
+    FPostgresFlushStatement Batch("session-a", 1);
+    Batch.AddDay("Local:Ann", "2026-12-31", 10.0, 5);
+    Batch.AddDay("Local:Ann", "2026-12-31", 2.5, -1);
+    Batch.AddSettings("Local:Ann", &Budget, true);
+    Batch.AddSettings("Local:Ann", &LaterBudget, false);
+    Batch.AddSettings("Local:Bob", nullptr, true);
+    FString Error;
+    ASSERT_EQ(Batch.Execute(Connection, Error), EPostgresFlushResult::Applied) << ToStd(Error);
+    EXPECT_EQ(Day("Local:Ann"), "12.5 4");
+
+    const FPostgresResult Users =
+        Connection.Execute("SELECT user_key || ' ' || coalesce(budget_minutes::text, 'none') || ' ' || limited::text"
+                           " FROM ledger_users ORDER BY user_key");
+    ASSERT_TRUE(Users.IsOk()) << ToStd(Users.GetError());
+    ASSERT_EQ(Users.NumRows(), 2);
+    EXPECT_STREQ(Users.GetText(0, 0), "Local:Ann 90 false");
+    EXPECT_STREQ(Users.GetText(1, 0), "Local:Bob none true");
+
+    // Settings replace: a later flush with no budget clears it.
+    FPostgresFlushStatement Cleared("session-a", 2);
+    Cleared.AddSettings("Local:Ann", nullptr, true);
+    ASSERT_EQ(Cleared.Execute(Connection, Error), EPostgresFlushResult::Applied) << ToStd(Error);
+    const FPostgresResult Ann = Connection.Execute(
+        "SELECT coalesce(budget_minutes::text, 'none') || ' ' || limited::text FROM ledger_users WHERE user_key = $1",
+        {"Local:Ann"});
+    EXPECT_STREQ(Ann.GetText(0, 0), "none true");
+}
 } // namespace

@@ -36,6 +36,18 @@ void FPostgresArrayLiteral::AddInteger(int64 Value)
     Append(Text);
 }
 
+void FPostgresArrayLiteral::AddBool(bool bValue)
+{
+    StartElement();
+    Bytes.Add(bValue ? 't' : 'f');
+}
+
+void FPostgresArrayLiteral::AddNull()
+{
+    StartElement();
+    Append("NULL");
+}
+
 const char* FPostgresArrayLiteral::Get()
 {
     if (!bClosed)

@@ -17,6 +17,8 @@ public:
     void AddText(const char* Utf8Text);
     void AddNumber(double Value);
     void AddInteger(int64 Value);
+    void AddBool(bool bValue);
+    void AddNull();
 
     // Closes the list; null-terminated and valid while this object lives. No Add may follow.
     const char* Get();

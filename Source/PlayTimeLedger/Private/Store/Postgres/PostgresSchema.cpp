@@ -16,7 +16,7 @@ const char* const CreateStatements[] = {
     " played_seconds double precision NOT NULL DEFAULT 0, bonus_minutes integer NOT NULL DEFAULT 0,"
     " PRIMARY KEY (user_key, day))",
     "CREATE TABLE IF NOT EXISTS ledger_users ("
-    " user_key text PRIMARY KEY, budget_minutes integer, limited boolean)",
+    " user_key text PRIMARY KEY, budget_minutes integer, limited boolean NOT NULL)",
     // A retried flush whose sequence is not above the session's last is one the server already took.
     "CREATE TABLE IF NOT EXISTS ledger_flushes ("
     " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
