@@ -4,6 +4,7 @@
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
 #include "Store/LedgerBatch.h"
+#include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
@@ -41,6 +42,10 @@ FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeL
 
 TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSettings& InSettings)
 {
+    if (InSettings.Store == EPlayTimeLedgerStore::Postgres)
+    {
+        return MakeShared<FPostgresLedgerStore>(InSettings.ConnectionString);
+    }
     return MakeShared<FSqliteLedgerStore>(InSettings.Database);
 }
 

@@ -48,7 +48,8 @@ public:
                     const TSharedRef<ILedgerStore>& Store);
     ~FPlayTimeLedger();
     FPlayTimeLedger(const FPlayTimeLedger&) = delete;
-    // The store that Settings.Database names, not yet opened: the SQLite file (or ":memory:").
+    // The store the settings name, not yet opened: the SQLite file Database (or ":memory:"), or with
+    // Store=postgres the server ConnectionString names.
     static TSharedRef<ILedgerStore> MakeStore(const FPlayTimeLedgerSettings& InSettings);
     FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
 

@@ -90,7 +90,7 @@ void FLedgerWriter::Run()
         {
             FString Ignored;
             Known.Apply(Working, Ignored);
-            Unwritten.Append(Working);
+            Waiting.Append(Working);
             Working.Reset();
         }
         // Every wake-up is a flush: what failed before is tried again.
@@ -140,6 +140,10 @@ bool FLedgerWriter::EnsureOpen()
 
 void FLedgerWriter::WriteUnwritten()
 {
+    if (Unwritten.IsEmpty())
+    {
+        std::swap(Unwritten, Waiting);
+    }
     if (Unwritten.IsEmpty() || !EnsureOpen())
     {
         return;
@@ -156,6 +160,11 @@ void FLedgerWriter::WriteUnwritten()
         bFailing = false;
         CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: writing to %s again"), *Store->Describe());
     }
+    // What waited behind a retried batch goes now, not a flush later.
+    if (!Waiting.IsEmpty())
+    {
+        WriteUnwritten();
+    }
 }
 
 void FLedgerWriter::Answer(FLedgerUserRead& Read)
@@ -164,7 +173,8 @@ void FLedgerWriter::Answer(FLedgerUserRead& Read)
     FLedgerUserSnapshot Snapshot;
     if (EnsureOpen() && Store->ReadUser(*Read.UserKey, Read.Day, Snapshot, Error))
     {
-        AddUnwritten(*Read.UserKey, Snapshot);
+        AddUnwritten(Unwritten, *Read.UserKey, Snapshot);
+        AddUnwritten(Waiting, *Read.UserKey, Snapshot);
         Known.Remember(*Read.UserKey, Snapshot);
     }
     else
@@ -185,7 +195,8 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
     TArray<FPlayTimeLedgerDay> Days;
     if (EnsureOpen() && Store->ReadHistory(*Read.UserKey, Read.NumDays, Days, Error))
     {
-        AddUnwritten(*Read.UserKey, Read.NumDays, Days);
+        AddUnwritten(Unwritten, *Read.UserKey, Read.NumDays, Days);
+        AddUnwritten(Waiting, *Read.UserKey, Read.NumDays, Days);
     }
     else
     {
@@ -199,9 +210,9 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
     Read.bAnswered.store(true, std::memory_order_release);
 }
 
-void FLedgerWriter::AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Snapshot) const
+void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot)
 {
-    for (const FLedgerIncrement& Increment : Unwritten.Increments)
+    for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         if (!Increment.UserKey->Equals(UserKey, ESearchCase::CaseSensitive))
         {
@@ -223,7 +234,7 @@ void FLedgerWriter::AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Sn
             Snapshot.Latest->BonusMinutes += Amount.BonusMinutes;
         }
     }
-    for (const FLedgerSettingsChange& Change : Unwritten.Settings)
+    for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
         if (Change.UserKey->Equals(UserKey, ESearchCase::CaseSensitive))
         {
@@ -232,10 +243,11 @@ void FLedgerWriter::AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Sn
     }
 }
 
-void FLedgerWriter::AddUnwritten(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& Days) const
+void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
+                                 TArray<FPlayTimeLedgerDay>& Days)
 {
     bool bAdded = false;
-    for (const FLedgerIncrement& Increment : Unwritten.Increments)
+    for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         if (!Increment.UserKey->Equals(UserKey, ESearchCase::CaseSensitive))
         {
@@ -281,8 +293,9 @@ void FLedgerWriter::WarnFailing(const TCHAR* What, const FString& Error)
              What, *Store->Describe(), *Error);
 }
 
-void FLedgerWriter::ReportLost() const
+void FLedgerWriter::ReportLost()
 {
+    Unwritten.Append(Waiting);
     if (Unwritten.IsEmpty())
     {
         return;

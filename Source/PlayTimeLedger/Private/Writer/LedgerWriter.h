@@ -50,11 +50,12 @@ private:
     void WriteUnwritten();
     void Answer(FLedgerUserRead& Read);
     void Answer(FLedgerHistoryRead& Read);
-    // Adds what is not yet written for the user to what the store answered.
-    void AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Snapshot) const;
-    void AddUnwritten(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& Days) const;
+    // Adds what Batch holds for the user to what the store answered.
+    static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot);
+    static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
+                             TArray<FPlayTimeLedgerDay>& Days);
     void WarnFailing(const TCHAR* What, const FString& Error);
-    void ReportLost() const;
+    void ReportLost();
 
     std::mutex Mutex;
     std::condition_variable WakeWriter;
@@ -68,7 +69,11 @@ private:
     // The writer thread's own.
     TSharedRef<ILedgerStore> Store;
     FLedgerBatch Working;
+    // The batch being written. After a failed Apply it goes again unchanged, so a store can tell a
+    // retry whose first answer was lost (the PostgreSQL store's flush sequence); what arrives
+    // meanwhile waits, merged, in Waiting. Reads add both.
     FLedgerBatch Unwritten;
+    FLedgerBatch Waiting;
     FMemoryLedgerStore Known;
     bool bFailing = false;
 

@@ -13,10 +13,9 @@ public:
     static constexpr double MaxDelaySeconds = 60.0;
 
     bool IsDue(double Now) const { return Now >= NextAttempt; }
+    double GetSecondsUntilDue(double Now) const { return IsDue(Now) ? 0.0 : NextAttempt - Now; }
     void Failed(double Now);
     void Succeeded();
-    // Seconds between the last failure and the next attempt; 0 after a success.
-    double GetDelay() const { return Delay; }
 
 private:
     double Delay = 0.0;

@@ -26,8 +26,12 @@ public:
     void Failed(double Now);
     void Succeeded();
 
+    bool IsOpen() const { return Connection.IsOpen(); }
+    // The backoff and the sequence of statements are not reset: only the connection goes.
+    void Close() { Connection.Close(); }
+
     const FPostgresConnectionString& GetTarget() const { return Target; }
-    bool IsDue(double Now) const { return Backoff.IsDue(Now); }
+    double GetSecondsUntilDue(double Now) const { return Backoff.GetSecondsUntilDue(Now); }
 
 private:
     FPostgresConnectionString Target;
