@@ -104,6 +104,7 @@ void FPostgresAnswerDroppingProxy::Accept()
             const int Client = accept(Listener, nullptr, nullptr);
             if (Client >= 0)
             {
+                ++Connections;
                 std::lock_guard<std::mutex> Lock(ForwardersMutex);
                 Forwarders.emplace_back([this, Client] { Forward(Client); });
             }
@@ -114,7 +115,8 @@ void FPostgresAnswerDroppingProxy::Accept()
 bool FPostgresAnswerDroppingProxy::CountFlush()
 {
     const int Seen = ++FlushesSeen;
-    const bool bDrop = DropEvery > 0 && Seen % DropEvery == 0;
+    const int Every = DropEvery.load();
+    const bool bDrop = Every > 0 && Seen % Every == 0;
     AnswersDropped += bDrop ? 1 : 0;
     return bDrop;
 }
@@ -154,8 +156,8 @@ void FPostgresAnswerDroppingProxy::Forward(int Client)
             {
                 if (Side == 0)
                 {
-                    bFlushInFlight |=
-                        (Message[0] == 'P' || Message[0] == 'Q') && Message.find("ledger_flushes") != std::string::npos;
+                    bFlushInFlight |= (Message[0] == 'P' || Message[0] == 'Q') &&
+                                      Message.find("INSERT INTO ledger_flushes") != std::string::npos;
                     bOpen = SendAll(Server, Message.data(), Message.size());
                 }
                 else if (!bFlushInFlight)

@@ -1,9 +1,9 @@
 // FPostgresAnswerDroppingProxy: a PostgreSQL Unix socket in a folder of its own that forwards every
 // connection to the real server, except that it loses the answer of some flushes: once a statement
-// that writes ledger_flushes has gone to the server, the proxy holds the server's replies back until
-// the server reports the statement done (ReadyForQuery, sent after the commit), and then, for every
-// DropEvery-th such flush, closes both sides instead of passing the answer on. The client sees a
-// broken connection for a flush that the server did commit.
+// holding "INSERT INTO ledger_flushes" has gone to the server, the proxy holds the server's replies
+// back until the server reports the statement done (ReadyForQuery, sent after the commit), and then,
+// for every DropEvery-th such flush, closes both sides instead of passing the answer on. The client
+// sees a broken connection for a flush that the server did commit.
 //
 //   FPostgresAnswerDroppingProxy Proxy(ServerSocketFolder, 1);   // lose every flush's answer
 //   Connect with host=<Proxy.GetFolder()>
@@ -22,7 +22,10 @@ public:
     ~FPostgresAnswerDroppingProxy();
 
     const std::string& GetFolder() const { return Folder; }
+    // 0: lose no answer from now on.
+    void SetDropEvery(int InDropEvery) { DropEvery = InDropEvery; }
     int GetFlushesSeen() const { return FlushesSeen.load(); }
+    int GetConnections() const { return Connections.load(); }
     int GetAnswersDropped() const { return AnswersDropped.load(); }
 
 private:
@@ -33,10 +36,11 @@ private:
 
     std::string ServerSocket;
     std::string Folder;
-    int DropEvery = 0;
+    std::atomic<int> DropEvery{0};
     int Listener = -1;
     std::atomic<bool> bStopping{false};
     std::atomic<int> FlushesSeen{0};
+    std::atomic<int> Connections{0};
     std::atomic<int> AnswersDropped{0};
     std::thread Acceptor;
     std::mutex ForwardersMutex;

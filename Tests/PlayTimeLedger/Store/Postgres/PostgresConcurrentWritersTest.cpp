@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <fstream>
-#include <libpq-fe.h>
 #include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,22 +19,6 @@ constexpr int NumWriters = 8;
 constexpr int FlushesPerWriter = 60;
 constexpr int SecondsPerFlush = 3;
 constexpr int64 ExpectedTotal = int64(NumWriters) * FlushesPerWriter * SecondsPerFlush;
-
-// The folder of the server's Unix socket, from the connection string with-postgres set.
-std::string ServerSocketFolder()
-{
-    std::string Folder;
-    PQconninfoOption* Options = PQconninfoParse(ServerConnectionString(), nullptr);
-    for (PQconninfoOption* Option = Options; Option && Option->keyword; ++Option)
-    {
-        if (Option->val && std::string(Option->keyword) == "host")
-        {
-            Folder = Option->val;
-        }
-    }
-    PQconninfoFree(Options);
-    return Folder;
-}
 
 struct FWriterProcess
 {

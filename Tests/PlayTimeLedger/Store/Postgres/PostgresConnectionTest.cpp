@@ -1,7 +1,5 @@
 #include "PostgresTestDatabase.h"
 
-#include <fstream>
-
 namespace
 {
 class PostgresConnectionTest : public FPostgresDatabaseTest
@@ -49,12 +47,8 @@ TEST_F(PostgresConnectionTest, ThePasswordMayComeFromThePassfileOrPgPassword)
     FPostgresConnection FromPassfile;
     OpenDatabase(FromPassfile);
 
-    const char* Passfile = std::getenv("PGPASSFILE");
-    ASSERT_NE(Passfile, nullptr);
-    std::ifstream File(Passfile);
-    std::string Line;
-    std::getline(File, Line);
-    const std::string Password = Line.substr(Line.rfind(':') + 1);
+    const std::string Password = ServerPassword();
+    ASSERT_FALSE(Password.empty());
     FPostgresConnection FromEnvironment;
     setenv("PGPASSWORD", Password.c_str(), 1);
     OpenDatabase(FromEnvironment, "passfile=/nonexistent");

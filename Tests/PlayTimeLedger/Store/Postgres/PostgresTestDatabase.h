@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -34,40 +37,71 @@ inline std::string ToStd(const FString& Text)
     return Text.ToUtf8().Get();
 }
 
-class FPostgresDatabaseTest : public testing::Test
+// The folder of the server's Unix socket, from the connection string with-postgres set.
+inline std::string ServerSocketFolder()
 {
-protected:
-    void SetUp() override
+    std::string Folder;
+    PQconninfoOption* Options = PQconninfoParse(ServerConnectionString(), nullptr);
+    for (PQconninfoOption* Option = Options; Option && Option->keyword; ++Option)
     {
-        PTL_SKIP_WITHOUT_POSTGRES();
-        static int Counter = 0;
-        // Made by the test, never from outside input: CREATE DATABASE cannot take a bound name.
-        DatabaseName = "ptl_case_" + std::to_string(getpid()) + "_" + std::to_string(++Counter);
-        RunAsAdmin("CREATE DATABASE " + DatabaseName);
-    }
-
-    void TearDown() override
-    {
-        if (!DatabaseName.empty())
+        if (Option->val && std::string(Option->keyword) == "host")
         {
-            RunAsAdmin("DROP DATABASE IF EXISTS " + DatabaseName + " WITH (FORCE)");
+            Folder = Option->val;
         }
     }
+    PQconninfoFree(Options);
+    return Folder;
+}
 
-    // The server's string aimed at this test's database; libpq takes the last of a repeated keyword.
-    std::string DatabaseString(const std::string& Extra = "") const
+// The password with-postgres put in its passfile, for tests that need it in a connection string.
+inline std::string ServerPassword()
+{
+    const char* Passfile = std::getenv("PGPASSFILE");
+    std::ifstream File(Passfile ? Passfile : "");
+    std::string Line;
+    std::getline(File, Line);
+    return Line.substr(Line.rfind(':') + 1);
+}
+
+// A database of its own on the test server, made at construction and dropped at destruction.
+class FPostgresTestDatabase
+{
+public:
+    FPostgresTestDatabase()
     {
-        return std::string(ServerConnectionString()) + " dbname=" + DatabaseName + (Extra.empty() ? "" : " " + Extra);
+        static int Counter = 0;
+        // Made by the test, never from outside input: CREATE DATABASE cannot take a bound name.
+        Name = "ptl_case_" + std::to_string(getpid()) + "_" + std::to_string(++Counter);
+        RunAsAdmin("CREATE DATABASE " + Name);
+    }
+    ~FPostgresTestDatabase() { RunAsAdmin("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)"); }
+    FPostgresTestDatabase(const FPostgresTestDatabase&) = delete;
+    FPostgresTestDatabase& operator=(const FPostgresTestDatabase&) = delete;
+
+    // The server's string aimed at this database; libpq takes the last of a repeated keyword.
+    std::string ConnectionString(const std::string& Extra = "") const
+    {
+        return std::string(ServerConnectionString()) + " dbname=" + Name + (Extra.empty() ? "" : " " + Extra);
     }
 
-    // A connection to this test's database, open or the test fails.
-    void OpenDatabase(FPostgresConnection& Connection, const std::string& Extra = "") const
+    // A connection to this database, open or the test fails.
+    void Open(FPostgresConnection& Connection, const std::string& Extra = "") const
     {
-        const FPostgresConnectionString Target(ToFString(DatabaseString(Extra)));
+        const FPostgresConnectionString Target(ToFString(ConnectionString(Extra)));
         ASSERT_TRUE(Connection.Open(Target)) << ToStd(Connection.GetError());
     }
 
-    void RunAsAdmin(const std::string& Sql) const
+    // One statement's first value as text ("" when there is none), for checking what the server holds.
+    std::string Query(const char* Sql, std::initializer_list<const char*> Parameters = {}) const
+    {
+        FPostgresConnection Connection;
+        Open(Connection);
+        const FPostgresResult Result = Connection.Execute(Sql, Parameters);
+        EXPECT_TRUE(Result.IsOk()) << Sql << ": " << ToStd(Result.GetError());
+        return Result.NumRows() > 0 ? Result.GetText(0, 0) : "";
+    }
+
+    static void RunAsAdmin(const std::string& Sql)
     {
         FPostgresConnection Admin;
         const FPostgresConnectionString Target(ToFString(ServerConnectionString()));
@@ -76,5 +110,31 @@ protected:
         ASSERT_TRUE(Result.IsOk()) << Sql << ": " << ToStd(Result.GetError());
     }
 
+    const std::string& GetName() const { return Name; }
+
+private:
+    std::string Name;
+};
+
+class FPostgresDatabaseTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PTL_SKIP_WITHOUT_POSTGRES();
+        Database = std::make_unique<FPostgresTestDatabase>();
+        DatabaseName = Database->GetName();
+    }
+
+    void TearDown() override { Database.reset(); }
+
+    std::string DatabaseString(const std::string& Extra = "") const { return Database->ConnectionString(Extra); }
+    void OpenDatabase(FPostgresConnection& Connection, const std::string& Extra = "") const
+    {
+        Database->Open(Connection, Extra);
+    }
+    static void RunAsAdmin(const std::string& Sql) { FPostgresTestDatabase::RunAsAdmin(Sql); }
+
+    std::unique_ptr<FPostgresTestDatabase> Database;
     std::string DatabaseName;
 };
