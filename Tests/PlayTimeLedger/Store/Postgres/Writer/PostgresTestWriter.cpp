@@ -1,15 +1,13 @@
-// A game process as far as the server can tell: its own session, FLUSHES flushes of SECONDS for one
-// user and day, each retried until the server took it, through outages and lost answers, as the
-// ledger's writer does. Prints "failures N" (statements or connections that failed) and exits 0 once
-// every flush is in, 1 on bad arguments, 3 when the deadline passes first.
+// A game process as far as the server can tell: the ledger's PostgreSQL store with a session of its
+// own, handed FLUSHES batches of SECONDS for one user and day, each handed again until the store took
+// it, through outages and lost answers, as the ledger's writer does. Prints "failures N" (Apply calls
+// that failed) and exits 0 once every batch is in, 1 on bad arguments, 3 when the deadline passes.
 //
 //   PostgresTestWriter CONNECTION USER DAY FLUSHES SECONDS
-#include "Store/Postgres/PostgresFlushStatement.h"
-#include "Store/Postgres/PostgresLink.h"
+#include "Store/Postgres/PostgresLedgerStore.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <time.h>
 #include <unistd.h>
 
@@ -27,43 +25,33 @@ double Now()
 
 int main(int ArgumentCount, char** Arguments)
 {
-    if (ArgumentCount != 6)
+    FCalendarDay Day;
+    if (ArgumentCount != 6 || !FCalendarDay::Parse(*FString::FromUtf8(Arguments[3]), Day))
     {
         std::fprintf(stderr, "usage: %s CONNECTION USER DAY FLUSHES SECONDS\n", Arguments[0]);
         return 1;
     }
-    FPostgresLink Link(FString::FromUtf8(Arguments[1]));
-    const std::string Session = "test-writer-" + std::to_string(getpid());
+    FPostgresLedgerStore Store(FString::FromUtf8(Arguments[1]), &Now);
+    FLedgerIncrement Increment{MakeShared<const FString>(FString::FromUtf8(Arguments[2])), {}};
+    Increment.Amount.Day = Day;
+    Increment.Amount.PlayedSeconds = std::strtod(Arguments[5], nullptr);
+    FLedgerBatch Batch;
+    Batch.AddIncrement(Increment);
     const long Flushes = std::strtol(Arguments[4], nullptr, 10);
-    const double Seconds = std::strtod(Arguments[5], nullptr);
     const double Deadline = Now() + DeadlineSeconds;
     int Failures = 0;
-    for (long Sequence = 1; Sequence <= Flushes; ++Sequence)
+    for (long Flush = 0; Flush < Flushes; ++Flush)
     {
-        FPostgresFlushStatement Flush(Session.c_str(), Sequence);
-        Flush.AddDay(Arguments[2], Arguments[3], Seconds, 0);
-        for (;;)
+        FString Error;
+        while (!Store.Apply(Batch, Error))
         {
             if (Now() > Deadline)
             {
                 std::printf("failures %d\n", Failures);
                 return 3;
             }
-            FString Error;
-            FPostgresConnection* Connection = Link.Acquire(Now(), Error);
-            if (Connection && Flush.Execute(*Connection, Error) != EPostgresFlushResult::Failed)
-            {
-                Link.Succeeded();
-                break;
-            }
-            if (!Error.IsEmpty())
-            {
-                ++Failures;
-                if (Connection)
-                {
-                    Link.Failed(Now());
-                }
-            }
+            // Attempts the backoff holds back cost nothing; only real ones count.
+            Failures += Error.StartsWith(TEXT("waiting")) ? 0 : 1;
             usleep(10000);
         }
     }
