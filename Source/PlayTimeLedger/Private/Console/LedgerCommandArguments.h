@@ -25,7 +25,7 @@ public:
     // As Number, or Default when the line ends here.
     int32 OptionalNumber(const TCHAR* Name, int32 Min, int32 Max, int32 Default);
     // true or false, in any letter case.
-    bool Flag(const TCHAR* Name);
+    bool Flag();
     // Whether the next word is Word (any letter case); takes it only then.
     bool TakeWord(const TCHAR* Word);
     // Whether nothing but blanks is left, and every read succeeded.
