@@ -22,8 +22,9 @@ void Flush(benchmark::State& State, bool bShareOneUser)
         return;
     }
     FPostgresLedgerStore Store(FString::FromUtf8(Connection));
-    const std::string UserKey = bShareOneUser ? "Local:Shared" : "Local:Writer" + std::to_string(State.thread_index());
-    FLedgerIncrement Increment{MakeShared<const FString>(FString::FromUtf8(UserKey.c_str())), {}};
+    const FString UserKey = FString::FromUtf8(
+        (bShareOneUser ? std::string("Local:Shared") : "Local:Writer" + std::to_string(State.thread_index())).c_str());
+    FLedgerIncrement Increment{&UserKey, {}};
     Increment.Amount.Day = FCalendarDay{2026, 12, 31};
     Increment.Amount.PlayedSeconds = 30.0;
     FLedgerBatch Batch;

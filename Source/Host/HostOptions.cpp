@@ -307,6 +307,7 @@ FString FHostOptionsParser::GetHelpText()
              "the console runs in real time. Type 'help' at the console for its commands.\n"
              "\n"
              "Exit status: 0 after quit, end of input or --duration; 1 when start-up fails (missing\n"
-             "configuration file, module directory or module library, unreadable script); 2 for a bad\n"
-             "option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM, once shut down cleanly.\n"));
+             "configuration file, module directory or module library, unreadable script, a restart\n"
+             "that cannot load the modules again); 2 for a bad option; 130 after SIGINT (Ctrl-C) and 143\n"
+             "after SIGTERM, once shut down cleanly.\n"));
 }

@@ -14,10 +14,13 @@ double ReadStoreNow()
     return StoreNow.load();
 }
 
-FLedgerBatch MakeBatch(const TCHAR* UserKey, double PlayedSeconds, int32 BonusMinutes = 0)
+// Batches point at their keys, which must outlive the write.
+const FString AnnKey(TEXT("Local:Ann"));
+
+FLedgerBatch MakeBatch(double PlayedSeconds, int32 BonusMinutes = 0)
 {
     FLedgerBatch Batch;
-    FLedgerIncrement Increment{MakeShared<const FString>(UserKey), {}};
+    FLedgerIncrement Increment{&AnnKey, {}};
     Increment.Amount.Day = FCalendarDay{2026, 12, 31};
     Increment.Amount.PlayedSeconds = PlayedSeconds;
     Increment.Amount.BonusMinutes = BonusMinutes;
@@ -39,7 +42,7 @@ TEST_F(PostgresLedgerStoreTest, ARetryAfterALostAnswerIsNotCountedTwiceAndTheNex
     FPostgresAnswerDroppingProxy Proxy(ServerSocketFolder(), 1);
     FPostgresLedgerStore Store(ToFString(DatabaseString("host=" + Proxy.GetFolder())), &ReadStoreNow);
     FString Error;
-    const FLedgerBatch First = MakeBatch(TEXT("Local:Ann"), 30.0, 5);
+    const FLedgerBatch First = MakeBatch(30.0, 5);
     EXPECT_FALSE(Store.Apply(First, Error));
     EXPECT_FALSE(Error.IsEmpty());
     ASSERT_EQ(Proxy.GetAnswersDropped(), 1);
@@ -49,7 +52,7 @@ TEST_F(PostgresLedgerStoreTest, ARetryAfterALostAnswerIsNotCountedTwiceAndTheNex
     StoreNow = StoreNow + 60.0;
     EXPECT_TRUE(Store.Apply(First, Error)) << ToStd(Error);
     EXPECT_EQ(Played("Local:Ann"), "30");
-    EXPECT_TRUE(Store.Apply(MakeBatch(TEXT("Local:Ann"), 12.0), Error)) << ToStd(Error);
+    EXPECT_TRUE(Store.Apply(MakeBatch(12.0), Error)) << ToStd(Error);
     EXPECT_EQ(Played("Local:Ann"), "42");
 }
 
@@ -93,17 +96,17 @@ TEST_F(PostgresLedgerStoreTest, ReadsAnswerWhatAnyProcessWroteAndTheDescriptionH
     EXPECT_STRNE(Writer.GetSessionId().Get(), Reader.GetSessionId().Get());
 
     FString Error;
-    FLedgerBatch Batch = MakeBatch(TEXT("Local:Ann"), 600.0, 15);
-    FLedgerIncrement Earlier{MakeShared<const FString>(TEXT("Local:Ann")), {}};
+    FLedgerBatch Batch = MakeBatch(600.0, 15);
+    FLedgerIncrement Earlier{&AnnKey, {}};
     Earlier.Amount.Day = FCalendarDay{2026, 12, 29};
     Earlier.Amount.PlayedSeconds = 60.0;
     Batch.AddIncrement(Earlier);
     FPlayTimeLedgerUserSettings Settings;
     Settings.BudgetMinutes = 45;
     Settings.bLimited = false;
-    Batch.SetSettings({MakeShared<const FString>(TEXT("Local:Ann")), Settings});
+    Batch.SetSettings({&AnnKey, Settings});
     ASSERT_TRUE(Writer.Apply(Batch, Error)) << ToStd(Error);
-    ASSERT_TRUE(Reader.Apply(MakeBatch(TEXT("Local:Ann"), 30.0), Error)) << ToStd(Error);
+    ASSERT_TRUE(Reader.Apply(MakeBatch(30.0), Error)) << ToStd(Error);
 
     FLedgerUserSnapshot Snapshot;
     ASSERT_TRUE(Reader.ReadUser(TEXT("Local:Ann"), FCalendarDay{2026, 12, 31}, Snapshot, Error)) << ToStd(Error);

@@ -32,7 +32,8 @@ int main(int ArgumentCount, char** Arguments)
         return 1;
     }
     FPostgresLedgerStore Store(FString::FromUtf8(Arguments[1]), &Now);
-    FLedgerIncrement Increment{MakeShared<const FString>(FString::FromUtf8(Arguments[2])), {}};
+    const FString UserKey = FString::FromUtf8(Arguments[2]);
+    FLedgerIncrement Increment{&UserKey, {}};
     Increment.Amount.Day = Day;
     Increment.Amount.PlayedSeconds = std::strtod(Arguments[5], nullptr);
     FLedgerBatch Batch;
