@@ -24,7 +24,6 @@ public:
     const std::string& GetFolder() const { return Folder; }
     // 0: lose no answer from now on.
     void SetDropEvery(int InDropEvery) { DropEvery = InDropEvery; }
-    int GetFlushesSeen() const { return FlushesSeen.load(); }
     int GetConnections() const { return Connections.load(); }
     int GetAnswersDropped() const { return AnswersDropped.load(); }
 

@@ -60,9 +60,3 @@ int64 FPostgresResult::GetInt64(int32 Row, int32 Column) const
 {
     return std::strtoll(GetText(Row, Column), nullptr, 10);
 }
-
-const char* FPostgresResult::GetSqlState() const
-{
-    const char* State = Result ? PQresultErrorField(Result, PG_DIAG_SQLSTATE) : nullptr;
-    return State ? State : "";
-}

@@ -1,5 +1,5 @@
 // FPostgresResult: the answer to one statement, owning libpq's result. Rows and columns are read as
-// text; an error carries the server's (or libpq's) message and the SQLSTATE code.
+// text; an error carries the server's message, or libpq's when the server never answered.
 //
 //   FPostgresResult Result = Connection.Execute("SELECT played FROM t WHERE k = $1", {Key});
 //   if (Result.IsOk() && Result.NumRows() == 1) { Played = Result.GetInt64(0, 0); }
@@ -30,8 +30,6 @@ public:
     int64 GetInt64(int32 Row, int32 Column) const;
     // The server's message on one line, or libpq's when the server never answered.
     const FString& GetError() const { return Error; }
-    // Five characters, "" when the server sent none (e.g. the connection broke).
-    const char* GetSqlState() const;
 
 private:
     FPostgresResult() = default;
