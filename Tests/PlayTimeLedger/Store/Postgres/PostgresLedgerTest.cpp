@@ -157,6 +157,30 @@ TEST_F(PostgresLedgerTest, AnOutageWarnsOnceKeepsEverySecondAndEndsWithOneLine)
     EXPECT_EQ(NumAgain, 1);
 }
 
+// A user who starts while the server is away starts from what this process knows; once the server
+// is back, this process's seconds add to what others wrote meanwhile and overwrite none of it.
+TEST_F(PostgresLedgerTest, SecondsCountedWhileTheServerWasAwayAddToItsTotal)
+{
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    StartLedger();
+    FPlayTimeLedgerUser& Elsewhere = Register(Ann);
+    Play(300.0, &*Ann);
+    const double PlayedElsewhere = Elsewhere.GetPlayedSecondsToday();
+    StopLedger();
+
+    Control("stop -m immediate");
+    StartLedgerOnStore(Database->ConnectionString());
+    FPlayTimeLedgerUser& Here = Register(Ann);
+    EXPECT_EQ(Here.GetPlayedSecondsToday(), 0.0) << "this process knows nothing of the other's minutes";
+    Play(120.0, &*Ann);
+    Control("start");
+    StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
+    Play(Settings.FlushIntervalSeconds, &*Ann);
+    const double PlayedHere = Here.GetPlayedSecondsToday();
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), PlayedElsewhere + PlayedHere);
+}
+
 // The writer must send the batch whose answer was lost again as it was: merged with newer seconds
 // under the old sequence, the server would take none of it and the newer seconds would be lost.
 TEST_F(PostgresLedgerTest, AFlushWhoseAnswerWasLostIsNeitherCountedTwiceNorTakesNewerSecondsWithIt)
