@@ -47,6 +47,23 @@ TEST_F(PostgresSchemaTest, ManyProcessesInstallingAtOnceAllSucceedAndMakeOneVers
     EXPECT_EQ(Versions.GetInt64(0, 1), FPostgresSchema::Version);
 }
 
+TEST_F(PostgresSchemaTest, SessionsWhoseLastFlushIsOlderThanTheirLifetimeArePruned)
+{
+    FPostgresConnection Connection;
+    OpenDatabase(Connection);
+    FString Error;
+    ASSERT_TRUE(FPostgresSchema::Install(Connection, Error)) << ToStd(Error);
+    ASSERT_TRUE(Connection
+                    .Execute("INSERT INTO ledger_flushes (session_id, sequence, recorded_at) VALUES"
+                             " ('gone', 7, now() - $1::interval - interval '1 minute'),"
+                             " ('kept', 3, now() - $1::interval + interval '1 minute')",
+                             {FPostgresSchema::SessionRowLifetime})
+                    .IsOk());
+    ASSERT_TRUE(FPostgresSchema::Install(Connection, Error)) << ToStd(Error);
+    const FPostgresResult Sessions = Connection.Execute("SELECT string_agg(session_id, ',') FROM ledger_flushes");
+    EXPECT_STREQ(Sessions.GetText(0, 0), "kept");
+}
+
 TEST_F(PostgresSchemaTest, ANewerSchemaIsRefusedAndLeftAsItIs)
 {
     FPostgresConnection Connection;

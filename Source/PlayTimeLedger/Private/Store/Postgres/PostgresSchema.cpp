@@ -65,7 +65,10 @@ bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
                                    static_cast<long long>(Stored.GetInt64(0, 0)), FPostgresSchema::Version);
         return false;
     }
-    return true;
+    // A session's row matters only while its process may still retry a flush: without this, every
+    // game session ever played would keep one.
+    return Run(Connection, "DELETE FROM ledger_flushes WHERE recorded_at < now() - $1::interval",
+               {FPostgresSchema::SessionRowLifetime}, OutError);
 }
 } // namespace
 

@@ -15,6 +15,8 @@ class FPostgresConnection;
 struct FPostgresSchema
 {
     static constexpr int32 Version = 1;
+    // How long a session's last flush is remembered after it was taken; each install prunes older ones.
+    static constexpr const char* SessionRowLifetime = "30 days";
 
     // False with the server's message when a table cannot be made (no right to create) or the
     // database holds a newer version than this build knows.
