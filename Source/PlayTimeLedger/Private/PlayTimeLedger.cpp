@@ -3,7 +3,6 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
-#include "Store/LedgerBatch.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
 #include "Time/PlatformTime.h"
@@ -52,7 +51,7 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store)), Pending(MakeShared<FLedgerBatch>())
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store))
 {
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
@@ -69,8 +68,7 @@ FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId
     const TSharedRef<const FString> UserKey = FindOrAddKey(UserId);
     const TSharedRef<FLedgerUserRead> Read =
         MakeShared<FLedgerUserRead>(UserKey, Calendar.GetDay(FWallClock::UtcSeconds()));
-    // What this process counted for the user before is handed over first, so the read includes it.
-    Flush();
+    // The read takes every slot first, so it includes what this process counted for the user before.
     Writer->RequestUser(Read);
     if (!Writer->WaitFor(*Read, RegistrationReadTimeoutSeconds))
     {
@@ -124,7 +122,6 @@ bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minute
         return false;
     }
     Record->GrantBonusMinutes(Minutes);
-    Flush();
     return true;
 }
 
@@ -138,8 +135,7 @@ bool FPlayTimeLedger::SetBudgetMinutes(const FUniqueNetId& UserId, const TOption
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
     Changed.BudgetMinutes = Minutes;
     Record->SetSettings(Changed);
-    QueueSettings(*Record->UserKey, Changed);
-    Flush();
+    Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
     return true;
 }
 
@@ -153,8 +149,7 @@ bool FPlayTimeLedger::SetTimeLimited(const FUniqueNetId& UserId, bool bLimited)
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
     Changed.bLimited = bLimited;
     Record->SetSettings(Changed);
-    QueueSettings(*Record->UserKey, Changed);
-    Flush();
+    Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
     return true;
 }
 
@@ -173,7 +168,6 @@ bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TAr
     }
     const TSharedRef<FLedgerHistoryRead> Read =
         MakeShared<FLedgerHistoryRead>(MakeShared<const FString>(MakeUserKeyText(UserId)), NumDays);
-    Flush();
     Writer->RequestHistory(Read);
     if (!Writer->WaitFor(*Read, HistoryReadTimeoutSeconds))
     {
@@ -190,22 +184,14 @@ bool FPlayTimeLedger::TickFlush(float /*DeltaTime*/)
     {
         return true;
     }
-    // A writer still busy with the last batch gets this one at a later frame.
-    if (Writer->HasTakenBatch())
-    {
-        NextFlushTime = Now + Settings->FlushIntervalSeconds;
-        Flush();
-    }
+    NextFlushTime = Now + Settings->FlushIntervalSeconds;
+    Flush();
     return true;
 }
 
 void FPlayTimeLedger::Flush()
 {
-    for (FPlayTimeLedgerUser* Record : Users)
-    {
-        Record->HandOverUnsent();
-    }
-    Writer->Submit(*Pending);
+    Writer->RequestFlush();
 }
 
 TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& UserId)
@@ -221,16 +207,6 @@ TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& User
     return Keys[Keys.Add(MakeShared<const FString>(Text))];
 }
 
-void FPlayTimeLedger::QueueIncrement(const FString& UserKey, const FPlayTimeLedgerDay& Increment)
-{
-    Pending->Increments.Add(FLedgerIncrement{&UserKey, Increment});
-}
-
-void FPlayTimeLedger::QueueSettings(const FString& UserKey, const FPlayTimeLedgerUserSettings& UserSettings)
-{
-    Pending->SetSettings(FLedgerSettingsChange{&UserKey, UserSettings});
-}
-
 void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
 {
     for (int32 Index = 0; Index < Users.Num(); ++Index)
@@ -240,10 +216,6 @@ void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
             Users.RemoveAt(Index);
             break;
         }
-    }
-    if (!bShutDown)
-    {
-        Writer->Submit(*Pending);
     }
 }
 
@@ -295,12 +267,11 @@ void FPlayTimeLedger::Shutdown()
         Service.UnregisterUser(*UserId);
     }
     bShutDown = true;
+    // Their slots stay with the writer, which takes them one last time as it stops.
     for (FPlayTimeLedgerUser* Record : Users)
     {
-        Record->HandOverUnsent();
         Record->Detach();
     }
     Users.Empty();
-    Writer->Submit(*Pending);
     Writer->Stop();
 }

@@ -29,6 +29,7 @@
 
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
+struct FLedgerSlot;
 struct FLedgerUserRead;
 struct FPlayTimeLedgerSettings;
 
@@ -71,13 +72,13 @@ private:
     void SetSettings(const FPlayTimeLedgerUserSettings& InSettings);
     // The ledger is going away first: nothing more is handed to it.
     void Detach() { Ledger = nullptr; }
-    // Hands the unsent seconds and bonus of the current day to the ledger.
-    void HandOverUnsent();
 
     void ApplyRead(const FLedgerUserRead& Read);
     void CountSince(double Now);
     void FollowCalendar(double UtcNow);
     void StartDay(const FCalendarDay& Day);
+    // Hands the slot's seconds over for the day they were counted in; the slot then counts into Day.
+    void MoveToDay(const FCalendarDay& Day);
     void RefreshTexts();
     void RequestExitWhenSpent();
     bool IsIdleAt(double Now) const;
@@ -89,12 +90,11 @@ private:
     const TSharedRef<const FString> UserKey;
     // Until the store's answer arrived: kept, and looked at (one atomic load) in Tick.
     TSharedPtr<FLedgerUserRead> PendingRead;
+    // Where counted seconds go until the writer takes them.
+    const TSharedRef<FLedgerSlot> Slot;
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
-    // Counted or granted for Today and not yet handed to the ledger.
-    double UnsentSeconds = 0.0;
-    int32 UnsentBonusMinutes = 0;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;
     double CalendarDayEndUtc = 0.0;
