@@ -1,10 +1,10 @@
 // FLedgerWriter: the thread that owns the ledger's store. The records count into slots the thread
 // shares (FLedgerSlot); a flush asks the thread to take what gathered there, rare changes (bonus,
-// settings, a record's last seconds) are queued. The thread writes all that (merged with whatever an
-// earlier failed write left), then answers the reads, so a read sees everything handed over before
-// it. A flush waits at most WakeIntervalSeconds for the thread; reads and Stop wake it at once. While the store cannot
-// be opened or written, the batches stay merged per user and day in memory and are written at a later flush; reads are
-// then answered from what this process knows.
+// settings, a record's last seconds) are queued. The thread writes all that (behind a batch whose
+// earlier write failed, which goes again unchanged first), then answers the reads, so a read sees
+// everything handed over before it. A flush waits at most WakeIntervalSeconds for the thread; reads and Stop wake it at
+// once. While the store cannot be opened or written, the batches stay merged per user and day in memory and are written
+// at a later flush; reads are then answered from what this process knows.
 //
 //   FLedgerWriter Writer(Store);                        // starts the thread
 //   const TSharedRef<FLedgerSlot> Slot = Writer.AddSlot(Key, Day);
