@@ -31,12 +31,15 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
     EXPECT_FALSE(Defaults.DailyMinutes.IsSet());
     EXPECT_FALSE(Defaults.bRequestExitWhenSpent);
     EXPECT_TRUE(Defaults.MakeCalendar().GetZone().IsLocal());
+    EXPECT_EQ(Defaults.Store, EPlayTimeLedgerStore::Sqlite);
+    EXPECT_TRUE(Defaults.ConnectionString.IsEmpty());
 
     const FPlayTimeLedgerSettings Set = Read(TEXT("[PlayTimeLedger]\nbEnabled=True\nDatabase=:memory:\n"
                                                   "IdleTimeoutSeconds=0\nMaxCountedGapSeconds=2.5\n"
                                                   "FlushIntervalSeconds=10\nDayStartsAt=5:30\nUtcOffsetMinutes=-300\n"
                                                   "bLimitedByDefault=False\nDailyMinutes=120\nSundayMinutes=0\n"
-                                                  "bRequestExitWhenSpent=True\n"));
+                                                  "bRequestExitWhenSpent=True\nStore=Postgres\n"
+                                                  "ConnectionString=host=db dbname=playtime user=game\n"));
     EXPECT_TRUE(Set.bEnabled);
     EXPECT_EQ(Set.Database, FString(TEXT(":memory:")));
     EXPECT_EQ(Set.IdleTimeoutSeconds, 0.0);
@@ -48,6 +51,8 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
     EXPECT_TRUE(Set.bRequestExitWhenSpent);
     EXPECT_EQ(Set.GetConfiguredBudget(EDayOfWeek::Monday), TOptional<int32>(120));
     EXPECT_EQ(Set.GetConfiguredBudget(EDayOfWeek::Sunday), TOptional<int32>(0));
+    EXPECT_EQ(Set.Store, EPlayTimeLedgerStore::Postgres);
+    EXPECT_EQ(Set.ConnectionString, FString(TEXT("host=db dbname=playtime user=game")));
 }
 
 TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingTheKey)
@@ -71,6 +76,7 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingT
          TEXT("[PlayTimeLedger] DailyMinutes: expected whole minutes from 0 to 1440; the default stays")},
         {TEXT("MondayMinutes=lots"),
          TEXT("[PlayTimeLedger] MondayMinutes: expected whole minutes from 0 to 1440; the default stays")},
+        {TEXT("Store=mysql"), TEXT("[PlayTimeLedger] Store: expected sqlite or postgres; the default stays")},
     };
     const FPlayTimeLedgerSettings Defaults{};
     for (const auto& Case : Cases)
@@ -82,6 +88,7 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingT
         ASSERT_EQ(Capture.Texts().Num(), 1);
         EXPECT_EQ(Capture.Texts()[0], FString(Case.Warning));
         EXPECT_EQ(Settings.Database, Defaults.Database);
+        EXPECT_EQ(Settings.Store, Defaults.Store);
         EXPECT_EQ(Settings.IdleTimeoutSeconds, Defaults.IdleTimeoutSeconds);
         EXPECT_EQ(Settings.FlushIntervalSeconds, Defaults.FlushIntervalSeconds);
         EXPECT_EQ(Settings.DayStartsAtMinutes, Defaults.DayStartsAtMinutes);
