@@ -19,6 +19,12 @@ struct FStoreFactory
     bool bNeedsPostgresServer = false;
 };
 
+// Names the store in gtest's listing, instead of the factory's bytes.
+void PrintTo(const FStoreFactory& Factory, std::ostream* Out)
+{
+    *Out << Factory.Name;
+}
+
 // A database of its own for each test location, on the server with-postgres started; dropped when
 // the test ends.
 std::map<std::string, std::unique_ptr<FPostgresTestDatabase>> PostgresDatabases;
