@@ -4,71 +4,9 @@
 // reference to the records it calls, and what is unregistered during a walk is released when the
 // outermost walk ends.
 #include "PlayTimeLimitTestSupport.h"
+#include "Support/LockCounter.h"
 
-#include <atomic>
-#include <dlfcn.h>
 #include <mutex>
-#include <pthread.h>
-
-// Locks are counted by standing in for pthread_mutex_lock, which every std::mutex of the platform ends
-// in, and passing each call on. Under a sanitizer, which intercepts the same function itself, the count
-// is left out.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PTL_COUNTS_LOCKS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PTL_COUNTS_LOCKS 0
-#else
-#define PTL_COUNTS_LOCKS 1
-#endif
-#else
-#define PTL_COUNTS_LOCKS 1
-#endif
-
-namespace
-{
-thread_local bool bCountingLocks = false;
-thread_local int64 LocksTaken = 0;
-} // namespace
-
-#if PTL_COUNTS_LOCKS
-namespace
-{
-using FLockFunction = int (*)(pthread_mutex_t*);
-// Resolved without a guarded static, whose guard might itself lock.
-std::atomic<FLockFunction> GNextLock{nullptr};
-std::atomic<FLockFunction> GNextTryLock{nullptr};
-
-FLockFunction Resolve(std::atomic<FLockFunction>& Slot, const char* Name)
-{
-    FLockFunction Function = Slot.load(std::memory_order_acquire);
-    if (!Function)
-    {
-        Function = reinterpret_cast<FLockFunction>(dlsym(RTLD_NEXT, Name));
-        Slot.store(Function, std::memory_order_release);
-    }
-    return Function;
-}
-} // namespace
-
-extern "C" int pthread_mutex_lock(pthread_mutex_t* Mutex) noexcept
-{
-    if (bCountingLocks)
-    {
-        ++LocksTaken;
-    }
-    return Resolve(GNextLock, "pthread_mutex_lock")(Mutex);
-}
-
-extern "C" int pthread_mutex_trylock(pthread_mutex_t* Mutex) noexcept
-{
-    if (bCountingLocks)
-    {
-        ++LocksTaken;
-    }
-    return Resolve(GNextTryLock, "pthread_mutex_trylock")(Mutex);
-}
-#endif
 
 namespace
 {
@@ -83,12 +21,13 @@ struct FCost
 template <typename FunctionType> FCost Measure(FunctionType&& Frame)
 {
     const FMemoryCounters Before = FMemory::GetCounters();
-    LocksTaken = 0;
-    bCountingLocks = true;
-    Frame();
-    bCountingLocks = false;
+    int64 Locks = 0;
+    {
+        FScopedLockCount Count(Locks);
+        Frame();
+    }
     const FMemoryCounters After = FMemory::GetCounters();
-    return FCost{After.Allocations - Before.Allocations, After.Frees - Before.Frees, LocksTaken};
+    return FCost{After.Allocations - Before.Allocations, After.Frees - Before.Frees, Locks};
 }
 
 // Exact in binary, so that "more than a second since the last pass" falls on a known frame.
