@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "Strings/String.h"
 
 class FFrameLoop;
 class FGameClock;
@@ -23,6 +24,9 @@ struct FHostCommandContext
     FOutputDevice* Output = nullptr;
     // Set by quit; the console stops reading once it is.
     bool bQuitRequested = false;
+    // What a command that answers BadArguments found wrong, when it can say more than its syntax
+    // ("MINUTES must be ..."); the console prints it before the syntax and empties it.
+    FString Problem;
 };
 
 enum class EHostCommandResult : uint8

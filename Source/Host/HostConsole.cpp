@@ -5,11 +5,32 @@
 #include "GameTimeText.h"
 #include "Logging/OutputDevice.h"
 
+namespace
+{
+// Every reader after this point stops at the first NUL, so a line holding one would run cut short.
+bool HoldsNul(const FString& Line)
+{
+    for (int32 Index = 0; Index < Line.Len(); ++Index)
+    {
+        if (Line[Index] == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Origin)
 {
     const FString Trimmed = Line.TrimStartAndEnd();
     if (Trimmed.IsEmpty() || Trimmed[0] == TEXT('#'))
     {
+        return;
+    }
+    if (HoldsNul(Trimmed))
+    {
+        Report(Origin, FString::Printf(TEXT("The line holds a NUL character after \"%s\"; it was not run"), *Trimmed));
         return;
     }
     const TCHAR* Cursor = *Trimmed;
@@ -22,7 +43,9 @@ void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Or
     {
         if (Command->Run(Context, Cursor) == EHostCommandResult::BadArguments)
         {
-            Report(Origin, FString(TEXT("usage: ")) + Command->Syntax);
+            const FString Usage = FString(TEXT("usage: ")) + Command->Syntax;
+            Report(Origin, Context.Problem.IsEmpty() ? Usage : Context.Problem + TEXT("; ") + Usage);
+            Context.Problem.Empty();
         }
         return;
     }

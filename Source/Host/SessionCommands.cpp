@@ -106,19 +106,32 @@ EHostCommandResult HostCommands::Log(FHostCommandContext& Context, const TCHAR* 
     }
     const bool bSetting = Words.NextWord(VerbosityText);
     ELogVerbosity::Type Verbosity = ELogVerbosity::Log;
-    if ((bSetting && !ELogVerbosity::FromString(*VerbosityText, Verbosity)) || !Words.IsAtEnd())
+    if (bSetting && !ELogVerbosity::FromString(*VerbosityText, Verbosity))
+    {
+        Context.Problem =
+            FString::Printf(TEXT("\"%s\" is no verbosity; use %s"), *VerbosityText, ELogVerbosity::DescribeAccepted());
+        return EHostCommandResult::BadArguments;
+    }
+    if (!Words.IsAtEnd())
     {
         return EHostCommandResult::BadArguments;
     }
-    const FName Category(CategoryText);
     FLogCategoryRegistry& Registry = FLogCategoryRegistry::Get();
-    if (bSetting && !Registry.SetVerbosity(Category, Verbosity))
+    // Only a setting is remembered by name, so only a setting interns one; a look-up of a name no code
+    // has made finds nothing without growing the name table.
+    FName Category;
+    if (bSetting)
     {
-        Context.Output->Logf(TEXT("No log category %s is loaded; it will start at %s when it is"), *CategoryText,
-                             ELogVerbosity::ToString(Verbosity));
-        return EHostCommandResult::Done;
+        Category = FName(CategoryText);
+        if (!Registry.SetVerbosity(Category, Verbosity))
+        {
+            Context.Output->Logf(TEXT("No log category %s is loaded; it will start at %s when it is"), *CategoryText,
+                                 ELogVerbosity::ToString(Verbosity));
+            return EHostCommandResult::Done;
+        }
     }
-    const FLogCategoryBase* Found = Registry.Find(Category);
+    const FLogCategoryBase* Found =
+        (bSetting || FName::FindExisting(CategoryText, Category)) ? Registry.Find(Category) : nullptr;
     if (!Found)
     {
         Context.Output->Logf(TEXT("No log category %s is loaded"), *CategoryText);
