@@ -1,5 +1,7 @@
 // The host commands about the session itself: help, quit, time, wait, log, echo.
 #include "CommandArguments.h"
+#include "Exec/ConsoleSubCommandTable.h"
+#include "Exec/SelfRegisteringExec.h"
 #include "FrameLoop.h"
 #include "GameClock.h"
 #include "GameTimeText.h"
@@ -21,6 +23,29 @@ FString PadRight(const TCHAR* Text, int32 Width)
         Padded += TEXT(' ');
     }
     return Padded;
+}
+
+// One line per sub-command: "  PlayTimeLimit SETUSERLIMITS [Sub=NAME] N FLAG MINUTES  look up ...".
+void LogSubCommands(const IConsoleSubCommands& Table, FOutputDevice& Output)
+{
+    TArray<FString> Usages;
+    int32 UsageWidth = 0;
+    for (int32 Index = 0; Index < Table.Num(); ++Index)
+    {
+        const FConsoleSubCommandText& Text = Table.GetEntryText(Index);
+        FString Usage = FString(Table.GetCommandWord()) + TEXT(" ") + Text.Word;
+        if (*Text.Arguments)
+        {
+            Usage += FString(TEXT(" ")) + Text.Arguments;
+        }
+        UsageWidth = Usage.Len() > UsageWidth ? Usage.Len() : UsageWidth;
+        Usages.Add(std::move(Usage));
+    }
+    for (int32 Index = 0; Index < Usages.Num(); ++Index)
+    {
+        Output.Log(FString(TEXT("  ")) + PadRight(*Usages[Index], UsageWidth) + TEXT("  ") +
+                   Table.GetEntryText(Index).Summary);
+    }
 }
 
 FString DescribeClock(const FGameClock& Clock)
@@ -55,9 +80,10 @@ EHostCommandResult HostCommands::Help(FHostCommandContext& Context, const TCHAR*
                    Commands[Index].Summary);
     }
     Output.Log(TEXT("Any other line goes to the engine's console commands, for example:"));
-    Output.Log(TEXT("  PlayTimeLimit DUMP"));
-    Output.Log(TEXT("  PlayTimeLimit NOTIFYNOW"));
-    Output.Log(TEXT("  PlayTimeLimit SETUSERLIMITS [Sub=NAME] N FLAG MINUTES"));
+    for (const IConsoleSubCommands* Table : FSelfRegisteringExec::GetAllSubCommands())
+    {
+        LogSubCommands(*Table, Output);
+    }
     return EHostCommandResult::Done;
 }
 

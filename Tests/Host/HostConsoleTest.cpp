@@ -1,5 +1,6 @@
 #include "HostConsole.h"
 #include "DemoGame.h"
+#include "Exec/ConsoleSubCommandTable.h"
 #include "Exec/SelfRegisteringExec.h"
 #include "FrameLoop.h"
 #include "GameClock.h"
@@ -259,8 +260,17 @@ TEST_F(HostConsoleTest, QuitAsksTheHostToStop)
     EXPECT_TRUE(Console.IsQuitRequested());
 }
 
-TEST_F(HostConsoleTest, HelpListsEveryHostCommandWithItsSyntax)
+TEST_F(HostConsoleTest, HelpListsEveryHostCommandAndEveryExecsSubCommandTable)
 {
+    static const TConsoleSubCommand<int32> Entries[] = {
+        {{TEXT("LOUDLY"), TEXT("TEXT"), TEXT("greet in capitals")}, nullptr},
+        {{TEXT("AGAIN"), TEXT(""), TEXT("greet once more")}, nullptr},
+    };
+    static const TConsoleSubCommandTable<int32, 2> Table(TEXT("Greet"), Entries);
+    struct FGreetWithTable : FGreetExec
+    {
+        const IConsoleSubCommands* GetSubCommands() const override { return &Table; }
+    } Greeter;
     const std::string Help = Typed(TEXT("help"));
     int32 NumCommands = 0;
     const FHostCommand* Commands = FHostCommand::GetAll(NumCommands);
@@ -269,7 +279,9 @@ TEST_F(HostConsoleTest, HelpListsEveryHostCommandWithItsSyntax)
         EXPECT_NE(Help.find(FString(Commands[Index].Syntax).ToUtf8().Get()), std::string::npos)
             << FString(Commands[Index].Name).ToUtf8().Get();
     }
-    EXPECT_NE(Help.find("PlayTimeLimit DUMP"), std::string::npos);
+    EXPECT_NE(Help.find("\n  Greet LOUDLY TEXT  greet in capitals\n  Greet AGAIN        greet once more\n"),
+              std::string::npos)
+        << Help;
 }
 
 TEST_F(HostConsoleTest, LogShowsAndSetsACategoryByName)
