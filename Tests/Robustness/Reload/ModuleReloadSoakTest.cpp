@@ -7,21 +7,16 @@
 #include "Misc/CoreLifecycle.h"
 #include "Modules/ModuleManager.h"
 #include "ReloadSupport.h"
+#include "Support/ScopedTestClock.h"
 #include "Ticker/Ticker.h"
-#include "Time/PlatformTime.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace
 {
-double GNow = 1000.0;
-double ReadClock()
-{
-    return GNow;
-}
-
 const char* const Libraries[] = {"OnlineSubsystem", "PlayTimeLimit", "RobustnessSoakGame"};
 
 class ModuleReloadSoakTest : public ::testing::Test
@@ -31,12 +26,12 @@ protected:
     {
         FCoreLifecycle::Init();
         GConfig->LoadFromText(GEngineIni, FString(TEXT("[PlayTimeLimit]\nbEnabled=True\n")));
-        FPlatformTime::SetSecondsSource(&ReadClock);
+        Clock.emplace(1000.0);
     }
     void TearDown() override
     {
         UnloadAll();
-        FPlatformTime::SetSecondsSource(nullptr);
+        Clock.reset();
         FCoreLifecycle::Exit();
         for (void* Pin : Pins)
         {
@@ -59,6 +54,7 @@ protected:
     }
 
     std::vector<void*> Pins;
+    std::optional<FScopedTestClock> Clock;
 };
 } // namespace
 
@@ -84,7 +80,7 @@ TEST_F(ModuleReloadSoakTest, AThousandCyclesUnloadForRealAndGiveBackTheirMemory)
     {
         SCOPED_TRACE(::testing::Message() << "cycle " << Cycle);
         // A pinned service keeps its last pass time: let more than a second go by.
-        GNow += 10.0;
+        Clock->Advance(10.0);
         const FMemoryCounters Before = FMemory::GetCounters();
 
         for (const TCHAR* Name : {TEXT("OnlineSubsystem"), TEXT("PlayTimeLimit"), TEXT("RobustnessSoakGame")})
