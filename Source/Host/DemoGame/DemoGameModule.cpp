@@ -248,7 +248,7 @@ TArray<FDemoUserInfo> FDemoGameModule::GetUsers() const
         Info.Name = Player->Name;
         Info.bLimited = Player->bLimited;
         Info.PlayTimeMinutes = Player->GetPlayTimeMinutes();
-        Info.RewardRate = Player->GetRewardRate();
+        Info.RewardRate = Player->GetRewardRate(Service);
         Info.NumWarnings = Player->NumWarnings;
         Info.bRegistered = Service && IsRegistered(*Player->UserId);
     }
@@ -274,7 +274,7 @@ FPlayTimeLimitUser* FDemoGameModule::CreateUserRecord(const FUniqueNetId& UserId
         CORE_LOG(LogDemoGame, Warning, TEXT("No logged-in user has the id [%s]; no record made"), *UserId.ToString());
         return nullptr;
     }
-    return new FDemoUser(Player.ToSharedRef());
+    return new FDemoUser(Player.ToSharedRef(), *Service);
 }
 
 void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayTimeMinutes, const FString& WarningText1,
@@ -313,6 +313,8 @@ bool FDemoGameModule::IsRegistered(const FUniqueNetId& UserId) const
     {
         return false;
     }
+    // The service's by-id queries warn about an id it does not hold, and it has no silent one, so the
+    // game reads the public registry; it calls nothing in a record, so nothing can change it meanwhile.
     for (const TSharedRef<FPlayTimeLimitUser>& Record : Service->Users)
     {
         if (*Record->UserId == UserId)
