@@ -39,14 +39,9 @@ public:
 
     ~TMulticastDelegate()
     {
-        if (ActiveScope)
+        if (UNLIKELY(ActiveScope != nullptr))
         {
-            for (FEntry& Entry : Entries)
-            {
-                Entry.MarkRemoved();
-            }
-            ActiveScope->Adopt(std::move(Entries));
-            ActiveScope->bDestroyed = true;
+            HandOverToRunningBroadcasts();
         }
     }
 
@@ -146,7 +141,9 @@ public:
     }
 
     // Calls every subscriber from the last entry to the first, each with its own copy of a by-value
-    // argument.
+    // argument. What every broadcast pays for re-entrancy is a scope on its stack, linked in and out;
+    // the rest (tidying the list, handing entries over) runs only once a subscriber has changed the
+    // list, destroyed the delegate or was found gone, and the scope says so in one byte.
     void Broadcast(Args... Params)
     {
         const int32 Count = Entries.Num();
@@ -154,26 +151,15 @@ public:
         {
             return;
         }
-        FBroadcastScope Scope;
-        FBroadcastScope* const Outer = ActiveScope;
-        if (!Outer)
+        FBroadcastScope Scope(ActiveScope);
+        ActiveScope = &Scope;
+        CallEntries(Scope, Entries.GetData(), Count, Params...);
+        if (UNLIKELY(Scope.Events != 0))
         {
-            ActiveScope = &Scope;
-        }
-        CallEntries(Entries.GetData(), Count, Params...);
-        // A nested broadcast leaves the tidying to the outermost one; neither touches a destroyed delegate.
-        if (Outer || UNLIKELY(Scope.bDestroyed))
-        {
+            EndEventfulScope(Scope);
             return;
         }
-        if (UNLIKELY(bHasStaleEntries || !Pending.IsEmpty()))
-        {
-            FinishScope(Scope);
-        }
-        else
-        {
-            ActiveScope = nullptr;
-        }
+        ActiveScope = Scope.Outer;
     }
 
 private:
@@ -199,31 +185,44 @@ private:
         bool IsLive() const { return Invoke && Delegate.IsBound(); }
     };
 
-    // Lives on the stack of the outermost broadcast (or clean-up) while it runs.
+    // What happened to the list while a scope was active.
+    enum EScopeEvent : uint8
+    {
+        // Stale entries or pending subscriptions wait for the outermost scope to tidy them.
+        NeedsTidying = 1,
+        // The delegate was destroyed; set on every scope of the chain.
+        Destroyed = 2,
+    };
+
+    // Lives on the stack of each broadcast (and of a clean-up) while it runs; nested ones chain to the
+    // one they run inside. Trivially destructible, so the fast path pays for no destructor: whoever
+    // sees Destroyed calls ReleaseOrphans.
     struct FBroadcastScope
     {
-        bool bDestroyed = false;
-        bool bHoldsOrphans = false;
-        union
-        {
-            TArray<FEntry> Orphans;
-        };
+        explicit FBroadcastScope(FBroadcastScope* InOuter) : Outer(InOuter) {}
 
-        FBroadcastScope() {}
-        ~FBroadcastScope()
+        FBroadcastScope* const Outer;
+        uint8 Events = 0;
+        bool bHoldsOrphans = false;
+        // The destroyed delegate's entries, held by the outermost scope until it unwinds; raw storage,
+        // so that the scope needs no destructor.
+        alignas(TArray<FEntry>) unsigned char Orphans[sizeof(TArray<FEntry>)];
+
+        void Adopt(TArray<FEntry>&& InEntries)
         {
-            if (UNLIKELY(bHoldsOrphans))
-            {
-                DestroyOrphans();
-            }
-        }
-        FORCENOINLINE void DestroyOrphans() { Orphans.~TArray<FEntry>(); }
-        void Adopt(TArray<FEntry>&& Entries)
-        {
-            ::new (&Orphans) TArray<FEntry>(std::move(Entries));
+            ::new (static_cast<void*>(Orphans)) TArray<FEntry>(std::move(InEntries));
             bHoldsOrphans = true;
         }
+        FORCENOINLINE void ReleaseOrphans()
+        {
+            if (bHoldsOrphans)
+            {
+                bHoldsOrphans = false;
+                std::launder(reinterpret_cast<TArray<FEntry>*>(Orphans))->~TArray<FEntry>();
+            }
+        }
     };
+    static_assert(std::is_trivially_destructible_v<FBroadcastScope>);
 
     FDelegateHandle AddEntry(FDelegate&& Delegate)
     {
@@ -232,7 +231,15 @@ private:
             return FDelegateHandle();
         }
         const FDelegateHandle Handle(FDelegateHandle::GenerateNewHandle);
-        (ActiveScope ? Pending : Entries).Emplace(std::move(Delegate), Handle);
+        if (ActiveScope)
+        {
+            Pending.Emplace(std::move(Delegate), Handle);
+            ActiveScope->Events |= NeedsTidying;
+        }
+        else
+        {
+            Entries.Emplace(std::move(Delegate), Handle);
+        }
         return Handle;
     }
 
@@ -265,7 +272,7 @@ private:
     // Walks storage taken before the first call: nothing below moves or frees it while the scope is
     // active. After a subscriber destroyed the delegate, every remaining entry is marked removed, so
     // the walk calls nothing and writes nothing more to the delegate.
-    FORCEINLINE void CallEntries(FEntry* Data, int32 Count, Args&... Params)
+    FORCEINLINE void CallEntries(FBroadcastScope& Scope, FEntry* Data, int32 Count, Args&... Params)
     {
         for (FEntry* Entry = Data + Count; Entry != Data;)
         {
@@ -275,6 +282,7 @@ private:
                 if (UNLIKELY(!Invoke(Entry->Delegate.Storage, static_cast<Args>(Params)...)))
                 {
                     bHasStaleEntries = true;
+                    Scope.Events |= NeedsTidying;
                 }
             }
         }
@@ -282,12 +290,59 @@ private:
 
     void CleanUpUnlessBroadcasting()
     {
-        if (!ActiveScope)
+        if (ActiveScope)
         {
-            FBroadcastScope Scope;
-            ActiveScope = &Scope;
-            FinishScope(Scope);
+            ActiveScope->Events |= NeedsTidying;
+            return;
         }
+        Tidy();
+    }
+
+    // A clean-up in a scope of its own, which a binding's destructor may re-enter.
+    FORCENOINLINE void Tidy()
+    {
+        FBroadcastScope Scope(nullptr);
+        ActiveScope = &Scope;
+        FinishScope(Scope);
+        if (Scope.Events & Destroyed)
+        {
+            Scope.ReleaseOrphans();
+        }
+    }
+
+    // A broadcast's end after something happened: a destroyed delegate is left alone, a nested
+    // broadcast passes the tidying on to the one it runs in, the outermost tidies.
+    FORCENOINLINE void EndEventfulScope(FBroadcastScope& Scope)
+    {
+        if (Scope.Events & Destroyed)
+        {
+            Scope.ReleaseOrphans();
+            return;
+        }
+        ActiveScope = Scope.Outer;
+        if (Scope.Outer)
+        {
+            Scope.Outer->Events |= NeedsTidying;
+            return;
+        }
+        Tidy();
+    }
+
+    // Marks every running scope and hands the entries to the outermost, which frees them when it
+    // unwinds; the entries are marked removed first, so the walks still running call nothing more.
+    FORCENOINLINE void HandOverToRunningBroadcasts()
+    {
+        for (FEntry& Entry : Entries)
+        {
+            Entry.MarkRemoved();
+        }
+        FBroadcastScope* Outermost = ActiveScope;
+        for (FBroadcastScope* Scope = ActiveScope; Scope; Scope = Scope->Outer)
+        {
+            Scope->Events |= Destroyed;
+            Outermost = Scope;
+        }
+        Outermost->Adopt(std::move(Entries));
     }
 
     // Drops dead entries and merges the subscriptions made meanwhile. The scope stays active while
@@ -317,7 +372,7 @@ private:
                     {
                         FEntry Dying = Entries.Pop(false);
                     }
-                    if (Scope.bDestroyed)
+                    if ((Scope.Events & Destroyed))
                     {
                         return;
                     }
@@ -335,7 +390,7 @@ private:
                         }
                     }
                 }
-                if (Scope.bDestroyed)
+                if ((Scope.Events & Destroyed))
                 {
                     return;
                 }
@@ -351,6 +406,8 @@ private:
     TArray<FEntry> Entries;
     // Subscriptions made while a broadcast or clean-up runs.
     TArray<FEntry> Pending;
+    // The innermost running broadcast or clean-up.
     FBroadcastScope* ActiveScope = nullptr;
+    // Some entry was removed, cleared or found dead since the last tidying.
     bool bHasStaleEntries = false;
 };
