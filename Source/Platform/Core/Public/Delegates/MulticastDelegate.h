@@ -141,25 +141,29 @@ public:
     }
 
     // Calls every subscriber from the last entry to the first, each with its own copy of a by-value
-    // argument. What every broadcast pays for re-entrancy is a scope on its stack, linked in and out;
-    // the rest (tidying the list, handing entries over) runs only once a subscriber has changed the
-    // list, destroyed the delegate or was found gone, and the scope says so in one byte.
+    // argument. What every broadcast pays for re-entrancy is one byte on its stack, published to the
+    // delegate for the calls and withdrawn after them (three stores); the rest (tidying the list,
+    // handing entries over) runs only once a subscriber has changed the list, destroyed the delegate
+    // or was found gone, which that byte says.
     void Broadcast(Args... Params)
     {
-        const int32 Count = Entries.Num();
-        if (Count == 0)
-        {
-            return;
-        }
-        FBroadcastScope Scope(ActiveScope);
+        // An empty list is walked too: its walk is empty, and one branch fewer serves the common case.
+        FBroadcastScope* const Outer = ActiveScope;
+        FBroadcastScope Scope;
         ActiveScope = &Scope;
-        CallEntries(Scope, Entries.GetData(), Count, Params...);
+        CallEntries(Scope, Entries.GetData(), Entries.Num(), Params...);
         if (UNLIKELY(Scope.Events != 0))
         {
-            EndEventfulScope(Scope);
+            if (Scope.Events & Destroyed)
+            {
+                // The delegate is gone: only the scopes are touched.
+                EndDestroyedScope(Scope, Outer);
+                return;
+            }
+            EndEventfulScope(Outer);
             return;
         }
-        ActiveScope = Scope.Outer;
+        ActiveScope = Outer;
     }
 
 private:
@@ -190,35 +194,34 @@ private:
     {
         // Stale entries or pending subscriptions wait for the outermost scope to tidy them.
         NeedsTidying = 1,
-        // The delegate was destroyed; set on every scope of the chain.
+        // The delegate was destroyed; set on the innermost scope, then on each outer one as they unwind.
         Destroyed = 2,
+        // This scope holds the destroyed delegate's entries.
+        HoldsOrphans = 4,
     };
 
-    // Lives on the stack of each broadcast (and of a clean-up) while it runs; nested ones chain to the
-    // one they run inside. Trivially destructible, so the fast path pays for no destructor: whoever
-    // sees Destroyed calls ReleaseOrphans.
+    // Lives on the stack of each broadcast (and of a clean-up) while it runs; the one it runs inside
+    // is kept by the broadcast itself. Trivially destructible, so the fast path pays for no
+    // destructor: whoever sees Destroyed calls ReleaseOrphans or hands the orphans outwards.
     struct FBroadcastScope
     {
-        explicit FBroadcastScope(FBroadcastScope* InOuter) : Outer(InOuter) {}
-
-        FBroadcastScope* const Outer;
         uint8 Events = 0;
-        bool bHoldsOrphans = false;
-        // The destroyed delegate's entries, held by the outermost scope until it unwinds; raw storage,
-        // so that the scope needs no destructor.
+        // The destroyed delegate's entries, passed outwards until the outermost scope unwinds; raw
+        // storage, so that the scope needs no destructor.
         alignas(TArray<FEntry>) unsigned char Orphans[sizeof(TArray<FEntry>)];
 
+        TArray<FEntry>& GetOrphans() { return *std::launder(reinterpret_cast<TArray<FEntry>*>(Orphans)); }
         void Adopt(TArray<FEntry>&& InEntries)
         {
             ::new (static_cast<void*>(Orphans)) TArray<FEntry>(std::move(InEntries));
-            bHoldsOrphans = true;
+            Events |= HoldsOrphans;
         }
         FORCENOINLINE void ReleaseOrphans()
         {
-            if (bHoldsOrphans)
+            if (Events & HoldsOrphans)
             {
-                bHoldsOrphans = false;
-                std::launder(reinterpret_cast<TArray<FEntry>*>(Orphans))->~TArray<FEntry>();
+                Events &= ~HoldsOrphans;
+                GetOrphans().~TArray<FEntry>();
             }
         }
     };
@@ -301,7 +304,7 @@ private:
     // A clean-up in a scope of its own, which a binding's destructor may re-enter.
     FORCENOINLINE void Tidy()
     {
-        FBroadcastScope Scope(nullptr);
+        FBroadcastScope Scope;
         ActiveScope = &Scope;
         FinishScope(Scope);
         if (Scope.Events & Destroyed)
@@ -310,39 +313,46 @@ private:
         }
     }
 
-    // A broadcast's end after something happened: a destroyed delegate is left alone, a nested
-    // broadcast passes the tidying on to the one it runs in, the outermost tidies.
-    FORCENOINLINE void EndEventfulScope(FBroadcastScope& Scope)
+    // A broadcast's end after the list changed: a nested broadcast passes the tidying on to the one it
+    // runs in, the outermost tidies.
+    FORCENOINLINE void EndEventfulScope(FBroadcastScope* Outer)
     {
-        if (Scope.Events & Destroyed)
+        ActiveScope = Outer;
+        if (Outer)
         {
-            Scope.ReleaseOrphans();
-            return;
-        }
-        ActiveScope = Scope.Outer;
-        if (Scope.Outer)
-        {
-            Scope.Outer->Events |= NeedsTidying;
+            Outer->Events |= NeedsTidying;
             return;
         }
         Tidy();
     }
 
-    // Marks every running scope and hands the entries to the outermost, which frees them when it
-    // unwinds; the entries are marked removed first, so the walks still running call nothing more.
+    // A broadcast's end after the delegate was destroyed under it: the outer broadcast learns it and
+    // takes the orphans, or the outermost frees them. Static: there is no delegate any more.
+    static FORCENOINLINE void EndDestroyedScope(FBroadcastScope& Scope, FBroadcastScope* Outer)
+    {
+        if (!Outer)
+        {
+            Scope.ReleaseOrphans();
+            return;
+        }
+        Outer->Events |= Destroyed;
+        if (Scope.Events & HoldsOrphans)
+        {
+            Outer->Adopt(std::move(Scope.GetOrphans()));
+            Scope.ReleaseOrphans();
+        }
+    }
+
+    // Hands the entries to the innermost running scope, which passes them outwards as the scopes
+    // unwind; the entries are marked removed first, so the walks still running call nothing more.
     FORCENOINLINE void HandOverToRunningBroadcasts()
     {
         for (FEntry& Entry : Entries)
         {
             Entry.MarkRemoved();
         }
-        FBroadcastScope* Outermost = ActiveScope;
-        for (FBroadcastScope* Scope = ActiveScope; Scope; Scope = Scope->Outer)
-        {
-            Scope->Events |= Destroyed;
-            Outermost = Scope;
-        }
-        Outermost->Adopt(std::move(Entries));
+        ActiveScope->Events |= Destroyed;
+        ActiveScope->Adopt(std::move(Entries));
     }
 
     // Drops dead entries and merges the subscriptions made meanwhile. The scope stays active while
