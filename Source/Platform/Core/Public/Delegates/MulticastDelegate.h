@@ -141,29 +141,29 @@ public:
     }
 
     // Calls every subscriber from the last entry to the first, each with its own copy of a by-value
-    // argument. What every broadcast pays for re-entrancy is one byte on its stack, published to the
-    // delegate for the calls and withdrawn after them (three stores); the rest (tidying the list,
-    // handing entries over) runs only once a subscriber has changed the list, destroyed the delegate
-    // or was found gone, which that byte says.
+    // argument. What every broadcast pays for re-entrancy is one word on its stack (the outer
+    // broadcast's scope, with room for event bits), published to the delegate for the calls and
+    // withdrawn after them; the rest (tidying the list, handing entries over) runs only once a
+    // subscriber has changed the list, destroyed the delegate or was found gone, which those bits say.
     void Broadcast(Args... Params)
     {
         // An empty list is walked too: its walk is empty, and one branch fewer serves the common case.
-        FBroadcastScope* const Outer = ActiveScope;
-        FBroadcastScope Scope;
+        FBroadcastScope Scope(ActiveScope);
         ActiveScope = &Scope;
         CallEntries(Scope, Entries.GetData(), Entries.Num(), Params...);
-        if (UNLIKELY(Scope.Events != 0))
+        const uintptr_t OuterAndEvents = Scope.OuterAndEvents;
+        if (UNLIKELY((OuterAndEvents & FBroadcastScope::EventMask) != 0))
         {
-            if (Scope.Events & Destroyed)
+            if (Scope.Has(Destroyed))
             {
                 // The delegate is gone: only the scopes are touched.
-                EndDestroyedScope(Scope, Outer);
+                EndDestroyedScope(Scope);
                 return;
             }
-            EndEventfulScope(Outer);
+            EndEventfulScope(Scope.GetOuter());
             return;
         }
-        ActiveScope = Outer;
+        ActiveScope = reinterpret_cast<FBroadcastScope*>(OuterAndEvents);
     }
 
 private:
@@ -200,12 +200,23 @@ private:
         HoldsOrphans = 4,
     };
 
-    // Lives on the stack of each broadcast (and of a clean-up) while it runs; the one it runs inside
-    // is kept by the broadcast itself. Trivially destructible, so the fast path pays for no
-    // destructor: whoever sees Destroyed calls ReleaseOrphans or hands the orphans outwards.
-    struct FBroadcastScope
+    // Lives on the stack of each broadcast (and of a clean-up) while it runs. The scope it runs inside
+    // and the events share one word, so that setting the scope up is a single store; scopes are at
+    // least 8-byte aligned, which leaves the pointer's three low bits to the events. Trivially
+    // destructible, so the fast path pays for no destructor: whoever sees Destroyed calls
+    // ReleaseOrphans or hands the orphans outwards.
+    struct alignas(8) FBroadcastScope
     {
-        uint8 Events = 0;
+        static constexpr uintptr_t EventMask = 7;
+        static_assert((NeedsTidying | Destroyed | HoldsOrphans) <= EventMask);
+
+        explicit FBroadcastScope(FBroadcastScope* Outer) : OuterAndEvents(reinterpret_cast<uintptr_t>(Outer)) {}
+
+        FBroadcastScope* GetOuter() const { return reinterpret_cast<FBroadcastScope*>(OuterAndEvents & ~EventMask); }
+        bool Has(EScopeEvent Event) const { return (OuterAndEvents & Event) != 0; }
+        void Mark(EScopeEvent Event) { OuterAndEvents |= Event; }
+
+        uintptr_t OuterAndEvents;
         // The destroyed delegate's entries, passed outwards until the outermost scope unwinds; raw
         // storage, so that the scope needs no destructor.
         alignas(TArray<FEntry>) unsigned char Orphans[sizeof(TArray<FEntry>)];
@@ -214,13 +225,13 @@ private:
         void Adopt(TArray<FEntry>&& InEntries)
         {
             ::new (static_cast<void*>(Orphans)) TArray<FEntry>(std::move(InEntries));
-            Events |= HoldsOrphans;
+            Mark(HoldsOrphans);
         }
         FORCENOINLINE void ReleaseOrphans()
         {
-            if (Events & HoldsOrphans)
+            if (Has(HoldsOrphans))
             {
-                Events &= ~HoldsOrphans;
+                OuterAndEvents &= ~uintptr_t(HoldsOrphans);
                 GetOrphans().~TArray<FEntry>();
             }
         }
@@ -237,7 +248,7 @@ private:
         if (ActiveScope)
         {
             Pending.Emplace(std::move(Delegate), Handle);
-            ActiveScope->Events |= NeedsTidying;
+            ActiveScope->Mark(NeedsTidying);
         }
         else
         {
@@ -285,7 +296,7 @@ private:
                 if (UNLIKELY(!Invoke(Entry->Delegate.Storage, static_cast<Args>(Params)...)))
                 {
                     bHasStaleEntries = true;
-                    Scope.Events |= NeedsTidying;
+                    Scope.Mark(NeedsTidying);
                 }
             }
         }
@@ -295,7 +306,7 @@ private:
     {
         if (ActiveScope)
         {
-            ActiveScope->Events |= NeedsTidying;
+            ActiveScope->Mark(NeedsTidying);
             return;
         }
         Tidy();
@@ -304,10 +315,10 @@ private:
     // A clean-up in a scope of its own, which a binding's destructor may re-enter.
     FORCENOINLINE void Tidy()
     {
-        FBroadcastScope Scope;
+        FBroadcastScope Scope(nullptr);
         ActiveScope = &Scope;
         FinishScope(Scope);
-        if (Scope.Events & Destroyed)
+        if (Scope.Has(Destroyed))
         {
             Scope.ReleaseOrphans();
         }
@@ -320,7 +331,7 @@ private:
         ActiveScope = Outer;
         if (Outer)
         {
-            Outer->Events |= NeedsTidying;
+            Outer->Mark(NeedsTidying);
             return;
         }
         Tidy();
@@ -328,15 +339,16 @@ private:
 
     // A broadcast's end after the delegate was destroyed under it: the outer broadcast learns it and
     // takes the orphans, or the outermost frees them. Static: there is no delegate any more.
-    static FORCENOINLINE void EndDestroyedScope(FBroadcastScope& Scope, FBroadcastScope* Outer)
+    static FORCENOINLINE void EndDestroyedScope(FBroadcastScope& Scope)
     {
+        FBroadcastScope* const Outer = Scope.GetOuter();
         if (!Outer)
         {
             Scope.ReleaseOrphans();
             return;
         }
-        Outer->Events |= Destroyed;
-        if (Scope.Events & HoldsOrphans)
+        Outer->Mark(Destroyed);
+        if (Scope.Has(HoldsOrphans))
         {
             Outer->Adopt(std::move(Scope.GetOrphans()));
             Scope.ReleaseOrphans();
@@ -351,7 +363,7 @@ private:
         {
             Entry.MarkRemoved();
         }
-        ActiveScope->Events |= Destroyed;
+        ActiveScope->Mark(Destroyed);
         ActiveScope->Adopt(std::move(Entries));
     }
 
@@ -382,7 +394,7 @@ private:
                     {
                         FEntry Dying = Entries.Pop(false);
                     }
-                    if ((Scope.Events & Destroyed))
+                    if (Scope.Has(Destroyed))
                     {
                         return;
                     }
@@ -400,7 +412,7 @@ private:
                         }
                     }
                 }
-                if ((Scope.Events & Destroyed))
+                if (Scope.Has(Destroyed))
                 {
                     return;
                 }
