@@ -22,8 +22,9 @@ constexpr const TCHAR* ExecLinesSourceName = TEXT("--exec");
 } // namespace
 
 FHostApplication::FHostApplication(const FHostOptions& InOptions)
-    : Options(InOptions), Terminal(stdout), Clock(InOptions.FramesPerSecond, InOptions.TimeScale), Frames(Clock),
-      Console(Context)
+    // Standard output carries the event log when asked to, so the transcript moves to standard error.
+    : Options(InOptions), Terminal(InOptions.WritesEventsToStandardOutput() ? stderr : stdout),
+      Clock(InOptions.FramesPerSecond, InOptions.TimeScale), Frames(Clock), Console(Context)
 {
     Context.Clock = &Clock;
     Context.Frames = &Frames;
@@ -34,7 +35,7 @@ FHostApplication::~FHostApplication() = default;
 
 int32 FHostApplication::RunUntilShutdown()
 {
-    if (!LoadScript())
+    if (!LoadScript() || !OpenEventLog())
     {
         return EHostExitStatus::StartupFailed;
     }
@@ -49,9 +50,9 @@ int32 FHostApplication::RunUntilShutdown()
         }
     }
     Shutdown(bStarted);
-    const int32 Status = !bStarted                     ? int32(EHostExitStatus::StartupFailed)
-                         : FShutdownSignal::IsRaised() ? FShutdownSignal::GetExitStatus()
-                                                       : int32(EHostExitStatus::Success);
+    const int32 Status = !bStarted || EventLog.HasFailed() ? int32(EHostExitStatus::StartupFailed)
+                         : FShutdownSignal::IsRaised()     ? FShutdownSignal::GetExitStatus()
+                                                           : int32(EHostExitStatus::Success);
     FShutdownSignal::Restore();
     return Status;
 }
@@ -71,6 +72,18 @@ bool FHostApplication::LoadScript()
     return true;
 }
 
+bool FHostApplication::OpenEventLog()
+{
+    FString Error;
+    if (!Options.EventsPath.IsEmpty() && !EventLog.Open(Options.EventsPath, Error))
+    {
+        FHostReport::Error(Error);
+        return false;
+    }
+    Context.EventLog = EventLog.IsOpen() ? &EventLog : nullptr;
+    return true;
+}
+
 bool FHostApplication::Startup()
 {
     FCoreLifecycle::Init();
@@ -81,6 +94,11 @@ bool FHostApplication::Startup()
         return false;
     }
     Context.Game = static_cast<IDemoGame*>(FModuleManager::Get().GetModule(FName(IDemoGame::ModuleName)));
+    if (EventLog.IsOpen())
+    {
+        Context.Game->SetEventListener(&EventLog);
+        EventLog.StartSampling(*Context.Game);
+    }
     Context.Game->LoginUsersFromConfig();
     return true;
 }
@@ -158,8 +176,10 @@ void FHostApplication::RunScriptedLines()
 void FHostApplication::RunConsole()
 {
     Clock.StartRealTime();
+    Terminal.SetFlushEveryLine(true);
     FConsoleInput Input(STDIN_FILENO);
-    const bool bPrompt = Input.IsTerminal();
+    // No prompt in the middle of an event log on standard output.
+    const bool bPrompt = Input.IsTerminal() && !Options.WritesEventsToStandardOutput();
     GLog->Logf(TEXT("%s: %d frames per second, game time x%g. Type help for the commands, quit to leave."),
                *FHostOptionsParser::GetVersionText(), Clock.GetFramesPerSecond(), Clock.GetTimeScale());
     RunTypedLines(Input, bPrompt);
@@ -193,8 +213,6 @@ void FHostApplication::RunTypedLines(FConsoleInput& Input, bool bPrompt)
                 FHostReport::Print(FString(TEXT("> ")));
             }
         }
-        // Someone watches a real-time run, maybe through a pipe: what a frame printed shows at once.
-        GLog->Flush();
         if (Input.IsAtEnd() && !bHasDuration)
         {
             break;
@@ -209,8 +227,11 @@ void FHostApplication::RunTypedLines(FConsoleInput& Input, bool bPrompt)
 
 void FHostApplication::Shutdown(bool bStarted)
 {
+    // The game tells the log of the users it logs out while it unloads; the samples stop before.
+    EventLog.StopSampling();
     FModuleManager::Get().UnloadAllModules();
     Context.Game = nullptr;
+    EventLog.Close();
     if (bStarted)
     {
         GLog->Log(TEXT("ptl-host: shut down"));

@@ -1,6 +1,7 @@
 // FHostApplication: one run of ptl-host, from start-up to shut-down.
 //
-//   Start-up   the script is read first (an unreadable one ends the run before anything starts);
+//   Start-up   the script is read and the event log opened first (either failing ends the run before
+//              anything starts);
 //              platform core, terminal log device, engine configuration, then the modules
 //              OnlineSubsystem, PlayTimeLimit and DemoGame from the module directory; the demo
 //              game logs in the users of its configuration.
@@ -23,8 +24,9 @@
 #include "HostCommand.h"
 #include "HostConsole.h"
 #include "HostOptions.h"
-#include "Logging/OutputDeviceTerminal.h"
+#include "HostTerminal.h"
 #include "ScriptFile.h"
+#include "SessionEventLog.h"
 
 class FConsoleInput;
 
@@ -43,6 +45,7 @@ public:
 
 private:
     bool LoadScript();
+    bool OpenEventLog();
     bool Startup();
     bool LoadEngineIni();
     bool LoadModules();
@@ -54,9 +57,10 @@ private:
 
     const FHostOptions& Options;
     TArray<FScriptLine> ScriptLines;
-    FOutputDeviceTerminal Terminal;
+    FHostTerminal Terminal;
     FGameClock Clock;
     FFrameLoop Frames;
     FHostCommandContext Context;
     FHostConsole Console;
+    FSessionEventLog EventLog;
 };

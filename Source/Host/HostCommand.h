@@ -12,6 +12,7 @@
 class FFrameLoop;
 class FGameClock;
 class FOutputDevice;
+class FSessionEventLog;
 class IDemoGame;
 
 // What a command works with. Every pointer is set before the first command runs.
@@ -22,6 +23,8 @@ struct FHostCommandContext
     FFrameLoop* Frames = nullptr;
     // Where replies go: GLog in the host.
     FOutputDevice* Output = nullptr;
+    // Null without --events.
+    FSessionEventLog* EventLog = nullptr;
     // Set by quit; the console stops reading once it is.
     bool bQuitRequested = false;
     // What a command that answers BadArguments found wrong, when it can say more than its syntax

@@ -4,6 +4,7 @@
 #include "GameClock.h"
 #include "GameTimeText.h"
 #include "Logging/OutputDevice.h"
+#include "SessionEventLog.h"
 
 namespace
 {
@@ -28,16 +29,25 @@ void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Or
     {
         return;
     }
-    if (HoldsNul(Trimmed))
+    const bool bHandled = RunLine(Trimmed, Origin);
+    if (Context.EventLog)
     {
-        Report(Origin, FString::Printf(TEXT("The line holds a NUL character after \"%s\"; it was not run"), *Trimmed));
-        return;
+        Context.EventLog->WriteConsoleLine(Trimmed, bHandled);
     }
-    const TCHAR* Cursor = *Trimmed;
+}
+
+bool FHostConsole::RunLine(const FString& Line, const FConsoleLineOrigin& Origin)
+{
+    if (HoldsNul(Line))
+    {
+        Report(Origin, FString::Printf(TEXT("The line holds a NUL character after \"%s\"; it was not run"), *Line));
+        return false;
+    }
+    const TCHAR* Cursor = *Line;
     const FHostCommand* Command = FHostCommand::Find(Cursor);
     if (Origin.IsScripted() && (!Command || Command->bEchoedInScripts))
     {
-        Context.Output->Logf(TEXT("[%s] > %s"), *FormatGameTime(Context.Clock->GetSeconds()), *Trimmed);
+        Context.Output->Logf(TEXT("[%s] > %s"), *FormatGameTime(Context.Clock->GetSeconds()), *Line);
     }
     if (Command)
     {
@@ -46,13 +56,16 @@ void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Or
             const FString Usage = FString(TEXT("usage: ")) + Command->Syntax;
             Report(Origin, Context.Problem.IsEmpty() ? Usage : Context.Problem + TEXT("; ") + Usage);
             Context.Problem.Empty();
+            return false;
         }
-        return;
+        return true;
     }
-    if (!FSelfRegisteringExec::StaticExec(nullptr, *Trimmed, *Context.Output))
+    if (!FSelfRegisteringExec::StaticExec(nullptr, *Line, *Context.Output))
     {
-        Report(Origin, FString(TEXT("Unknown command: ")) + Trimmed);
+        Report(Origin, FString(TEXT("Unknown command: ")) + Line);
+        return false;
     }
+    return true;
 }
 
 void FHostConsole::Report(const FConsoleLineOrigin& Origin, const FString& Message) const

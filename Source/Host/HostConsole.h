@@ -45,6 +45,8 @@ public:
     bool IsQuitRequested() const { return Context.bQuitRequested; }
 
 private:
+    // Whether a command took the line and its arguments.
+    bool RunLine(const FString& Line, const FConsoleLineOrigin& Origin);
     void Report(const FConsoleLineOrigin& Origin, const FString& Message) const;
 
     FHostCommandContext& Context;

@@ -10,7 +10,8 @@ enum Type : int32
 {
     // quit, end of input, --duration, the end of a script, --help, --version.
     Success = 0,
-    // A configuration file, module directory, module library or script that cannot be used.
+    // A configuration file, module directory, module library or script that cannot be used, or an event
+    // log (--events) that cannot be written, at start-up or later.
     StartupFailed = 1,
     // A bad option or option value.
     BadUsage = 2,

@@ -22,6 +22,7 @@ enum class EOptionId : uint8
     Exec,
     Script,
     Interactive,
+    Events,
 };
 
 struct FOptionInfo
@@ -43,6 +44,7 @@ constexpr FOptionInfo KnownOptions[] = {
     {"--exec", EOptionId::Exec, true},
     {"--script", EOptionId::Script, true},
     {"--interactive", EOptionId::Interactive, false},
+    {"--events", EOptionId::Events, true},
 };
 
 const FOptionInfo* FindOption(const char* Name, SIZE_T NameLength)
@@ -200,6 +202,8 @@ bool Apply(const FOptionReading& Reading, FHostOptions& Options, FString& OutErr
     case EOptionId::Interactive:
         Options.bInteractive = true;
         return true;
+    case EOptionId::Events:
+        return ReadPath(Reading, Options.EventsPath, OutError);
     case EOptionId::Fps:
     case EOptionId::TimeScale:
     case EOptionId::Duration:
@@ -217,6 +221,7 @@ EHostOptionsAction FHostOptionsParser::Parse(int32 ArgCount, const char* const* 
 {
     FHostOptions Options;
     FOptionReader Reader(ArgCount, Args, OutError);
+    const FOptionInfo* RealTimeOption = nullptr;
     while (Reader.HasMore())
     {
         FOptionReading Reading;
@@ -232,6 +237,18 @@ EHostOptionsAction FHostOptionsParser::Parse(int32 ArgCount, const char* const* 
         {
             return EHostOptionsAction::PrintVersion;
         }
+        if (Reading.Option->Id == EOptionId::TimeScale || Reading.Option->Id == EOptionId::Duration)
+        {
+            RealTimeOption = Reading.Option;
+        }
+    }
+    // Scripted lines run on the virtual clock, so these would be silently ignored.
+    if (RealTimeOption && !Options.RunsConsole())
+    {
+        OutError = FString::Printf(TEXT("%s applies to the real-time console only, and --exec lines and scripts run "
+                                        "on the virtual clock; add --interactive to go on in real time after them"),
+                                   *Utf8(RealTimeOption->Name));
+        return EHostOptionsAction::Fail;
     }
     OutOptions = std::move(Options);
     return EHostOptionsAction::Run;
@@ -260,9 +277,13 @@ FString FHostOptionsParser::GetHelpText()
              "                       0.001 to 1000000 (default 1)\n"
              "  --duration SECONDS   end the real-time run after this many game seconds; end of input\n"
              "                       does not end it then\n"
+             "                       (these two need the real-time console: with --exec or --script,\n"
+             "                       only together with --interactive)\n"
              "  --exec LINE          run one console line; may be repeated, runs in order before the script\n"
              "  --script FILE        run the console lines of FILE, one per line ('#' starts a comment)\n"
              "  --interactive        keep the console open after --exec lines and the script\n"
+             "  --events FILE        write the session's events to FILE as JSON Lines ('-': standard\n"
+             "                       output, and the transcript goes to standard error)\n"
              "  --version            print the version and exit\n"
              "  -h, --help           print this help and exit\n"
              "\n"
@@ -271,6 +292,7 @@ FString FHostOptionsParser::GetHelpText()
              "the console runs in real time. Type 'help' at the console for its commands.\n"
              "\n"
              "Exit status: 0 after quit, end of input or --duration; 1 when start-up fails (missing\n"
-             "configuration file, module directory or module library, unreadable script); 2 for a bad\n"
-             "option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM, once shut down cleanly.\n"));
+             "configuration file, module directory or module library, unreadable script) or the event\n"
+             "log cannot be written; 2 for a bad option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM,\n"
+             "once shut down cleanly.\n"));
 }

@@ -6,6 +6,8 @@
 //
 // Every option may also be written "--name=value". Options are read left to right: --help and
 // --version act as soon as they are met; the first bad option or value stops the reading.
+// --time-scale and --duration are refused when no real-time console follows (--exec or --script
+// without --interactive), since the virtual clock of scripted lines would ignore them.
 #pragma once
 
 #include "Containers/Array.h"
@@ -37,9 +39,13 @@ struct FHostOptions
     FString ScriptPath;
     // Keep the console open after --exec lines and the script.
     bool bInteractive = false;
+    // Where the session's events go as JSON Lines; "-" for standard output, empty for nowhere.
+    FString EventsPath;
 
     // Whether the console reads lines after the scripted ones.
     bool RunsConsole() const { return bInteractive || (ExecLines.IsEmpty() && ScriptPath.IsEmpty()); }
+    // Then the transcript goes to standard error.
+    bool WritesEventsToStandardOutput() const { return EventsPath == TEXT("-"); }
 };
 
 enum class EHostOptionsAction : uint8

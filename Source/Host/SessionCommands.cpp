@@ -9,6 +9,7 @@
 #include "Logging/LogCategory.h"
 #include "Logging/LogCategoryRegistry.h"
 #include "Logging/OutputDevice.h"
+#include "Time/PlatformTime.h"
 
 namespace
 {
@@ -116,6 +117,15 @@ EHostCommandResult HostCommands::Wait(FHostCommandContext& Context, const TCHAR*
     if (!Words.NextDecimal(0.0, MaxWaitSeconds, Seconds) || !Words.IsAtEnd())
     {
         return EHostCommandResult::BadArguments;
+    }
+    const FGameClock& Clock = *Context.Clock;
+    if (!Clock.IsVirtual())
+    {
+        // At the console a wait is not instant, and nothing typed meanwhile runs: say so up front.
+        Context.Output->Logf(TEXT("Waiting %s of game time in real time (%s on the wall clock at x%g); lines typed "
+                                  "meanwhile run after it"),
+                             *FGenericPlatformTime::PrettyTime(Seconds),
+                             *FGenericPlatformTime::PrettyTime(Seconds / Clock.GetTimeScale()), Clock.GetTimeScale());
     }
     Context.Frames->RunFor(Seconds);
     return EHostCommandResult::Done;

@@ -7,6 +7,7 @@
 #include "HostTestSupport.h"
 #include "Logging/LogCategory.h"
 #include "Logging/OutputDeviceMemory.h"
+#include "MockDemoGame.h"
 #include "Strings/Parse.h"
 
 #include <gmock/gmock.h>
@@ -17,19 +18,6 @@ using ::testing::StrictMock;
 
 namespace
 {
-class FMockDemoGame : public IDemoGame
-{
-public:
-    MOCK_METHOD(bool, LoginUser, (int32, const FString&, int32, bool), (override));
-    MOCK_METHOD(bool, LogoutUser, (int32), (override));
-    MOCK_METHOD(bool, RegisterUser, (int32), (override));
-    MOCK_METHOD(bool, UnregisterUser, (int32), (override));
-    MOCK_METHOD(TArray<FDemoUserInfo>, GetUsers, (), (const, override));
-    MOCK_METHOD(int32, LoginUsersFromConfig, (), (override));
-    MOCK_METHOD(bool, RequestGameExit, (), (override));
-    MOCK_METHOD(bool, IsPlayTimeServiceRunning, (), (const, override));
-};
-
 // An engine console command, to see which lines the console hands on.
 class FGreetExec : public FSelfRegisteringExec
 {
@@ -245,6 +233,13 @@ TEST_F(HostConsoleTest, WaitLetsGameTimePassAndScriptedLinesShowIt)
 {
     EXPECT_EQ(Scripted(TEXT("wait 90.5")), "[00:00:00] > wait 90.5\n");
     EXPECT_EQ(Scripted(TEXT("time")), "[00:01:30] > time\nGame time 00:01:30 (90.50 s, frame 5430, virtual clock)\n");
+}
+
+TEST_F(HostConsoleTest, WaitAtTheRealTimeConsoleSaysThatItWaitsInRealTime)
+{
+    Clock.StartRealTime();
+    EXPECT_EQ(Typed(TEXT("wait 0")), "Waiting 0 ms of game time in real time (0 ms on the wall clock at x1); lines "
+                                     "typed meanwhile run after it\n");
 }
 
 TEST_F(HostConsoleTest, EchoPrintsItsTextOnlyEvenInScripts)

@@ -41,9 +41,9 @@ TEST(HostOptionsTest, NoArgumentsRunTheConsoleWithTheDefaults)
 TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
 {
     const FParsed Spaced = ParseArgs({"--ini", "a.ini", "--modules", "mods", "--fps", "30", "--time-scale", "2.5",
-                                      "--duration", "90", "--script", "s.script", "--interactive"});
+                                      "--duration", "90", "--script", "s.script", "--interactive", "--events", "-"});
     const FParsed Joined = ParseArgs({"--ini=a.ini", "--modules=mods", "--fps=30", "--time-scale=2.5", "--duration=90",
-                                      "--script=s.script", "--interactive"});
+                                      "--script=s.script", "--interactive", "--events=-"});
     for (const FParsed* Parsed : {&Spaced, &Joined})
     {
         ASSERT_EQ(Parsed->Action, EHostOptionsAction::Run) << Parsed->Error.ToUtf8().Get();
@@ -56,6 +56,7 @@ TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
         EXPECT_EQ(Parsed->Options.ScriptPath, Utf16("s.script"));
         EXPECT_TRUE(Parsed->Options.bInteractive);
         EXPECT_TRUE(Parsed->Options.RunsConsole());
+        EXPECT_EQ(Parsed->Options.EventsPath, Utf16("-"));
     }
 }
 
@@ -103,6 +104,11 @@ TEST(HostOptionsTest, BadOptionsAndValuesFailWithAReason)
         {{"--duration", "0"}, "bad value '0' for --duration"},
         {{"--duration", "1e10"}, "bad value '1e10' for --duration"},
         {{"--script", "a", "--script", "b"}, "--script given twice"},
+        // The virtual clock of scripted lines would ignore these; with --interactive (the both-spellings
+        // test above) they apply after the scripted lines.
+        {{"--script", "a", "--time-scale", "600"}, "--time-scale applies to the real-time console only"},
+        {{"--duration", "60", "--script", "a"}, "--duration applies to the real-time console only"},
+        {{"--exec", "users", "--duration=60"}, "--duration applies to the real-time console only"},
     };
     for (const auto& Case : Cases)
     {
@@ -121,7 +127,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionAndTheExitStatuses)
 {
     const FString Help = FHostOptionsParser::GetHelpText();
     for (const char* Word : {"--ini", "--modules", "--fps", "--time-scale", "--duration", "--exec", "--script",
-                             "--interactive", "--version", "--help", "130", "Exit status"})
+                             "--interactive", "--events", "--version", "--help", "130", "Exit status"})
     {
         EXPECT_TRUE(Help.Contains(*Utf16(Word))) << Word;
     }

@@ -21,6 +21,8 @@ struct FDemoUserInfo
 {
     int32 LocalUserNum = 0;
     FString Name;
+    // The id as text, as the service's dump shows it.
+    FString UserIdText;
     bool bLimited = true;
     // Minutes played before the login plus game time since.
     int32 PlayTimeMinutes = 0;
@@ -31,6 +33,8 @@ struct FDemoUserInfo
     // Whether the play-time service holds a record of this user now.
     bool bRegistered = false;
 };
+
+class IDemoGameEvents;
 
 class IDemoGame : public IModuleInterface
 {
@@ -54,4 +58,8 @@ public:
     virtual bool RequestGameExit() = 0;
     // Whether the play-time service runs (it does when its module is enabled by configuration).
     virtual bool IsPlayTimeServiceRunning() const = 0;
+    // Who is told of logins, registrations, warnings and the like (DemoGameEvents.h); null for nobody.
+    // The listener must outlive the module or be replaced before it goes: the module's shut-down
+    // logs its users out and tells the listener so.
+    virtual void SetEventListener(IDemoGameEvents* Listener) = 0;
 };

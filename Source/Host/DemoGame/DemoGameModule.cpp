@@ -10,6 +10,8 @@
 #include "PlayTimeLimitImpl.h"
 #include "Time/PlatformTime.h"
 
+#include <cmath>
+
 DEFINE_LOG_CATEGORY(LogDemoGame);
 
 extern "C" DLLEXPORT IModuleInterface* InitializeModule()
@@ -22,6 +24,22 @@ namespace
 const TCHAR* LimitText(bool bLimited)
 {
     return bLimited ? TEXT("limited") : TEXT("unlimited");
+}
+
+FDemoEventUser DescribeUser(const FDemoPlayer& Player)
+{
+    FDemoEventUser User;
+    User.LocalUserNum = Player.LocalUserNum;
+    User.Name = Player.Name;
+    User.UserIdText = Player.UserId->ToString();
+    return User;
+}
+
+// The service's own test: "not within" the tolerance, so that a NaN counts as a change.
+bool IsRateChange(float Rate, float KnownRate)
+{
+    constexpr float RewardRateTolerance = 1e-8f;
+    return !(std::fabs(Rate - KnownRate) <= RewardRateTolerance);
 }
 } // namespace
 
@@ -79,13 +97,22 @@ void FDemoGameModule::LogoutEveryone()
         const TSharedRef<FDemoPlayer> Player = Players.Last();
         if (Service)
         {
+            const bool bWasRegistered = IsRegistered(*Player->UserId);
             Service->UnregisterUser(*Player->UserId);
+            if (bWasRegistered && Events)
+            {
+                Events->OnUnregister(DescribeUser(*Player));
+            }
         }
         if (const IOnlineIdentityPtr Identity = GetLocalIdentity())
         {
             Identity->Logout(Player->LocalUserNum);
         }
         Players.Pop();
+        if (Events)
+        {
+            Events->OnLogout(DescribeUser(*Player));
+        }
     }
     if (NumPlayers > 0)
     {
@@ -152,13 +179,18 @@ bool FDemoGameModule::LoginUser(int32 LocalUserNum, const FString& Name, int32 M
         return false;
     }
     const int32 MinutesAtLogin = MinutesAlreadyPlayed > 0 ? MinutesAlreadyPlayed : 0;
-    Players.Add(MakeShared<FDemoPlayer>(LocalUserNum, Name, UserId.ToSharedRef(), bLimited, MinutesAtLogin,
-                                        FPlatformTime::Seconds()));
+    const TSharedRef<FDemoPlayer> Player = MakeShared<FDemoPlayer>(LocalUserNum, Name, UserId.ToSharedRef(), bLimited,
+                                                                   MinutesAtLogin, FPlatformTime::Seconds());
+    Players.Add(Player);
     Players.Sort([](const TSharedRef<FDemoPlayer>& Left, const TSharedRef<FDemoPlayer>& Right) {
         return Left->LocalUserNum < Right->LocalUserNum;
     });
     CORE_LOG(LogDemoGame, Display, TEXT("%s logged in as local user %d (%s, %d minutes already played)"), *Name,
              LocalUserNum, LimitText(bLimited), MinutesAtLogin);
+    if (Events)
+    {
+        Events->OnLogin(DescribeUser(*Player));
+    }
     if (Service)
     {
         RegisterUser(LocalUserNum);
@@ -188,6 +220,10 @@ bool FDemoGameModule::LogoutUser(int32 LocalUserNum)
         Players.RemoveAt(Index);
     }
     CORE_LOG(LogDemoGame, Display, TEXT("%s logged out (local user %d)"), *Player->Name, LocalUserNum);
+    if (Events)
+    {
+        Events->OnLogout(DescribeUser(*Player));
+    }
     return true;
 }
 
@@ -207,11 +243,17 @@ bool FDemoGameModule::RegisterUser(int32 LocalUserNum)
     const bool bWasRegistered = IsRegistered(*Player->UserId);
     // Also when already registered: the service reports that itself.
     Service->RegisterUser(*Player->UserId);
-    if (bWasRegistered || !IsRegistered(*Player->UserId))
+    const FPlayTimeLimitUser* Record = FindRecord(*Player->UserId);
+    if (bWasRegistered || !Record)
     {
         return false;
     }
+    Player->RateKnownToService = Record->LastKnownRewardRate;
     CORE_LOG(LogDemoGame, Display, TEXT("%s registered with the play-time service"), *Player->Name);
+    if (Events)
+    {
+        Events->OnRegister(DescribeUser(*Player), GetServiceTiers());
+    }
     return true;
 }
 
@@ -235,6 +277,10 @@ bool FDemoGameModule::UnregisterUser(int32 LocalUserNum)
         return false;
     }
     CORE_LOG(LogDemoGame, Display, TEXT("%s unregistered from the play-time service"), *Player->Name);
+    if (Events)
+    {
+        Events->OnUnregister(DescribeUser(*Player));
+    }
     return true;
 }
 
@@ -246,6 +292,7 @@ TArray<FDemoUserInfo> FDemoGameModule::GetUsers() const
         FDemoUserInfo& Info = Users[Users.AddDefaulted()];
         Info.LocalUserNum = Player->LocalUserNum;
         Info.Name = Player->Name;
+        Info.UserIdText = Player->UserId->ToString();
         Info.bLimited = Player->bLimited;
         Info.PlayTimeMinutes = Player->GetPlayTimeMinutes();
         Info.RewardRate = Player->GetRewardRate(Service);
@@ -294,6 +341,33 @@ void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayT
     {
         GLog->Log(Line);
     }
+    // The service compared the rate with the one it last acted on; the game follows that rate, so it
+    // can tell which of the two reasons this warning has. A stranger's warnings count as reminders.
+    const bool bRateChanged = Player && IsRateChange(RewardRate, Player->RateKnownToService);
+    if (bRateChanged)
+    {
+        Player->RateKnownToService = RewardRate;
+    }
+    if (Events)
+    {
+        FDemoEventUser User;
+        if (Player)
+        {
+            User = DescribeUser(*Player);
+        }
+        else
+        {
+            User.UserIdText = UserId.ToString();
+        }
+        FDemoWarningEvent Event;
+        Event.PlayTimeMinutes = PlayTimeMinutes;
+        Event.RewardRate = RewardRate;
+        Event.bRateChanged = bRateChanged;
+        Event.Text1 = WarningText1;
+        Event.Text2 = WarningText2;
+        Event.Text3 = WarningText3;
+        Events->OnWarning(User, Event);
+    }
 
     if (bLogoutOnZeroRate && Player && RewardRate <= 0.0f)
     {
@@ -305,13 +379,17 @@ void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayT
 void FDemoGameModule::OnGameExitByRequest()
 {
     GLog->Log(TEXT("[DemoGame] The play-time service asks the game to exit: saving and returning to the title screen"));
+    if (Events)
+    {
+        Events->OnGameExitRequest();
+    }
 }
 
-bool FDemoGameModule::IsRegistered(const FUniqueNetId& UserId) const
+FPlayTimeLimitUser* FDemoGameModule::FindRecord(const FUniqueNetId& UserId) const
 {
     if (!Service)
     {
-        return false;
+        return nullptr;
     }
     // The service's by-id queries warn about an id it does not hold, and it has no silent one, so the
     // game reads the public registry; it calls nothing in a record, so nothing can change it meanwhile.
@@ -319,10 +397,23 @@ bool FDemoGameModule::IsRegistered(const FUniqueNetId& UserId) const
     {
         if (*Record->UserId == UserId)
         {
-            return true;
+            return Record.Get();
         }
     }
-    return false;
+    return nullptr;
+}
+
+TArray<FDemoTier> FDemoGameModule::GetServiceTiers() const
+{
+    TArray<FDemoTier> Tiers;
+    for (const FPlayTimeLimitConfigEntry& Entry : Service->ConfigEntries)
+    {
+        FDemoTier& Tier = Tiers[Tiers.AddDefaulted()];
+        Tier.FromMinutes = Entry.ThresholdMinutes;
+        Tier.ReminderMinutes = Entry.NotificationRateMinutes;
+        Tier.RewardRate = Entry.RewardRate;
+    }
+    return Tiers;
 }
 
 int32 FDemoGameModule::FindPlayerIndex(int32 LocalUserNum) const

@@ -12,6 +12,7 @@
 #include "Containers/Array.h"
 #include "Delegates/DelegateHandle.h"
 #include "DemoGame.h"
+#include "DemoGameEvents.h"
 #include "DemoPlayer.h"
 #include "Online/OnlineIdentity.h"
 #include "Templates/SharedPointer.h"
@@ -36,6 +37,7 @@ public:
     int32 LoginUsersFromConfig() override;
     bool RequestGameExit() override;
     bool IsPlayTimeServiceRunning() const override { return Service != nullptr; }
+    void SetEventListener(IDemoGameEvents* Listener) override { Events = Listener; }
 
 private:
     void BindToService();
@@ -50,7 +52,10 @@ private:
 
     IOnlineIdentityPtr GetLocalIdentity() const;
     bool CheckLoginArguments(int32 LocalUserNum, const FString& Name) const;
-    bool IsRegistered(const FUniqueNetId& UserId) const;
+    bool IsRegistered(const FUniqueNetId& UserId) const { return FindRecord(UserId) != nullptr; }
+    // The service's record of the id; null when it holds none.
+    FPlayTimeLimitUser* FindRecord(const FUniqueNetId& UserId) const;
+    TArray<FDemoTier> GetServiceTiers() const;
     int32 FindPlayerIndex(int32 LocalUserNum) const;
     TSharedPtr<FDemoPlayer> FindPlayer(int32 LocalUserNum) const;
     TSharedPtr<FDemoPlayer> FindPlayer(const FUniqueNetId& UserId) const;
@@ -64,4 +69,6 @@ private:
     // Ascending by local user number.
     TArray<TSharedRef<FDemoPlayer>> Players;
     bool bLogoutOnZeroRate = false;
+    // Null while nobody listens.
+    IDemoGameEvents* Events = nullptr;
 };

@@ -38,4 +38,7 @@ struct FDemoPlayer
     // Platform seconds at the login.
     const double LoginTime;
     int32 NumWarnings = 0;
+    // The rate the service last acted on for this user's record (the record's LastKnownRewardRate),
+    // followed by the game so that a warning can tell a rate change from a reminder.
+    float RateKnownToService = 1.0f;
 };

@@ -1,13 +1,14 @@
 // IOnlinePlayTimeLimit: the service as other game code finds it in the modular feature registry
 // under the name "OnlinePlayTimeLimit" (published between Initialize and Shutdown).
 //
+// clang-format off
+//   const FName& Name = IOnlinePlayTimeLimit::GetModularFeatureName();
 //   IModularFeatures& Features = IModularFeatures::Get();
-//   if (Features.IsModularFeatureAvailable(IOnlinePlayTimeLimit::GetModularFeatureName()))
+//   if (Features.IsModularFeatureAvailable(Name))
 //   {
-//       auto& PlayTime =
-//       Features.GetModularFeature<IOnlinePlayTimeLimit>(IOnlinePlayTimeLimit::GetModularFeatureName()); const float
-//       Rate = PlayTime.GetRewardRate(*UserId);
+//       const float Rate = Features.GetModularFeature<IOnlinePlayTimeLimit>(Name).GetRewardRate(*UserId);
 //   }
+// clang-format on
 #pragma once
 
 #include "Delegates/MulticastDelegate.h"

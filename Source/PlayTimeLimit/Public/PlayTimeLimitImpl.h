@@ -1,13 +1,16 @@
 // FPlayTimeLimitImpl: the play-time limit service, one per process. It owns the registry of user
 // records, the tier table and the check pass that the core ticker drives at most once a second.
 //
+// clang-format off
 //   FPlayTimeLimitImpl& PlayTime = FPlayTimeLimitImpl::Get();
-//   PlayTime.OnRequestCreateUser.BindLambda([](const FUniqueNetId& Id) -> FPlayTimeLimitUser* { return new
-//   FMyUser(...); }); PlayTime.GetWarnUserPlayTimeDelegate().AddLambda([](const FUniqueNetId& Id, int32 Minutes, const
-//   FString& Text1,
-//                                                       const FString& Text2, const FString& Text3, float Rate) { ...
-//                                                       });
+//   PlayTime.OnRequestCreateUser.BindLambda([](const FUniqueNetId& Id) -> FPlayTimeLimitUser* {
+//       return new FMyUser(FindPlayer(Id));
+//   });
+//   PlayTime.GetWarnUserPlayTimeDelegate().AddLambda(
+//       [](const FUniqueNetId& Id, int32 Minutes, const FString& Text1, const FString& Text2,
+//          const FString& Text3, float Rate) { ShowWarning(Id, Minutes, Text1, Text2, Text3, Rate); });
 //   PlayTime.RegisterUser(*UserId);
+// clang-format on
 //
 // Everything runs on the game thread and takes no lock. The module's start-up hook calls Initialize
 // and its shut-down hook Shutdown; whoever calls Initialize must call Shutdown before the library is

@@ -2,6 +2,14 @@
 // header of the platform and the module uses.
 #pragma once
 
+// The public headers reach this one before any C++20 code. A game that compiles them as C++17 gets this
+// one error, not pages about char8_t and requires: the missing include stops the compiler, which #error
+// alone does not. The CMake targets PlayTimeLimit::* ask for C++20 themselves.
+#if __cplusplus < 202002L
+#error "PlayTimeLimit's headers need C++20: compile with -std=c++20 (or link the CMake target PlayTimeLimit::...)"
+#include <PlayTimeLimit-needs-C++20>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 

@@ -233,6 +233,41 @@ TEST(PrintfTest, WidthsAreLimited)
     EXPECT_EQ(FString::Printf(TEXT("%.99999d"), 1).Len(), 4096);
 }
 
+// Regression: a '*' width or precision given as a 64-bit number was cut to 32 bits, so INT64_MAX
+// became -1 and the width vanished.
+TEST(PrintfTest, StarArgumentsOfSixtyFourBitsSaturate)
+{
+    const FString LeftAligned = FString::Printf(TEXT("%*d"), INT64_MIN, 7);
+    const FCase Cases[] = {
+        {FString::Printf(TEXT("%*d"), INT64_MAX, 7).Right(2), TEXT(" 7")},
+        {FString::Printf(TEXT("%*d"), UINT64_MAX, 7).Right(2), TEXT(" 7")},
+        {FString::Printf(TEXT("%*d"), int64(0x100000005), 7).Right(2), TEXT(" 7")},
+        {LeftAligned.Left(2), TEXT("7 ")},
+        {FString::Printf(TEXT("%.*d"), INT64_MAX, 7).Left(2), TEXT("00")},
+        {FString::Printf(TEXT("%.*d|"), INT64_MIN, 7), TEXT("7|")}, // negative: no precision
+    };
+    EXPECT_PRINTF_CASES(Cases);
+    EXPECT_EQ(FString::Printf(TEXT("%*d"), INT64_MAX, 7).Len(), 4096);
+    EXPECT_EQ(LeftAligned.Len(), 4096);
+    EXPECT_EQ(FString::Printf(TEXT("%.*d"), INT64_MAX, 7).Len(), 4096);
+    EXPECT_EQ(FString::Printf(TEXT("%*d"), 1e300, 7).Len(), 4096);
+}
+
+TEST(PrintfTest, FloatingPointArgumentsOfIntegerConversions)
+{
+    const FCase Cases[] = {
+        {FString::Printf(TEXT("%d"), -3.99), TEXT("-3")},
+        {FString::Printf(TEXT("%d"), 1e300), TEXT("9223372036854775807")},
+        {FString::Printf(TEXT("%d"), -1e300), TEXT("-9223372036854775808")},
+        {FString::Printf(TEXT("%u"), 1e300), TEXT("18446744073709551615")},
+        {FString::Printf(TEXT("%x"), 1e19), TEXT("8ac7230489e80000")},
+        {FString::Printf(TEXT("%u"), -1.0), TEXT("18446744073709551615")},
+        {FString::Printf(TEXT("%hd"), 1e300), TEXT("-1")}, // saturated first, then cut like any integer
+        {FString::Printf(TEXT("%d"), -std::nan("")), TEXT("0")},
+    };
+    EXPECT_PRINTF_CASES(Cases);
+}
+
 TEST(PrintfTest, AllocatesExactlyOnce)
 {
     const struct

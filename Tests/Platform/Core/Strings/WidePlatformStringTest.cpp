@@ -200,6 +200,30 @@ TEST(WidePlatformStringTest, AtofReadsVeryLongNumbers)
     EXPECT_EQ(FGenericWidePlatformString::Atof(*Halfway), 9007199254740994.0);
 }
 
+// Regression: the written exponent was capped at a million before the position of the digits was added
+// to it, so a text of a million digits or more with an exponent that brings it back was misread.
+TEST(WidePlatformStringTest, AtofCapsTheExponentAfterAddingTheDigitsPosition)
+{
+    const struct
+    {
+        const char* Before;
+        int32 Zeros;
+        const char* After;
+        double Expected;
+    } Cases[] = {
+        {"1", 1000001, "e-1000001", 1.0},    {"0.", 1000000, "1e1000001", 1.0},   {"1", 2000000, "e-2000000", 1.0},
+        {"-0.", 3000000, "3e3000001", -3.0}, {"1", 1000000, "e-1000308", 1e-308},
+    };
+    for (const auto& Case : Cases)
+    {
+        const std::string Text = Case.Before + std::string(size_t(Case.Zeros), '0') + Case.After;
+        const FString Wide = FString::FromUtf8(Text.c_str());
+        TCHAR* End = nullptr;
+        EXPECT_EQ(FGenericWidePlatformString::Strtod(*Wide, &End), Case.Expected) << Case.After;
+        EXPECT_EQ(End, *Wide + Wide.Len());
+    }
+}
+
 TEST(WidePlatformStringTest, AtofMatchesTheCLibraryOnLongMantissas)
 {
     std::string Reference;

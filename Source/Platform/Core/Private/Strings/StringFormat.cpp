@@ -72,6 +72,7 @@ bool IsNumeric(const FFormatArg& Arg)
            Arg.Kind == FFormatArg::EKind::Double;
 }
 
+// The argument's value as an int64, saturating; a floating-point value is truncated and NaN is 0.
 int64 ToInt64(const FFormatArg& Arg)
 {
     switch (Arg.Kind)
@@ -79,7 +80,7 @@ int64 ToInt64(const FFormatArg& Arg)
     case FFormatArg::EKind::Signed:
         return Arg.SignedValue;
     case FFormatArg::EKind::Unsigned:
-        return static_cast<int64>(Arg.UnsignedValue);
+        return Arg.UnsignedValue > uint64(INT64_MAX) ? INT64_MAX : static_cast<int64>(Arg.UnsignedValue);
     case FFormatArg::EKind::Double:
         if (!(Arg.DoubleValue == Arg.DoubleValue))
         {
@@ -355,6 +356,15 @@ void FormatPointer(FFormatSink& Sink, const FFormatOptions& Options, uint64 Addr
     PutPadded(Sink, Padding, "0x", 2, 0, Buffer + Start, static_cast<int32>(sizeof(Buffer)) - Start, false);
 }
 
+// One "%..." directive as read from the format.
+struct FDirective
+{
+    FFormatOptions Options;
+    TCHAR Conversion = 0; // 0 when the format ends first or a '*' finds no number
+    int32 StarArgs = 0;   // arguments the '*' fields used
+    const TCHAR* End = nullptr;
+};
+
 int32 ReadDecimal(const TCHAR*& Cursor)
 {
     int32 Value = 0;
@@ -367,226 +377,198 @@ int32 ReadDecimal(const TCHAR*& Cursor)
     return Value;
 }
 
-// Reads a '*' argument; false when there is none or it is not a number.
-bool ReadStarArgument(const FFormatArg* Args, int32 NumArgs, int32& ArgIndex, int64& Value)
+// Reads a width or precision, written or given by '*', as a value clamped to +-MaxWidth; false when a
+// '*' finds no numeric argument.
+bool ReadCount(const TCHAR*& Cursor, const FFormatArg* Args, int32 NumArgs, FDirective& Directive, int64& Value)
 {
-    if (ArgIndex >= NumArgs || !IsNumeric(Args[ArgIndex]))
+    if (*Cursor != u'*')
+    {
+        Value = ReadDecimal(Cursor);
+        return true;
+    }
+    ++Cursor;
+    if (Directive.StarArgs >= NumArgs || !IsNumeric(Args[Directive.StarArgs]))
     {
         return false;
     }
-    Value = static_cast<int32>(IntegerBits(Args[ArgIndex++], 0, true));
+    const int64 Given = ToInt64(Args[Directive.StarArgs++]);
+    Value = Given > MaxWidth ? MaxWidth : (Given < -MaxWidth ? -MaxWidth : Given);
     return true;
 }
 
-void FormatAll(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, int32 NumArgs)
+int32 ReadLengthBits(const TCHAR*& Cursor)
 {
-    if (!Format)
+    switch (*Cursor)
     {
-        return;
+    case u'h':
+        if (Cursor[1] == u'h')
+        {
+            Cursor += 2;
+            return 8;
+        }
+        ++Cursor;
+        return 16;
+    case u'l':
+        Cursor += Cursor[1] == u'l' ? 2 : 1;
+        return 64;
+    case u'z':
+    case u'j':
+    case u't':
+    case u'L':
+        ++Cursor;
+        return 64;
+    default:
+        return 0;
     }
-    int32 ArgIndex = 0;
-    const TCHAR* Cursor = Format;
-    while (*Cursor)
+}
+
+// Reads the directive that starts at the '%' of Start; Args are those not used by earlier directives.
+FDirective ReadDirective(const TCHAR* Start, const FFormatArg* Args, int32 NumArgs)
+{
+    FDirective Directive;
+    FFormatOptions& Options = Directive.Options;
+    const TCHAR* Cursor = Start + 1;
+    for (;; ++Cursor)
     {
-        if (*Cursor != u'%')
+        bool* const Flag = *Cursor == u'-'   ? &Options.bLeft
+                           : *Cursor == u'+' ? &Options.bPlus
+                           : *Cursor == u' ' ? &Options.bSpace
+                           : *Cursor == u'0' ? &Options.bZero
+                           : *Cursor == u'#' ? &Options.bAlternate
+                                             : nullptr;
+        if (!Flag)
         {
-            const TCHAR* Run = Cursor;
-            while (*Cursor && *Cursor != u'%')
-            {
-                ++Cursor;
-            }
-            Sink.PutRange(Run, Cursor);
-            continue;
+            break;
         }
-        const TCHAR* DirectiveStart = Cursor++;
-        if (*Cursor == u'%')
-        {
-            Sink.Put(u'%');
-            ++Cursor;
-            continue;
-        }
-        const int32 FirstArg = ArgIndex;
-        FFormatOptions Options;
-        bool bValid = true;
+        *Flag = true;
+    }
+    int64 Width = 0;
+    bool bValid = ReadCount(Cursor, Args, NumArgs, Directive, Width);
+    Options.bLeft |= Width < 0;
+    Options.Width = static_cast<int32>(Width < 0 ? -Width : Width);
+    if (bValid && *Cursor == u'.')
+    {
+        ++Cursor;
+        int64 Precision = 0;
+        bValid = ReadCount(Cursor, Args, NumArgs, Directive, Precision);
+        // A negative precision counts as none.
+        Options.bHasPrecision = Precision >= 0;
+        Options.Precision = static_cast<int32>(Precision < 0 ? 0 : Precision);
+    }
+    if (bValid)
+    {
+        Options.LengthBits = ReadLengthBits(Cursor);
+        Directive.Conversion = *Cursor;
+        Cursor += Directive.Conversion != 0 ? 1 : 0;
+    }
+    Directive.End = Cursor;
+    return Directive;
+}
 
-        for (;; ++Cursor)
-        {
-            if (*Cursor == u'-')
-            {
-                Options.bLeft = true;
-            }
-            else if (*Cursor == u'+')
-            {
-                Options.bPlus = true;
-            }
-            else if (*Cursor == u' ')
-            {
-                Options.bSpace = true;
-            }
-            else if (*Cursor == u'0')
-            {
-                Options.bZero = true;
-            }
-            else if (*Cursor == u'#')
-            {
-                Options.bAlternate = true;
-            }
-            else
-            {
-                break;
-            }
-        }
+bool IsConversion(TCHAR Conversion)
+{
+    return Conversion != 0 && FCString::Strchr(u"diuxXofFeEgGaAscp", Conversion);
+}
 
-        if (*Cursor == u'*')
+// Formats one argument; false when its kind does not suit the conversion.
+bool FormatConversion(FFormatSink& Sink, const FFormatOptions& Options, TCHAR Conversion, const FFormatArg& Arg)
+{
+    const bool bText = Arg.Kind == FFormatArg::EKind::WideText || Arg.Kind == FFormatArg::EKind::NarrowText;
+    switch (Conversion)
+    {
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'o':
+        if (bText)
         {
-            ++Cursor;
-            int64 Width = 0;
-            bValid = ReadStarArgument(Args, NumArgs, ArgIndex, Width);
-            if (Width < 0)
-            {
-                Options.bLeft = true;
-                Width = -Width;
-            }
-            Options.Width = static_cast<int32>(Width > MaxWidth ? MaxWidth : Width);
+            return false;
+        }
+        FormatInteger(Sink, Options, Conversion,
+                      IntegerBits(Arg, Options.LengthBits, Conversion == u'd' || Conversion == u'i'));
+        return true;
+    case u's':
+        if (Arg.Kind == FFormatArg::EKind::WideText)
+        {
+            FormatText(Sink, Options, Arg.WideText ? Arg.WideText : TEXT("(null)"));
+        }
+        else if (Arg.Kind == FFormatArg::EKind::NarrowText)
+        {
+            FormatText(Sink, Options, Arg.NarrowText ? Arg.NarrowText : "(null)");
+        }
+        else if (Arg.Kind == FFormatArg::EKind::Pointer && !Arg.PointerValue)
+        {
+            FormatText(Sink, Options, TEXT("(null)"));
         }
         else
         {
-            Options.Width = ReadDecimal(Cursor);
+            return false;
         }
-
-        if (bValid && *Cursor == u'.')
+        return true;
+    case u'c':
+        if (Arg.Kind != FFormatArg::EKind::Signed && Arg.Kind != FFormatArg::EKind::Unsigned)
         {
-            ++Cursor;
-            Options.bHasPrecision = true;
-            if (*Cursor == u'*')
-            {
-                ++Cursor;
-                int64 Precision = 0;
-                bValid = ReadStarArgument(Args, NumArgs, ArgIndex, Precision);
-                // A negative precision counts as none.
-                Options.bHasPrecision = Precision >= 0;
-                Options.Precision =
-                    static_cast<int32>(Precision < 0 ? 0 : (Precision > MaxWidth ? MaxWidth : Precision));
-            }
-            else
-            {
-                Options.Precision = ReadDecimal(Cursor);
-            }
+            return false;
         }
-
-        if (bValid)
+        FormatCharacter(Sink, Options, IntegerBits(Arg, Options.LengthBits, false));
+        return true;
+    case u'p':
+        if (Arg.Kind == FFormatArg::EKind::Double)
         {
-            if (*Cursor == u'h')
-            {
-                ++Cursor;
-                Options.LengthBits = 16;
-                if (*Cursor == u'h')
-                {
-                    ++Cursor;
-                    Options.LengthBits = 8;
-                }
-            }
-            else if (*Cursor == u'l')
-            {
-                ++Cursor;
-                Options.LengthBits = 64;
-                if (*Cursor == u'l')
-                {
-                    ++Cursor;
-                }
-            }
-            else if (*Cursor == u'z' || *Cursor == u'j' || *Cursor == u't' || *Cursor == u'L')
-            {
-                ++Cursor;
-                Options.LengthBits = 64;
-            }
+            return false;
         }
-
-        const TCHAR Conversion = bValid ? *Cursor : TCHAR(0);
-        const FFormatArg* Arg = ArgIndex < NumArgs ? &Args[ArgIndex] : nullptr;
-        bool bDone = false;
-        if (Arg)
+        FormatPointer(Sink, Options, IntegerBits(Arg, 64, false));
+        return true;
+    default: // the floating-point conversions
+        if (!IsNumeric(Arg))
         {
-            switch (Conversion)
-            {
-            case u'd':
-            case u'i':
-            case u'u':
-            case u'x':
-            case u'X':
-            case u'o':
-                if (Arg->Kind != FFormatArg::EKind::WideText && Arg->Kind != FFormatArg::EKind::NarrowText)
-                {
-                    const bool bSigned = Conversion == u'd' || Conversion == u'i';
-                    FormatInteger(Sink, Options, Conversion, IntegerBits(*Arg, Options.LengthBits, bSigned));
-                    bDone = true;
-                }
-                break;
-            case u'f':
-            case u'F':
-            case u'e':
-            case u'E':
-            case u'g':
-            case u'G':
-            case u'a':
-            case u'A':
-                if (IsNumeric(*Arg))
-                {
-                    FormatFloat(Sink, Options, Conversion, ToDouble(*Arg));
-                    bDone = true;
-                }
-                break;
-            case u's':
-                if (Arg->Kind == FFormatArg::EKind::WideText)
-                {
-                    FormatText(Sink, Options, Arg->WideText ? Arg->WideText : TEXT("(null)"));
-                    bDone = true;
-                }
-                else if (Arg->Kind == FFormatArg::EKind::NarrowText)
-                {
-                    FormatText(Sink, Options, Arg->NarrowText ? Arg->NarrowText : "(null)");
-                    bDone = true;
-                }
-                else if (Arg->Kind == FFormatArg::EKind::Pointer && !Arg->PointerValue)
-                {
-                    FormatText(Sink, Options, TEXT("(null)"));
-                    bDone = true;
-                }
-                break;
-            case u'c':
-                if (Arg->Kind == FFormatArg::EKind::Signed || Arg->Kind == FFormatArg::EKind::Unsigned)
-                {
-                    FormatCharacter(Sink, Options, IntegerBits(*Arg, Options.LengthBits, false));
-                    bDone = true;
-                }
-                break;
-            case u'p':
-                if (Arg->Kind != FFormatArg::EKind::Double)
-                {
-                    FormatPointer(Sink, Options, IntegerBits(*Arg, 64, false));
-                    bDone = true;
-                }
-                break;
-            default:
-                break;
-            }
+            return false;
         }
+        FormatFloat(Sink, Options, Conversion, ToDouble(Arg));
+        return true;
+    }
+}
 
-        if (bDone)
-        {
-            ++ArgIndex;
-            ++Cursor;
-            continue;
-        }
-        // Not formattable: write the specifier as it stands. A known conversion whose argument has
-        // the wrong kind still uses that argument up, so later ones stay in place.
-        const bool bKnownWithArgument = Arg && Conversion != 0 && FCString::Strchr(u"diuxXofFeEgGaAscp", Conversion);
-        if (Conversion != 0)
+// Writes the text up to the next directive, "%%" as '%'; answers the directive's '%' or the terminator.
+const TCHAR* PutLiteral(FFormatSink& Sink, const TCHAR* Cursor)
+{
+    for (;;)
+    {
+        const TCHAR* const Run = Cursor;
+        while (*Cursor && *Cursor != u'%')
         {
             ++Cursor;
         }
-        Sink.PutRange(DirectiveStart, Cursor);
-        ArgIndex = bKnownWithArgument ? ArgIndex + 1 : FirstArg;
+        Sink.PutRange(Run, Cursor);
+        if (Cursor[0] != u'%' || Cursor[1] != u'%')
+        {
+            return Cursor;
+        }
+        Sink.Put(u'%');
+        Cursor += 2;
+    }
+}
+
+// A directive that cannot be formatted is written as it stands. A known conversion with an argument
+// uses that argument (and its '*' ones) up even when the kind is wrong, so later ones stay in place;
+// any other gives its '*' arguments back.
+void WriteFormatted(FFormatSink& Sink, const TCHAR* Format, const FFormatArg* Args, int32 NumArgs)
+{
+    int32 Used = 0;
+    const TCHAR* Cursor = PutLiteral(Sink, Format ? Format : TEXT(""));
+    while (*Cursor)
+    {
+        const FDirective Directive = ReadDirective(Cursor, Args + Used, NumArgs - Used);
+        const int32 ArgIndex = Used + Directive.StarArgs;
+        const bool bUsesArg = ArgIndex < NumArgs && IsConversion(Directive.Conversion);
+        if (!bUsesArg || !FormatConversion(Sink, Directive.Options, Directive.Conversion, Args[ArgIndex]))
+        {
+            Sink.PutRange(Cursor, Directive.End);
+        }
+        Used = bUsesArg ? ArgIndex + 1 : Used;
+        Cursor = PutLiteral(Sink, Directive.End);
     }
 }
 } // namespace
@@ -604,7 +586,7 @@ FString& FString::AppendfImpl(const TCHAR* FormatText, const FFormatArg* Args, i
     FFormatSink Sink;
     Sink.Buffer = Stack;
     Sink.Capacity = sizeof(Stack) / sizeof(Stack[0]);
-    FormatAll(Sink, FormatText, Args, NumArgs);
+    WriteFormatted(Sink, FormatText, Args, NumArgs);
     const int64 Count = Sink.Count;
     checkf(Count <= 0x7ffffffe - int64(Length), "Printf result of %lld code units is too long",
            static_cast<long long>(Count));
@@ -626,7 +608,7 @@ FString& FString::AppendfImpl(const TCHAR* FormatText, const FFormatArg* Args, i
         FFormatSink Final;
         Final.Buffer = Block + Length;
         Final.Capacity = Count;
-        FormatAll(Final, FormatText, Args, NumArgs);
+        WriteFormatted(Final, FormatText, Args, NumArgs);
         FMemory::Free(Data);
         Data = Block;
         Capacity = NewCapacity;

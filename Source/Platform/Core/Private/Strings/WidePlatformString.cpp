@@ -55,8 +55,12 @@ bool SkipBlanksAndSign(const TCHAR*& Cursor)
 // Enough significant digits that keeping them plus one sticky digit rounds like the full text: every
 // halfway point between two doubles has fewer than 770 significant decimal digits.
 constexpr int32 MaxKeptDigits = 800;
-// Far beyond the double range either way, small enough that no sum of exponents overflows.
+// Where the position of the digits plus the written exponent is capped: far beyond the double range
+// either way for any 801 kept digits.
 constexpr int64 ExponentLimit = 1000000;
+// Where a written exponent stops growing. No text in memory has enough digits to bring an exponent this
+// large back into range, and its sum with any digit position stays far from overflowing.
+constexpr int64 WrittenExponentLimit = int64(1) << 52;
 } // namespace
 
 int32 FGenericWidePlatformString::Strtoi(const TCHAR* Start, TCHAR** End, int32 Base)
@@ -183,9 +187,9 @@ double FGenericWidePlatformString::Strtod(const TCHAR* Start, TCHAR** End)
             while (FChar::IsDigit(*ExponentCursor))
             {
                 Written = Written * 10 + (*ExponentCursor++ - TEXT('0'));
-                if (Written > ExponentLimit)
+                if (Written > WrittenExponentLimit)
                 {
-                    Written = ExponentLimit;
+                    Written = WrittenExponentLimit;
                 }
             }
             Exponent += bNegativeExponent ? -Written : Written;

@@ -107,12 +107,21 @@ public:
     // Drops the text and keeps the buffer.
     void Reset();
 
-    // printf-style formatting into UTF-16. Flags "- + space 0 #", width and precision (digits or *),
-    // lengths hh h l ll z j t, conversions d i u x X o f F e E g G a A s c p and %%. "%s" takes a
-    // const TCHAR* (null prints "(null)"); "%c" takes a code point; "%p" prints 0x and hex digits.
+    // printf-style formatting into UTF-16, as the C library formats in the C locale, except where
+    // this comment says otherwise. Flags "- + space 0 #", width and precision (digits or *), lengths
+    // hh h l ll z j t, conversions d i u x X o f F e E g G a A s c p and %%.
+    // "%s" takes a const TCHAR* or a const char* read as ASCII, each other byte printing U+FFFD; null
+    // prints "(null)", cut by the precision like any text. "%c" takes a code point (one above U+10FFFF
+    // prints U+FFFD) and pads by code units. "%p" prints 0x and hex digits, null as 0x0; of the flags
+    // only '-' and of the precision nothing applies to it.
+    // A floating-point argument of an integer conversion is truncated to an int64, saturating (1e300
+    // prints INT64_MAX, NaN prints 0; for u x X o a non-negative value saturates at UINT64_MAX
+    // instead), then cut to the length like any integer.
     // A specifier that is unknown, cut off by the end of the format or left without an argument is
     // written as it stands and consumes nothing; a "%s" given a number is written as it stands and
-    // consumes that number. Widths and precisions are limited to 4096 (floating point to 350).
+    // consumes that number. Widths and precisions are limited to 4096 (floating point to 350); a '*'
+    // argument of any integer type saturates there, and a negative one means '-' for a width and no
+    // precision for a precision.
     // The result is built with one allocation of exactly its size.
     template <typename... ArgTypes> static FString Printf(const TCHAR* Format, ArgTypes... Args)
     {

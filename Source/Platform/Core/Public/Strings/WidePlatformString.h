@@ -25,7 +25,7 @@ struct FGenericWidePlatformString
     // (at least one digit on either side), an optional exponent ("e-3"; taken only when it has digits).
     // The answer is always finite: the words "inf", "infinity" and "nan" are no number here, and a
     // magnitude beyond the double range saturates at the largest double of that sign. Text that holds no
-    // number reads as 0.0. Rounded correctly however many digits the text holds.
+    // number reads as 0.0. Rounded correctly however many digits the text holds, whatever exponent it writes.
     static double Atof(const TCHAR* String);
 
     // Atof that also reports the first character not read (String when no number was read).
