@@ -3,11 +3,14 @@
 // logged in on "Local" and registered with the service (Cid's record is the ledger's, in memory).
 //
 // Properties beyond "no crash": the answer and the log lines are the documented ones for the
-// sub-command the line names (worked out from the documented steps, independently of the handler),
-// and the service is left exactly as it was, except that NOTIFYNOW makes every reminder due now. A
-// PlayTimeLedger line is answered, writes only to LogPlayTimeLedger, and either writes exactly one
-// Warning and leaves every ledger record as it was, or writes no Warning at all.
+// sub-command the line names. The words come from the module's sub-command table; how a line is
+// matched against them and what each must do are worked out here from the documented steps,
+// independently of the handler, and the service is left exactly as it was, except that NOTIFYNOW
+// makes every reminder due now. A PlayTimeLedger line is answered, writes only to LogPlayTimeLedger,
+// and either writes exactly one Warning and leaves every ledger record as it was, or writes no
+// Warning at all.
 #include "Config/ConfigCacheIni.h"
+#include "Exec/ConsoleSubCommandTable.h"
 #include "Exec/SelfRegisteringExec.h"
 #include "FuzzCheck.h"
 #include "FuzzText.h"
@@ -20,6 +23,7 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
+#include "Strings/Char.h"
 #include "Strings/Parse.h"
 #include "Strings/WidePlatformString.h"
 #include "Time/PlatformTime.h"
@@ -123,7 +127,7 @@ TArray<FString> CaptureLedger()
 
 // The documented reading of a sub-command word: blanks, the word in any ASCII letter case, then no
 // word character.
-bool ModelCommand(const TCHAR*& Cursor, const char* Word)
+bool ModelCommand(const TCHAR*& Cursor, const TCHAR* Word)
 {
     auto IsBlank = [](TCHAR Char) { return Char == TEXT(' ') || (Char >= TEXT('\t') && Char <= TEXT('\r')); };
     auto IsWordChar = [](TCHAR Char) {
@@ -139,7 +143,7 @@ bool ModelCommand(const TCHAR*& Cursor, const char* Word)
     int32 Index = 0;
     for (; Word[Index]; ++Index)
     {
-        if (Fold(At[Index]) != Fold(TCHAR(Word[Index])))
+        if (Fold(At[Index]) != Fold(Word[Index]))
         {
             return false;
         }
@@ -167,28 +171,50 @@ enum class ESubCommand
     SetUserLimits,
 };
 
+// The module's table, as help sees it; found once the module is loaded.
+const IConsoleSubCommands* SubCommands = nullptr;
+
+// The model of each word of the table; a word without one stops the fuzzer.
+ESubCommand ModelOf(const TCHAR* Word)
+{
+    const struct
+    {
+        const TCHAR* Word;
+        ESubCommand Model;
+    } Models[] = {
+        {TEXT("DUMP"), ESubCommand::Dump},
+        {TEXT("NOTIFYNOW"), ESubCommand::NotifyNow},
+        {TEXT("SETUSERLIMITS"), ESubCommand::SetUserLimits},
+    };
+    for (const auto& Entry : Models)
+    {
+        if (FCString::Strcmp(Entry.Word, Word) == 0)
+        {
+            return Entry.Model;
+        }
+    }
+    FUZZ_EXPECT(false, "the module's table has a sub-command this fuzzer has no model of");
+    return ESubCommand::Unknown;
+}
+
 ESubCommand Classify(const TCHAR*& Cursor)
 {
     const TCHAR* Start = Cursor;
-    if (ModelCommand(Start, "playtimeledger"))
+    if (ModelCommand(Start, TEXT("playtimeledger")))
     {
         return ESubCommand::Ledger;
     }
-    if (!ModelCommand(Cursor, "playtimelimit"))
+    if (!ModelCommand(Cursor, SubCommands->GetCommandWord()))
     {
         return ESubCommand::NotOurs;
     }
-    if (ModelCommand(Cursor, "dump"))
+    for (int32 Index = 0; Index < SubCommands->Num(); ++Index)
     {
-        return ESubCommand::Dump;
-    }
-    if (ModelCommand(Cursor, "notifynow"))
-    {
-        return ESubCommand::NotifyNow;
-    }
-    if (ModelCommand(Cursor, "setuserlimits"))
-    {
-        return ESubCommand::SetUserLimits;
+        const TCHAR* Word = SubCommands->GetEntryText(Index).Word;
+        if (ModelCommand(Cursor, Word))
+        {
+            return ModelOf(Word);
+        }
     }
     return ESubCommand::Unknown;
 }
@@ -237,6 +263,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*Argc*/, char*** /*Argv*/)
     FUZZ_EXPECT(FModuleManager::Get().LoadModule(FName(TEXT("PlayTimeLimit"))), "PlayTimeLimit did not load");
     FUZZ_EXPECT(FModuleManager::Get().LoadModule(FName(TEXT("PlayTimeLedger"))), "PlayTimeLedger did not load");
     FUZZ_EXPECT(FPlayTimeLedger::Get(), "the ledger is not running");
+    for (const IConsoleSubCommands* Table : FSelfRegisteringExec::GetAllSubCommands())
+    {
+        SubCommands = FCString::Strcmp(Table->GetCommandWord(), TEXT("PlayTimeLimit")) == 0 ? Table : SubCommands;
+    }
+    FUZZ_EXPECT(SubCommands != nullptr, "PlayTimeLimit offers no sub-command table");
 
     FPlayTimeLimitImpl& Service = FPlayTimeLimitImpl::Get();
     Service.OnRequestCreateUser.BindLambda([](const FUniqueNetId& Id) -> FPlayTimeLimitUser* {

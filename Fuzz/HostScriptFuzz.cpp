@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     int32 Status = 0;
     {
         FHostApplication Application(Options);
-        Status = Application.Run();
+        Status = Application.RunUntilShutdown();
     }
     const bool bBudgetSpent = Frames >= FrameBudget;
     FShutdownSignal::SetForTesting(0);

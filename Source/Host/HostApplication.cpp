@@ -32,7 +32,7 @@ FHostApplication::FHostApplication(const FHostOptions& InOptions)
 
 FHostApplication::~FHostApplication() = default;
 
-int32 FHostApplication::Run()
+int32 FHostApplication::RunUntilShutdown()
 {
     if (!LoadScript() || !OpenEventLog())
     {

@@ -10,7 +10,7 @@
 //   Shut-down  every module unloaded, newest first (their shut-down hooks run), then the core.
 //
 //   FHostApplication Application(Options);
-//   return Application.Run();
+//   return Application.RunUntilShutdown();
 //
 // Construct one at a time: it installs the game clock in place of the platform clock, and the
 // calendar clock in place of the wall clock when the calendar follows game time, for its lifetime.
@@ -40,8 +40,9 @@ public:
     FHostApplication(const FHostApplication&) = delete;
     FHostApplication& operator=(const FHostApplication&) = delete;
 
-    // The exit status (HostExitStatus.h).
-    int32 Run();
+    // Start-up, the scripted lines, the console and shut-down, as above; answers the exit status
+    // (HostExitStatus.h).
+    int32 RunUntilShutdown();
 
 private:
     bool LoadScript();

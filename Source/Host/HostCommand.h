@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "Strings/String.h"
 
 class FCalendarClock;
 class FFrameLoop;
@@ -31,6 +32,9 @@ struct FHostCommandContext
     FSessionEventLog* EventLog = nullptr;
     // Set by quit; the console stops reading once it is.
     bool bQuitRequested = false;
+    // What a command that answers BadArguments found wrong, when it can say more than its syntax
+    // ("MINUTES must be ..."); the console prints it before the syntax and empties it.
+    FString Problem;
 };
 
 enum class EHostCommandResult : uint8

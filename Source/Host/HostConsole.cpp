@@ -6,6 +6,22 @@
 #include "Logging/OutputDevice.h"
 #include "SessionEventLog.h"
 
+namespace
+{
+// Every reader after this point stops at the first NUL, so a line holding one would run cut short.
+bool HoldsNul(const FString& Line)
+{
+    for (int32 Index = 0; Index < Line.Len(); ++Index)
+    {
+        if (Line[Index] == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Origin)
 {
     const FString Trimmed = Line.TrimStartAndEnd();
@@ -22,6 +38,11 @@ void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Or
 
 bool FHostConsole::RunLine(const FString& Line, const FConsoleLineOrigin& Origin)
 {
+    if (HoldsNul(Line))
+    {
+        Report(Origin, FString::Printf(TEXT("The line holds a NUL character after \"%s\"; it was not run"), *Line));
+        return false;
+    }
     const TCHAR* Cursor = *Line;
     const FHostCommand* Command = FHostCommand::Find(Cursor);
     if (Origin.IsScripted() && (!Command || Command->bEchoedInScripts))
@@ -32,7 +53,9 @@ bool FHostConsole::RunLine(const FString& Line, const FConsoleLineOrigin& Origin
     {
         if (Command->Run(Context, Cursor) == EHostCommandResult::BadArguments)
         {
-            Report(Origin, FString(TEXT("usage: ")) + Command->Syntax);
+            const FString Usage = FString(TEXT("usage: ")) + Command->Syntax;
+            Report(Origin, Context.Problem.IsEmpty() ? Usage : Context.Problem + TEXT("; ") + Usage);
+            Context.Problem.Empty();
             return false;
         }
         return true;

@@ -24,5 +24,5 @@ int main(int ArgCount, char** Args)
         break;
     }
     FHostApplication Application(Options);
-    return Application.Run();
+    return Application.RunUntilShutdown();
 }

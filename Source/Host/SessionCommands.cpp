@@ -4,6 +4,8 @@
 #include "CalendarTimeText.h"
 #include "CommandArguments.h"
 #include "DemoGame.h"
+#include "Exec/ConsoleSubCommandTable.h"
+#include "Exec/SelfRegisteringExec.h"
 #include "FrameLoop.h"
 #include "GameClock.h"
 #include "GameTimeText.h"
@@ -26,6 +28,29 @@ FString PadRight(const TCHAR* Text, int32 Width)
         Padded += TEXT(' ');
     }
     return Padded;
+}
+
+// One line per sub-command: "  PlayTimeLimit SETUSERLIMITS [Sub=NAME] N FLAG MINUTES  look up ...".
+void LogSubCommands(const IConsoleSubCommands& Table, FOutputDevice& Output)
+{
+    TArray<FString> Usages;
+    int32 UsageWidth = 0;
+    for (int32 Index = 0; Index < Table.Num(); ++Index)
+    {
+        const FConsoleSubCommandText& Text = Table.GetEntryText(Index);
+        FString Usage = FString(Table.GetCommandWord()) + TEXT(" ") + Text.Word;
+        if (*Text.Arguments)
+        {
+            Usage += FString(TEXT(" ")) + Text.Arguments;
+        }
+        UsageWidth = Usage.Len() > UsageWidth ? Usage.Len() : UsageWidth;
+        Usages.Add(std::move(Usage));
+    }
+    for (int32 Index = 0; Index < Usages.Num(); ++Index)
+    {
+        Output.Log(FString(TEXT("  ")) + PadRight(*Usages[Index], UsageWidth) + TEXT("  ") +
+                   Table.GetEntryText(Index).Summary);
+    }
 }
 
 FString DescribeClock(const FGameClock& Clock)
@@ -60,9 +85,10 @@ EHostCommandResult HostCommands::Help(FHostCommandContext& Context, const TCHAR*
                    Commands[Index].Summary);
     }
     Output.Log(TEXT("Any other line goes to the engine's console commands, for example:"));
-    Output.Log(TEXT("  PlayTimeLimit DUMP"));
-    Output.Log(TEXT("  PlayTimeLimit NOTIFYNOW"));
-    Output.Log(TEXT("  PlayTimeLimit SETUSERLIMITS [Sub=NAME] N FLAG MINUTES"));
+    for (const IConsoleSubCommands* Table : FSelfRegisteringExec::GetAllSubCommands())
+    {
+        LogSubCommands(*Table, Output);
+    }
     const TArray<FDemoConsoleCommand> LedgerCommands = Context.Game->GetLedgerCommands();
     if (LedgerCommands.IsEmpty())
     {
@@ -137,19 +163,32 @@ EHostCommandResult HostCommands::Log(FHostCommandContext& Context, const TCHAR* 
     }
     const bool bSetting = Words.NextWord(VerbosityText);
     ELogVerbosity::Type Verbosity = ELogVerbosity::Log;
-    if ((bSetting && !ELogVerbosity::FromString(*VerbosityText, Verbosity)) || !Words.IsAtEnd())
+    if (bSetting && !ELogVerbosity::FromString(*VerbosityText, Verbosity))
+    {
+        Context.Problem =
+            FString::Printf(TEXT("\"%s\" is no verbosity; use %s"), *VerbosityText, ELogVerbosity::DescribeAccepted());
+        return EHostCommandResult::BadArguments;
+    }
+    if (!Words.IsAtEnd())
     {
         return EHostCommandResult::BadArguments;
     }
-    const FName Category(CategoryText);
     FLogCategoryRegistry& Registry = FLogCategoryRegistry::Get();
-    if (bSetting && !Registry.SetVerbosity(Category, Verbosity))
+    // Only a setting is remembered by name, so only a setting interns one; a look-up of a name no code
+    // has made finds nothing without growing the name table.
+    FName Category;
+    if (bSetting)
     {
-        Context.Output->Logf(TEXT("No log category %s is loaded; it will start at %s when it is"), *CategoryText,
-                             ELogVerbosity::ToString(Verbosity));
-        return EHostCommandResult::Done;
+        Category = FName(CategoryText);
+        if (!Registry.SetVerbosity(Category, Verbosity))
+        {
+            Context.Output->Logf(TEXT("No log category %s is loaded; it will start at %s when it is"), *CategoryText,
+                                 ELogVerbosity::ToString(Verbosity));
+            return EHostCommandResult::Done;
+        }
     }
-    const FLogCategoryBase* Found = Registry.Find(Category);
+    const FLogCategoryBase* Found =
+        (bSetting || FName::FindExisting(CategoryText, Category)) ? Registry.Find(Category) : nullptr;
     if (!Found)
     {
         Context.Output->Logf(TEXT("No log category %s is loaded"), *CategoryText);

@@ -7,6 +7,7 @@
 #include "HostCommand.h"
 #include "HostNumberParse.h"
 #include "Logging/OutputDevice.h"
+#include "Strings/Char.h"
 
 #include <cmath>
 
@@ -14,10 +15,23 @@ namespace
 {
 // Local user numbers beyond what the identity service takes are refused there, with its own message.
 constexpr int32 MaxUserNum = 1000;
-constexpr int32 MaxMinutes = 1000000;
+
+// Digits with an optional sign, whatever their value.
+bool LooksLikeWholeNumber(const FString& Word)
+{
+    const int32 First = (Word.Len() > 1 && (Word[0] == TEXT('-') || Word[0] == TEXT('+'))) ? 1 : 0;
+    for (int32 Index = First; Index < Word.Len(); ++Index)
+    {
+        if (!FChar::IsDigit(Word[Index]))
+        {
+            return false;
+        }
+    }
+    return Word.Len() > First;
+}
 
 // The optional words after the name, in either order.
-bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLimited)
+bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLimited, FString& OutProblem)
 {
     bool bHaveMinutes = false;
     bool bHaveLimit = false;
@@ -25,8 +39,14 @@ bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLim
     while (Words.NextWord(Word))
     {
         int64 Minutes = 0;
-        if (!bHaveMinutes && FHostNumberParse::WholeNumber(Word, 0, MaxMinutes, Minutes))
+        if (!bHaveMinutes && LooksLikeWholeNumber(Word))
         {
+            if (!FHostNumberParse::WholeNumber(Word, 0, FDemoUserEntry::MaxMinutes, Minutes))
+            {
+                OutProblem = FString::Printf(TEXT("MINUTES is a whole number from 0 to %d, not %s"),
+                                             FDemoUserEntry::MaxMinutes, *Word);
+                return false;
+            }
             OutMinutes = static_cast<int32>(Minutes);
             bHaveMinutes = true;
         }
@@ -98,8 +118,9 @@ EHostCommandResult HostCommands::Login(FHostCommandContext& Context, const TCHAR
     FString Name;
     int32 Minutes = 0;
     bool bLimited = true;
-    if (!Words.NextInt(0, MaxUserNum, UserNum) || !Words.NextWord(Name) || Name.IsEmpty() ||
-        !ReadLoginOptions(Words, Minutes, bLimited))
+    // Any number goes through, so the game answers -1 with the valid range as it answers 8.
+    if (!Words.NextInt(INT32_MIN, INT32_MAX, UserNum) || !Words.NextWord(Name) || Name.IsEmpty() ||
+        !ReadLoginOptions(Words, Minutes, bLimited, Context.Problem))
     {
         return EHostCommandResult::BadArguments;
     }

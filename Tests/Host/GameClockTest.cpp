@@ -1,19 +1,12 @@
 #include "GameClock.h"
+#include "Support/ScopedTestClock.h"
 #include "Time/PlatformTime.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-double FixedSource()
-{
-    return 1234.5;
-}
-} // namespace
-
 TEST(GameClockTest, ReplacesThePlatformClockAndPutsThePreviousSourceBack)
 {
-    FPlatformTime::SetSecondsSource(&FixedSource);
+    const FScopedTestClock Outer(1234.5);
     {
         FGameClock Clock(60, 1.0);
         EXPECT_TRUE(Clock.IsVirtual());
@@ -23,7 +16,6 @@ TEST(GameClockTest, ReplacesThePlatformClockAndPutsThePreviousSourceBack)
         EXPECT_EQ(Clock.GetSeconds(), FPlatformTime::Seconds());
     }
     EXPECT_EQ(FPlatformTime::Seconds(), 1234.5);
-    FPlatformTime::SetSecondsSource(nullptr);
 }
 
 TEST(GameClockTest, VirtualTimeIsExactAfterManyFrames)

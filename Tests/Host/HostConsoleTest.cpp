@@ -1,6 +1,7 @@
 #include "HostConsole.h"
 #include "CalendarClock.h"
 #include "DemoGame.h"
+#include "Exec/ConsoleSubCommandTable.h"
 #include "Exec/SelfRegisteringExec.h"
 #include "FrameLoop.h"
 #include "GameClock.h"
@@ -137,7 +138,6 @@ TEST_F(HostConsoleTest, BadArgumentsPrintTheSyntax)
         {TEXT("unregister x"), "usage: unregister N\n"},
         {TEXT("users 1"), "usage: users\n"},
         {TEXT("log"), "usage: log CATEGORY [VERBOSITY]\n"},
-        {TEXT("log LogHost Loud"), "usage: log CATEGORY [VERBOSITY]\n"},
         {TEXT("quit now"), "usage: quit\n"},
         {TEXT("help me"), "usage: help\n"},
         {TEXT("away"), "usage: away N\n"},
@@ -152,6 +152,51 @@ TEST_F(HostConsoleTest, BadArgumentsPrintTheSyntax)
         EXPECT_EQ(Typed(Case.Line), Case.Usage) << FString(Case.Line).ToUtf8().Get();
     }
     EXPECT_EQ(Scripted(TEXT("wait"), 3), "[00:00:00] > wait\ntest.script:3: usage: wait SECONDS\n");
+    EXPECT_FALSE(Console.IsQuitRequested());
+}
+
+TEST_F(HostConsoleTest, ArgumentsOutOfTheirRangeSayWhatIsValid)
+{
+    const struct
+    {
+        const TCHAR* Line;
+        const char* Message;
+    } Cases[] = {
+        {TEXT("login 1 Ann 1000001"), "MINUTES is a whole number from 0 to 1000000, not 1000001; usage: login N NAME "
+                                      "[MINUTES] [limited|unlimited]\n"},
+        {TEXT("login 1 Ann limited -1"),
+         "MINUTES is a whole number from 0 to 1000000, not -1; usage: login N NAME [MINUTES] [limited|unlimited]\n"},
+        {TEXT("login 1 Ann 99999999999999999999"),
+         "MINUTES is a whole number from 0 to 1000000, not 99999999999999999999; usage: login N NAME [MINUTES] "
+         "[limited|unlimited]\n"},
+        {TEXT("log LogHost Loudest"),
+         "\"Loudest\" is no verbosity; use NoLogging, Fatal, Error, Warning, Display, Log, "
+         "Verbose, VeryVerbose, All, or a digit 0 to 7; usage: log CATEGORY [VERBOSITY]\n"},
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(Typed(Case.Line), Case.Message) << FString(Case.Line).ToUtf8().Get();
+    }
+    EXPECT_EQ(Typed(TEXT("login 1 Ann 5 6")), "usage: login N NAME [MINUTES] [limited|unlimited]\n")
+        << "a problem found before is not repeated";
+    // The game knows the valid local user numbers and says them, for -1 as for 8.
+    EXPECT_CALL(Game, LoginUser(-1, FString(TEXT("Ann")), 1000000, true)).WillOnce(Return(false));
+    EXPECT_EQ(Typed(TEXT("login -1 Ann 1000000")), "");
+}
+
+TEST_F(HostConsoleTest, ALineHoldingANulCharacterIsReportedAndNotRun)
+{
+    FGreetExec Greeter;
+    const TCHAR Line[] = TEXT("greet\0quit");
+    const FString WithNul(Line, static_cast<int32>(sizeof(Line) / sizeof(Line[0])) - 1);
+    Output.Clear();
+    Console.ExecuteLine(WithNul, FConsoleLineOrigin::Typed());
+    EXPECT_EQ(JoinLines(Output.GetTexts()), "The line holds a NUL character after \"greet\"; it was not run\n");
+    Output.Clear();
+    Console.ExecuteLine(WithNul, FConsoleLineOrigin::Script(TEXT("test.script"), 4));
+    EXPECT_EQ(JoinLines(Output.GetTexts()),
+              "test.script:4: The line holds a NUL character after \"greet\"; it was not run\n");
+    EXPECT_TRUE(Greeter.Heard.IsEmpty());
     EXPECT_FALSE(Console.IsQuitRequested());
 }
 
@@ -255,13 +300,22 @@ TEST_F(HostConsoleTest, QuitAsksTheHostToStop)
     EXPECT_TRUE(Console.IsQuitRequested());
 }
 
-TEST_F(HostConsoleTest, HelpListsEveryHostCommandAndTheLedgersWithItsSyntax)
+TEST_F(HostConsoleTest, HelpListsEveryHostCommandAndEveryExecsSubCommandTable)
 {
     TArray<FDemoConsoleCommand> LedgerCommands;
     FDemoConsoleCommand& Grant = LedgerCommands[LedgerCommands.AddDefaulted()];
     Grant.Syntax = TEXT("PlayTimeLedger GRANT N MINUTES");
     Grant.Summary = TEXT("bonus minutes for today");
     EXPECT_CALL(Game, GetLedgerCommands()).WillOnce(Return(LedgerCommands));
+    static const TConsoleSubCommand<int32> Entries[] = {
+        {{TEXT("LOUDLY"), TEXT("TEXT"), TEXT("greet in capitals")}, nullptr},
+        {{TEXT("AGAIN"), TEXT(""), TEXT("greet once more")}, nullptr},
+    };
+    static const TConsoleSubCommandTable<int32, 2> Table(TEXT("Greet"), Entries);
+    struct FGreetWithTable : FGreetExec
+    {
+        const IConsoleSubCommands* GetSubCommands() const override { return &Table; }
+    } Greeter;
     const std::string Help = Typed(TEXT("help"));
     EXPECT_NE(Help.find("  PlayTimeLedger GRANT N MINUTES  bonus minutes for today\n"), std::string::npos) << Help;
     int32 NumCommands = 0;
@@ -271,7 +325,9 @@ TEST_F(HostConsoleTest, HelpListsEveryHostCommandAndTheLedgersWithItsSyntax)
         EXPECT_NE(Help.find(FString(Commands[Index].Syntax).ToUtf8().Get()), std::string::npos)
             << FString(Commands[Index].Name).ToUtf8().Get();
     }
-    EXPECT_NE(Help.find("PlayTimeLimit DUMP"), std::string::npos);
+    EXPECT_NE(Help.find("\n  Greet LOUDLY TEXT  greet in capitals\n  Greet AGAIN        greet once more\n"),
+              std::string::npos)
+        << Help;
 }
 
 TEST_F(HostConsoleTest, LogShowsAndSetsACategoryByName)
@@ -283,5 +339,8 @@ TEST_F(HostConsoleTest, LogShowsAndSetsACategoryByName)
     EXPECT_EQ(Typed(TEXT("log LogHostConsoleTest VeryVerbose")), "LogHostConsoleTest is at Verbose\n")
         << "clamped to what the category was compiled with";
     EXPECT_EQ(Typed(TEXT("log LogHostConsoleTestMissing")), "No log category LogHostConsoleTestMissing is loaded\n");
+    FName Interned;
+    EXPECT_FALSE(FName::FindExisting(FString(TEXT("LogHostConsoleTestMissing")), Interned))
+        << "a look-up grew the name table";
     LogHostConsoleTest.ResetVerbosity();
 }

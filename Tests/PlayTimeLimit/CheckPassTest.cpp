@@ -110,14 +110,14 @@ TEST_F(CheckPassTest, DecisionTable)
 
 TEST_F(CheckPassTest, NoUsersMeansNoClockReadAndNoPass)
 {
-    const int32 ReadsBefore = FScopedTestClock::Reads;
+    const int32 ReadsBefore = FScopedTestClock::GetNumReads();
     Service.LastTickTime = 12.0;
     for (int32 Frame = 0; Frame < 100; ++Frame)
     {
         Clock.Advance(5.0);
         EXPECT_TRUE(Service.Tick(0.016f));
     }
-    EXPECT_EQ(FScopedTestClock::Reads, ReadsBefore);
+    EXPECT_EQ(FScopedTestClock::GetNumReads(), ReadsBefore);
     EXPECT_EQ(Service.LastTickTime, 12.0);
 }
 

@@ -1,6 +1,12 @@
+#include "Exec/ConsoleSubCommandTable.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
 #include "PlayTimeLimitModuleTestSupport.h"
+#include "Strings/Char.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace
 {
@@ -155,4 +161,52 @@ TEST_F(ConsoleCommandTest, WarningsBelowTheCategoryVerbosityAreNotWritten)
     FScopedLogCapture Log;
     EXPECT_TRUE(Run(TEXT("PlayTimeLimit SETUSERLIMITS Sub=Abcd 0 true 90")));
     EXPECT_TRUE(Log.Lines().IsEmpty());
+}
+
+namespace
+{
+std::string ReadSourceFile(const char* RelativePath)
+{
+    std::ifstream File(std::string(PTL_SOURCE_ROOT) + "/" + RelativePath);
+    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+const IConsoleSubCommands* FindTable(const TCHAR* CommandWord)
+{
+    for (const IConsoleSubCommands* Table : FSelfRegisteringExec::GetAllSubCommands())
+    {
+        if (FCString::Stricmp(Table->GetCommandWord(), CommandWord) == 0)
+        {
+            return Table;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ConsoleCommandTest, TheHandlersTableIsWhatHelpFuzzerAndDocumentationSee)
+{
+    const IConsoleSubCommands* Table = FindTable(TEXT("PlayTimeLimit"));
+    ASSERT_NE(Table, nullptr) << "the loaded module offers no sub-command table";
+    const std::string Readme = ReadSourceFile("README.md");
+    const std::string Dictionary = ReadSourceFile("Fuzz/FuzzWords.dict");
+    ASSERT_FALSE(Readme.empty());
+    ASSERT_FALSE(Dictionary.empty());
+    TArray<FString> Words;
+    for (int32 Index = 0; Index < Table->Num(); ++Index)
+    {
+        const FConsoleSubCommandText& Text = Table->GetEntryText(Index);
+        Words.Add(FString(Text.Word));
+        const std::string Usage = FString::Printf(TEXT("PlayTimeLimit %s%s%s"), Text.Word,
+                                                  *Text.Arguments ? TEXT(" ") : TEXT(""), Text.Arguments)
+                                      .ToUtf8()
+                                      .Get();
+        EXPECT_NE(Readme.find("`" + Usage + "`"), std::string::npos) << Usage << " is not in the README";
+        const std::string Quoted = std::string("\"") + FString(Text.Word).ToUtf8().Get() + "\"";
+        EXPECT_NE(Dictionary.find(Quoted), std::string::npos) << Quoted << " is not in the fuzz dictionary";
+        FScopedLogCapture Quiet;
+        EXPECT_TRUE(Run(*(FString(TEXT("PlayTimeLimit ")) + Text.Word)))
+            << "the handler does not dispatch its own word";
+    }
+    EXPECT_EQ(Words, (TArray<FString>{TEXT("DUMP"), TEXT("NOTIFYNOW"), TEXT("SETUSERLIMITS")}));
 }

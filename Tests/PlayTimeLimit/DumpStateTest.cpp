@@ -87,11 +87,11 @@ TEST_F(DumpStateTest, BelowDisplayNothingIsWrittenAndNoRecordIsAsked)
     EXPECT_CALL(*User, GetPlayTimeMinutes()).Times(0);
     FScopedLogCapture Log;
     FScopedLogVerbosity Quiet(TEXT("LogPlayTimeLimit"), ELogVerbosity::Warning);
-    const int32 ReadsBefore = FScopedTestClock::Reads;
+    const int32 ReadsBefore = FScopedTestClock::GetNumReads();
     const FMemoryCounters Before = FMemory::GetCounters();
     Service.DumpState();
     EXPECT_TRUE(Log.Lines().IsEmpty());
-    EXPECT_EQ(FScopedTestClock::Reads, ReadsBefore + 1) << "the clock is read whatever the verbosity";
+    EXPECT_EQ(FScopedTestClock::GetNumReads(), ReadsBefore + 1) << "the clock is read whatever the verbosity";
     EXPECT_GT(FMemory::GetCounters().Allocations, Before.Allocations) << "the reminder text is still built";
 
     User->NextNotificationTime.Reset();

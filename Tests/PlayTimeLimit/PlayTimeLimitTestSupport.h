@@ -1,4 +1,4 @@
-// Fixtures shared by the module's tests: a clock the test moves by hand, a scriptable user record, a
+// Fixtures shared by the module's tests: the test clock (Support/ScopedTestClock.h), a scriptable user record, a
 // GoogleMock record for call orders, and a service fixture that leaves the core ticker and the
 // feature registry as it found them.
 #pragma once
@@ -7,43 +7,15 @@
 #include "Logging/LogCategoryRegistry.h"
 #include "Logging/OutputDeviceMemory.h"
 #include "Online/UniqueNetIdString.h"
-#include "PlayTimeLimitImpl.h"
 #include "Platform/Core/Strings/StringPrinters.h"
+#include "PlayTimeLimitImpl.h"
+#include "Support/ScopedTestClock.h"
 #include "Time/PlatformTime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
-
-// Replaces the platform seconds for its lifetime.
-class FScopedTestClock
-{
-public:
-    explicit FScopedTestClock(double StartSeconds = 1000.0)
-    {
-        Now = StartSeconds;
-        Reads = 0;
-        FPlatformTime::SetSecondsSource(&Read);
-    }
-    ~FScopedTestClock() { FPlatformTime::SetSecondsSource(nullptr); }
-    void Set(double Seconds) { Now = Seconds; }
-    void Advance(double Seconds) { Now += Seconds; }
-    double Get() const { return Now; }
-
-private:
-public:
-    // Clock reads since construction.
-    static inline int32 Reads = 0;
-
-private:
-    static double Read()
-    {
-        ++Reads;
-        return Now;
-    }
-    static inline double Now = 0.0;
-};
 
 // Sets a log category's verbosity for its lifetime.
 class FScopedLogVerbosity

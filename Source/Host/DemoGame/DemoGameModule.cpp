@@ -310,7 +310,7 @@ TArray<FDemoUserInfo> FDemoGameModule::GetUsers() const
         const FPlayTimeLedgerUser* Record = FindLedgerRecord(*Player);
         Info.bLimited = Record ? Record->HasTimeLimit() : Player->bLimited;
         Info.PlayTimeMinutes = Record ? Record->GetPlayTimeMinutes() : Player->GetPlayTimeMinutes();
-        Info.RewardRate = Record ? Record->GetRewardRate() : Player->GetRewardRate();
+        Info.RewardRate = Record ? Record->GetRewardRate() : Player->GetRewardRate(Service);
         if (Record)
         {
             Info.BudgetMinutes = Record->GetBudgetMinutes();
@@ -341,7 +341,7 @@ FPlayTimeLimitUser* FDemoGameModule::CreateUserRecord(const FUniqueNetId& UserId
         CORE_LOG(LogDemoGame, Warning, TEXT("No logged-in user has the id [%s]; no record made"), *UserId.ToString());
         return nullptr;
     }
-    return new FDemoUser(Player.ToSharedRef());
+    return new FDemoUser(Player.ToSharedRef(), *Service);
 }
 
 void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayTimeMinutes, const FString& WarningText1,
@@ -416,6 +416,8 @@ FPlayTimeLimitUser* FDemoGameModule::FindRecord(const FUniqueNetId& UserId) cons
     {
         return nullptr;
     }
+    // The service's by-id queries warn about an id it does not hold, and it has no silent one, so the
+    // game reads the public registry; it calls nothing in a record, so nothing can change it meanwhile.
     for (const TSharedRef<FPlayTimeLimitUser>& Record : Service->Users)
     {
         if (*Record->UserId == UserId)

@@ -1,14 +1,9 @@
 #include "DemoPlayer.h"
 
+#include "PlayTimeLimitImpl.h"
 #include "Time/PlatformTime.h"
 
 #include <cmath>
-
-namespace
-{
-constexpr int32 HalfRewardsFromMinutes = 180;
-constexpr int32 NoRewardsFromMinutes = 300;
-} // namespace
 
 int32 FDemoPlayer::GetPlayTimeMinutes() const
 {
@@ -18,11 +13,13 @@ int32 FDemoPlayer::GetPlayTimeMinutes() const
     return Total < 2147483647.0 ? static_cast<int32>(Total) : 2147483647;
 }
 
-float FDemoPlayer::RewardRateForMinutes(int32 PlayTimeMinutes)
+const FPlayTimeLimitConfigEntry* FDemoPlayer::GetTier(const FPlayTimeLimitImpl* Service) const
 {
-    if (PlayTimeMinutes < HalfRewardsFromMinutes)
-    {
-        return 1.0f;
-    }
-    return PlayTimeMinutes < NoRewardsFromMinutes ? 0.5f : 0.0f;
+    return bLimited && Service ? Service->GetConfigEntry(GetPlayTimeMinutes()) : nullptr;
+}
+
+float FDemoPlayer::GetRewardRate(const FPlayTimeLimitImpl* Service) const
+{
+    const FPlayTimeLimitConfigEntry* Tier = GetTier(Service);
+    return Tier ? Tier->RewardRate : 1.0f;
 }

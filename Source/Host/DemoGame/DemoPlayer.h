@@ -3,13 +3,16 @@
 // play-time service gave them. Shared between the game's roster and the user's play-time record, so a
 // record that outlives the login (held by a walk of the service) still reads valid data.
 //
-// The game's reward rule lives here too: for a limited user, full rewards below 180 minutes of play,
-// half below 300, none after. It is the game's own knowledge; the service only passes the rate on.
+// A limited user's reward rate is the RewardRate of the service's tier for their minutes, so the
+// thresholds live in one place, the service's tier table.
 #pragma once
 
 #include "CoreTypes.h"
 #include "Online/UniqueNetId.h"
 #include "Strings/String.h"
+
+class FPlayTimeLimitImpl;
+struct FPlayTimeLimitConfigEntry;
 
 struct FDemoPlayer
 {
@@ -21,10 +24,11 @@ struct FDemoPlayer
 
     // Minutes played before the login plus the game minutes since, read from the platform clock.
     int32 GetPlayTimeMinutes() const;
-    // Users without a limit keep full rewards however long they play.
-    float GetRewardRate() const { return bLimited ? RewardRateForMinutes(GetPlayTimeMinutes()) : 1.0f; }
-
-    static float RewardRateForMinutes(int32 PlayTimeMinutes);
+    // The service's tier for a limited user's minutes; null for a user without a limit, without a
+    // service (null: it is not running) or below the first tier.
+    const FPlayTimeLimitConfigEntry* GetTier(const FPlayTimeLimitImpl* Service) const;
+    // The tier's rate; full rewards without a tier.
+    float GetRewardRate(const FPlayTimeLimitImpl* Service) const;
 
     const int32 LocalUserNum;
     const FString Name;

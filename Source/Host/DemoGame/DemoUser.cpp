@@ -1,38 +1,17 @@
 #include "DemoUser.h"
 
+#include "DemoWarningTexts.h"
+
 namespace
 {
 // A new user has had full rewards so far, so the first pass warns one who logs in past a threshold.
 constexpr float RewardRateAtLogin = 1.0f;
 
-struct FWarningTexts
-{
-    const TCHAR* Text1;
-    const TCHAR* Text2;
-    const TCHAR* Text3;
-};
-
-const FWarningTexts& TextsForRate(float RewardRate)
-{
-    static const FWarningTexts FullRewards = {TEXT("You earn full rewards."),
-                                              TEXT("Remember to rest your eyes now and then."),
-                                              TEXT("Your progress is saved automatically.")};
-    static const FWarningTexts HalfRewards = {TEXT("You have played for over three hours: rewards are halved."),
-                                              TEXT("A break now would do you good."),
-                                              TEXT("Your progress is saved; you can stop at any time.")};
-    static const FWarningTexts NoRewards = {TEXT("You have played for over five hours: you earn no rewards now."),
-                                            TEXT("Please stop playing and get some rest."),
-                                            TEXT("Your progress is saved; come back tomorrow.")};
-    if (RewardRate >= 1.0f)
-    {
-        return FullRewards;
-    }
-    return RewardRate > 0.0f ? HalfRewards : NoRewards;
-}
 } // namespace
 
-FDemoUser::FDemoUser(const TSharedRef<FDemoPlayer>& InPlayer)
-    : FPlayTimeLimitUser(InPlayer->UserId, FPlayTimeLimitOptionalTime(), RewardRateAtLogin), Player(InPlayer)
+FDemoUser::FDemoUser(const TSharedRef<FDemoPlayer>& InPlayer, const FPlayTimeLimitImpl& InService)
+    : FPlayTimeLimitUser(InPlayer->UserId, FPlayTimeLimitOptionalTime(), RewardRateAtLogin), Player(InPlayer),
+      Service(InService)
 {
     UpdateWarningTexts();
 }
@@ -56,7 +35,7 @@ int32 FDemoUser::GetPlayTimeMinutes() const
 
 float FDemoUser::GetRewardRate() const
 {
-    return Player->GetRewardRate();
+    return Player->GetRewardRate(&Service);
 }
 
 void FDemoUser::OnWarned()
@@ -66,12 +45,14 @@ void FDemoUser::OnWarned()
 
 void FDemoUser::UpdateWarningTexts()
 {
-    const FWarningTexts& Texts = TextsForRate(GetRewardRate());
-    // Compared first so that a pass with unchanged texts allocates nothing.
-    if (WarningText1 != Texts.Text1)
+    // Below the first tier the user has full rewards, as in a tier of rate 1 from minute 0.
+    const FPlayTimeLimitConfigEntry* Found = Player->GetTier(&Service);
+    const FPlayTimeLimitConfigEntry Tier = Found ? *Found : FPlayTimeLimitConfigEntry();
+    if (bHasTexts && Tier == TextsTier)
     {
-        WarningText1 = Texts.Text1;
-        WarningText2 = Texts.Text2;
-        WarningText3 = Texts.Text3;
+        return;
     }
+    FDemoWarningTexts::ForTier(Tier.ThresholdMinutes, Tier.RewardRate, WarningText1, WarningText2, WarningText3);
+    TextsTier = Tier;
+    bHasTexts = true;
 }

@@ -256,7 +256,7 @@ bool FPlayTimeLimitImpl::Tick(float /*DeltaTime*/)
     {
         return true;
     }
-    ForEachUserInWalk(*this, [this, PassTime](FPlayTimeLimitUser& User) { CheckUser(User, PassTime); });
+    FUserWalk::ForEachUser(*this, [this, PassTime](FPlayTimeLimitUser& User) { CheckUser(User, PassTime); });
     LastTickTime = PassTime;
     return true;
 }
@@ -303,7 +303,7 @@ void FPlayTimeLimitImpl::NotifyNow()
 {
     LastTickTime = 0.0;
     const FPlayTimeLimitOptionalTime Now(FPlatformTime::Seconds());
-    ForEachUserInWalk(*this, [&Now](FPlayTimeLimitUser& User) { User.SetNextNotificationTime(Now); });
+    FUserWalk::ForEachUser(*this, [&Now](FPlayTimeLimitUser& User) { User.SetNextNotificationTime(Now); });
 }
 
 void FPlayTimeLimitImpl::GameExitByRequest()
@@ -321,7 +321,7 @@ void FPlayTimeLimitImpl::DumpState()
     else
     {
         const double Now = FPlatformTime::Seconds();
-        ForEachUserInWalk(*this, [this, Now](FPlayTimeLimitUser& User) { DumpUser(User, Now); });
+        FUserWalk::ForEachUser(*this, [this, Now](FPlayTimeLimitUser& User) { DumpUser(User, Now); });
     }
     CORE_LOG(LogPlayTimeLimit, Display, TEXT("FPlayTimeLimitImpl::DumpState: End"));
 }

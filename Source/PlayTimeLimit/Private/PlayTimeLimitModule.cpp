@@ -1,6 +1,7 @@
 #include "PlayTimeLimitModule.h"
 
 #include "Config/ConfigCacheIni.h"
+#include "Exec/ConsoleSubCommandTable.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
 #include "PlayTimeLimitImpl.h"
@@ -43,37 +44,6 @@ void FPlayTimeLimitModule::ShutdownModule()
     FPlayTimeLimitImpl::Get().Shutdown();
 }
 
-bool FPlayTimeLimitModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& /*Ar*/)
-{
-    const TCHAR* Cursor = Cmd;
-    if (!FParse::Command(Cursor, TEXT("PlayTimeLimit"), true))
-    {
-        return false;
-    }
-    if (!bEnabled)
-    {
-        CORE_LOG(LogPlayTimeLimit, Warning, TEXT("PlayTimeLimit is not enabled by config file"));
-        return false;
-    }
-    FPlayTimeLimitImpl& Service = FPlayTimeLimitImpl::Get();
-    if (FParse::Command(Cursor, TEXT("DUMP"), true))
-    {
-        Service.DumpState();
-        return true;
-    }
-    if (FParse::Command(Cursor, TEXT("NOTIFYNOW"), true))
-    {
-        Service.NotifyNow();
-        return true;
-    }
-    if (FParse::Command(Cursor, TEXT("SETUSERLIMITS"), true))
-    {
-        SetUserLimits(Cursor, Service);
-        return true;
-    }
-    return false;
-}
-
 namespace
 {
 // Moves the cursor forward by Count characters, stopping at the terminating null.
@@ -93,9 +63,8 @@ FString NextWord(const TCHAR*& Cursor)
     FParse::Token(Cursor, Word, false);
     return Word;
 }
-} // namespace
 
-void FPlayTimeLimitModule::SetUserLimits(const TCHAR* Cursor, FPlayTimeLimitImpl& Service)
+void SetUserLimits(FPlayTimeLimitImpl& Service, const TCHAR* Cursor)
 {
     // The pair is found wherever it stands, but the cursor moves by its length from where it stands
     // now: the syntax puts the pair first.
@@ -145,4 +114,51 @@ void FPlayTimeLimitModule::SetUserLimits(const TCHAR* Cursor, FPlayTimeLimitImpl
         return;
     }
     Service.MockUser(*UserId, bHasTimeLimit, PlayTimeMinutes);
+}
+
+void DumpState(FPlayTimeLimitImpl& Service, const TCHAR* /*Arguments*/)
+{
+    Service.DumpState();
+}
+
+void NotifyNow(FPlayTimeLimitImpl& Service, const TCHAR* /*Arguments*/)
+{
+    Service.NotifyNow();
+}
+
+const TConsoleSubCommand<FPlayTimeLimitImpl> SubCommandEntries[] = {
+    {{TEXT("DUMP"), TEXT(""), TEXT("log the registry and every user's state")}, &DumpState},
+    {{TEXT("NOTIFYNOW"), TEXT(""), TEXT("make every user's reminder due at the next check pass")}, &NotifyNow},
+    {{TEXT("SETUSERLIMITS"), TEXT("[Sub=NAME] N FLAG MINUTES"), TEXT("look up local user N (changes nothing)")},
+     &SetUserLimits},
+};
+
+const TConsoleSubCommandTable<FPlayTimeLimitImpl, 3> SubCommands(TEXT("PlayTimeLimit"), SubCommandEntries);
+} // namespace
+
+bool FPlayTimeLimitModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& /*Ar*/)
+{
+    const TCHAR* Cursor = Cmd;
+    if (!FParse::Command(Cursor, SubCommands.GetCommandWord(), true))
+    {
+        return false;
+    }
+    if (!bEnabled)
+    {
+        CORE_LOG(LogPlayTimeLimit, Warning, TEXT("PlayTimeLimit is not enabled by config file"));
+        return false;
+    }
+    FPlayTimeLimitImpl& Service = FPlayTimeLimitImpl::Get();
+    const TConsoleSubCommand<FPlayTimeLimitImpl>* Entry = SubCommands.Find(Cursor);
+    if (!Entry)
+    {
+        return false;
+    }
+    Entry->Run(Service, Cursor);
+    return true;
+}
+
+const IConsoleSubCommands* FPlayTimeLimitModule::GetSubCommands() const
+{
+    return &SubCommands;
 }

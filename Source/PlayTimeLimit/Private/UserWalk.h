@@ -25,7 +25,9 @@ struct FUserWalk
         FPlayTimeLimitImpl& Service;
     };
 
-    template <typename FunctionType> static void ForEachUser(FPlayTimeLimitImpl& Service, FunctionType&& Function)
+    // Out of line, so that Tick's frequent early returns stay free of the walk's register saves.
+    template <typename FunctionType>
+    static FORCENOINLINE void ForEachUser(FPlayTimeLimitImpl& Service, FunctionType&& Function)
     {
         const FScope Scope(Service);
         const TArray<TSharedRef<FPlayTimeLimitUser>>& Users = Service.Users;
@@ -56,10 +58,3 @@ private:
         Released.Empty();
     }
 };
-
-// Out of line, so that Tick's frequent early returns stay free of the walk's register saves.
-template <typename FunctionType>
-FORCENOINLINE void ForEachUserInWalk(FPlayTimeLimitImpl& Service, FunctionType&& Function)
-{
-    FUserWalk::ForEachUser(Service, std::forward<FunctionType>(Function));
-}

@@ -161,10 +161,14 @@ TEST_F(HostBadInputTest, HostileEngineConfigurationsGetTheirWarningsAndTheHostRu
 
 // Regression: the script split once read the decoded text as terminated, so a NUL byte anywhere in a
 // script silently dropped every line after it.
-TEST_F(HostBadInputTest, ANulInsideAScriptLineEndsOnlyThatLine)
+// A NUL once cut the line, so "PlayTimeLimit DUMP\0..." ran as DUMP.
+TEST_F(HostBadInputTest, ALineHoldingANulIsReportedAndNotRunAndTheScriptGoesOn)
 {
     const FHostRun Result = Run(EnabledIni, std::string("PlayTimeLimit DUMP\0 NOTIFYNOW", 29) + StillRunning);
     EXPECT_EQ(Result.Status, 0);
-    EXPECT_NE(Result.Output.find("FPlayTimeLimitImpl::DumpState: Begin"), std::string::npos);
+    EXPECT_NE(Result.Output.find("The line holds a NUL character after \"PlayTimeLimit DUMP\"; it was not run"),
+              std::string::npos)
+        << Result.Output;
+    EXPECT_EQ(Result.Output.find("FPlayTimeLimitImpl::DumpState: Begin"), std::string::npos);
     EXPECT_NE(Result.Output.find("still running"), std::string::npos) << "the lines after the NUL were dropped";
 }

@@ -95,7 +95,7 @@ TEST(HostSoakTest, TwentyFourGameHoursWithEightUsersKeepTheMemoryInUseFlat)
     {
         FScopedStdoutToFile Quiet(Folder + ".out");
         FHostApplication Application(Options);
-        Status = Application.Run();
+        Status = Application.RunUntilShutdown();
     }
     FTSTicker::RemoveTicker(Sampler);
     const std::string Output = ReadFile(Folder + ".out");

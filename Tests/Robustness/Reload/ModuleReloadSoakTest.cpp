@@ -11,22 +11,17 @@
 #include "Misc/CoreLifecycle.h"
 #include "Modules/ModuleManager.h"
 #include "ReloadSupport.h"
+#include "Support/ScopedTestClock.h"
 #include "Ticker/Ticker.h"
-#include "Time/PlatformTime.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace
 {
-double GNow = 1000.0;
-double ReadClock()
-{
-    return GNow;
-}
-
 const char* const Libraries[] = {"OnlineSubsystem", "PlayTimeLimit", "PlayTimeLedger", "RobustnessSoakGame"};
 const TCHAR* const ModulesInLoadOrder[] = {TEXT("OnlineSubsystem"), TEXT("PlayTimeLimit"), TEXT("PlayTimeLedger"),
                                            TEXT("RobustnessSoakGame")};
@@ -40,12 +35,12 @@ protected:
         GConfig->LoadFromText(GEngineIni,
                               FString(TEXT("[PlayTimeLimit]\nbEnabled=True\n[PlayTimeLedger]\nbEnabled=True\n"
                                            "Database=:memory:\nUtcOffsetMinutes=0\nDailyMinutes=0\n")));
-        FPlatformTime::SetSecondsSource(&ReadClock);
+        Clock.emplace(1000.0);
     }
     void TearDown() override
     {
         UnloadAll();
-        FPlatformTime::SetSecondsSource(nullptr);
+        Clock.reset();
         FCoreLifecycle::Exit();
         for (void* Pin : Pins)
         {
@@ -68,6 +63,7 @@ protected:
     }
 
     std::vector<void*> Pins;
+    std::optional<FScopedTestClock> Clock;
 };
 } // namespace
 
@@ -93,7 +89,7 @@ TEST_F(ModuleReloadSoakTest, AThousandCyclesUnloadForRealAndGiveBackTheirMemory)
     {
         SCOPED_TRACE(::testing::Message() << "cycle " << Cycle);
         // A pinned service keeps its last pass time: let more than a second go by.
-        GNow += 10.0;
+        Clock->Advance(10.0);
         const FMemoryCounters Before = FMemory::GetCounters();
 
         for (const TCHAR* Name : ModulesInLoadOrder)

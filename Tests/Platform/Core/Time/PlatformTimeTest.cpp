@@ -1,38 +1,12 @@
 #include "Time/PlatformTime.h"
 
 #include "Platform/Core/Strings/StringPrinters.h"
+#include "Support/ScopedTestClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-namespace
-{
-double GFakeNow = 0.0;
-double FakeSeconds()
-{
-    return GFakeNow;
-}
-double OtherFakeSeconds()
-{
-    return -1.0;
-}
-
-// Puts back whatever source was set before, as every user of SetSecondsSource must.
-class FScopedSecondsSource
-{
-public:
-    explicit FScopedSecondsSource(FPlatformTime::FSecondsSource Source) : Previous(FPlatformTime::GetSecondsSource())
-    {
-        FPlatformTime::SetSecondsSource(Source);
-    }
-    ~FScopedSecondsSource() { FPlatformTime::SetSecondsSource(Previous); }
-
-private:
-    FPlatformTime::FSecondsSource Previous;
-};
-} // namespace
 
 TEST(PlatformTimeTest, RealClockIsMonotonicAndPositive)
 {
@@ -46,17 +20,16 @@ TEST(PlatformTimeTest, RealClockIsMonotonicAndPositive)
 TEST(PlatformTimeTest, SecondsSourceReplacesTheClockAndNullRestoresIt)
 {
     {
-        FScopedSecondsSource Fake(&FakeSeconds);
-        EXPECT_EQ(FPlatformTime::GetSecondsSource(), &FakeSeconds);
-        GFakeNow = 100.25;
+        FScopedTestClock Clock(100.25);
+        EXPECT_NE(FPlatformTime::GetSecondsSource(), nullptr);
         EXPECT_EQ(FPlatformTime::Seconds(), 100.25);
-        GFakeNow += 1.5;
+        Clock.Advance(1.5);
         EXPECT_EQ(FPlatformTime::Seconds(), 101.75);
         {
-            FScopedSecondsSource Nested(&OtherFakeSeconds);
+            const FScopedTestClock Nested(-1.0);
             EXPECT_EQ(FPlatformTime::Seconds(), -1.0);
         }
-        EXPECT_EQ(FPlatformTime::Seconds(), 101.75);
+        EXPECT_EQ(FPlatformTime::Seconds(), 101.75) << "the nested clock put the outer one's time back";
     }
     EXPECT_EQ(FPlatformTime::GetSecondsSource(), nullptr);
     // Back on the real clock: far from the fake values and moving forward.

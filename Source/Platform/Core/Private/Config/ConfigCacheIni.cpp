@@ -1,245 +1,25 @@
 #include "Config/ConfigCacheIni.h"
 
+#include "Config/ConfigCacheSink.h"
 #include "Config/ConfigFile.h"
-#include "Config/IniParser.h"
+#include "Config/ConfigFileText.h"
+#include "Config/ConfigFileWriter.h"
+#include "Config/ConfigLog.h"
+#include "Config/ConfigNameRules.h"
 #include "HAL/Memory.h"
-#include "Logging/LogMacros.h"
+#include "Strings/StrictValueParse.h"
 
-#include <charconv>
-#include <cstdio>
-#include <limits>
-
-DEFINE_LOG_CATEGORY_STATIC(LogConfig, Log, VeryVerbose);
+DEFINE_LOG_CATEGORY(LogConfig);
 
 FConfigCacheIni* GConfig = nullptr;
 FString GEngineIni;
 
-uint32 ConfigNames::HashIgnoreCase(const TCHAR* Text, int32 Length)
-{
-    uint32 Hash = 2166136261u;
-    for (int32 Index = 0; Index < Length; ++Index)
-    {
-        Hash = (Hash ^ FChar::ToLower(Text[Index])) * 16777619u;
-    }
-    return Hash;
-}
-
-bool ConfigNames::EqualsIgnoreCase(const FString& Name, const TCHAR* Text, int32 Length)
-{
-    if (Name.Len() != Length)
-    {
-        return false;
-    }
-    const TCHAR* const NameText = *Name;
-    for (int32 Index = 0; Index < Length; ++Index)
-    {
-        if (FChar::ToLower(NameText[Index]) != FChar::ToLower(Text[Index]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 namespace
 {
-// Files larger than this are refused rather than read: no configuration is that big, and the
-// text length must fit in an int32 after decoding.
-constexpr int64 MaxFileBytes = int64(256) * 1024 * 1024;
-// How much of a bad line a warning quotes.
-constexpr int32 MaxQuotedChars = 80;
-
-const TCHAR* OrEmpty(const TCHAR* Text)
+// The text a message shows for a name the caller passed as null.
+const TCHAR* NullAsEmpty(const TCHAR* Text)
 {
     return Text ? Text : TEXT("");
-}
-
-class FCacheSink final : public IIniParserSink
-{
-public:
-    FCacheSink(FConfigFile& InFile, const FString& InSourceName) : File(InFile), SourceName(InSourceName) {}
-
-    void OnSection(const FString& Section) override { CurrentSection = File.Sections.FindOrAdd(Section); }
-
-    void OnValue(const FString& Key, FString&& Value, bool bAppend) override
-    {
-        check(CurrentSection != INDEX_NONE);
-        FConfigSection& Section = File.Sections[CurrentSection];
-        FConfigEntry& Entry = Section.Entries[Section.Entries.FindOrAdd(Key)];
-        if (bAppend)
-        {
-            Entry.bList = true;
-        }
-        else
-        {
-            Entry.Values.Reset();
-            Entry.bList = false;
-        }
-        Entry.Values.Add(static_cast<FString&&>(Value));
-    }
-
-    void OnBadLine(int32 LineNumber, const TCHAR* Problem, const TCHAR* Line, int32 LineLength) override
-    {
-        // The quote stops at the first 0 code unit: the log message is terminated text.
-        int32 Quoted = 0;
-        while (Quoted < LineLength && Quoted < MaxQuotedChars && Line[Quoted] != 0)
-        {
-            ++Quoted;
-        }
-        const FString Excerpt(Line, Quoted);
-        CORE_LOG(LogConfig, Warning, TEXT("%s:%d: %s; line skipped: \"%s%s\""), *SourceName, LineNumber, Problem,
-                 *Excerpt, Quoted < LineLength ? TEXT("...") : TEXT(""));
-    }
-
-private:
-    FConfigFile& File;
-    const FString& SourceName;
-    int32 CurrentSection = INDEX_NONE; // the parser sends no value before a section
-};
-
-bool ContainsLineBreak(const TCHAR* Text)
-{
-    for (; *Text; ++Text)
-    {
-        if (*Text == TEXT('\n') || *Text == TEXT('\r'))
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HasOuterBlanks(const TCHAR* Text, int32 Length)
-{
-    return Length > 0 && (FChar::IsWhitespace(Text[0]) || FChar::IsWhitespace(Text[Length - 1]));
-}
-
-bool IsWritableSection(const TCHAR* Section)
-{
-    const int32 Length = FCString::Strlen(Section);
-    return Length > 0 && !HasOuterBlanks(Section, Length) && !ContainsLineBreak(Section) &&
-           !FCString::Strchr(Section, TEXT(']'));
-}
-
-bool IsWritableKey(const TCHAR* Key)
-{
-    const int32 Length = FCString::Strlen(Key);
-    return Length > 0 && !HasOuterBlanks(Key, Length) && !ContainsLineBreak(Key) && !FCString::Strchr(Key, TEXT('=')) &&
-           Key[0] != TEXT('+') && Key[0] != TEXT(';') && Key[0] != TEXT('#') && Key[0] != TEXT('[');
-}
-
-bool ParseBool(const FString& Text, bool& Value)
-{
-    static const TCHAR* const TrueWords[] = {TEXT("true"), TEXT("yes"), TEXT("on"), TEXT("1")};
-    static const TCHAR* const FalseWords[] = {TEXT("false"), TEXT("no"), TEXT("off"), TEXT("0")};
-    const FString Trimmed = Text.TrimStartAndEnd();
-    for (const TCHAR* Word : TrueWords)
-    {
-        if (Trimmed.Equals(Word, ESearchCase::IgnoreCase))
-        {
-            Value = true;
-            return true;
-        }
-    }
-    for (const TCHAR* Word : FalseWords)
-    {
-        if (Trimmed.Equals(Word, ESearchCase::IgnoreCase))
-        {
-            Value = false;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ParseInt(const FString& Text, int32& Value)
-{
-    const FString Trimmed = Text.TrimStartAndEnd();
-    const TCHAR* Cursor = *Trimmed;
-    const TCHAR* const End = Cursor + Trimmed.Len();
-    bool bNegative = false;
-    if (Cursor < End && (*Cursor == TEXT('+') || *Cursor == TEXT('-')))
-    {
-        bNegative = *Cursor == TEXT('-');
-        ++Cursor;
-    }
-    uint32 Base = 10;
-    if (End - Cursor > 2 && Cursor[0] == TEXT('0') && (Cursor[1] == TEXT('x') || Cursor[1] == TEXT('X')))
-    {
-        Base = 16;
-        Cursor += 2;
-    }
-    if (Cursor == End)
-    {
-        return false;
-    }
-    // Accumulate the magnitude in 64 bits and stop as soon as it cannot fit, so no digit string
-    // overflows.
-    const uint64 Limit = bNegative ? uint64(std::numeric_limits<int32>::max()) + 1 : std::numeric_limits<int32>::max();
-    uint64 Magnitude = 0;
-    for (; Cursor < End; ++Cursor)
-    {
-        uint32 Digit;
-        const TCHAR Character = *Cursor;
-        if (FChar::IsDigit(Character))
-        {
-            Digit = Character - TEXT('0');
-        }
-        else if (Base == 16 && FChar::IsHexDigit(Character))
-        {
-            Digit = FChar::ToLower(Character) - TEXT('a') + 10;
-        }
-        else
-        {
-            return false;
-        }
-        Magnitude = Magnitude * Base + Digit;
-        if (Magnitude > Limit)
-        {
-            return false;
-        }
-    }
-    Value = bNegative ? static_cast<int32>(-static_cast<int64>(Magnitude)) : static_cast<int32>(Magnitude);
-    return true;
-}
-
-bool ParseDouble(const FString& Text, double& Value)
-{
-    const FString Trimmed = Text.TrimStartAndEnd();
-    // Numbers are ASCII; copying to bytes lets the locale-free std::from_chars do the reading.
-    constexpr int32 MaxChars = 512;
-    char Buffer[MaxChars];
-    const TCHAR* Source = *Trimmed;
-    int32 Length = Trimmed.Len();
-    if (Length > 0 && Source[0] == TEXT('+'))
-    {
-        ++Source;
-        --Length;
-        if (Length > 0 && (Source[0] == TEXT('-') || Source[0] == TEXT('+')))
-        {
-            return false;
-        }
-    }
-    if (Length == 0 || Length >= MaxChars)
-    {
-        return false;
-    }
-    for (int32 Index = 0; Index < Length; ++Index)
-    {
-        if (Source[Index] == 0 || Source[Index] > 0x7F)
-        {
-            return false;
-        }
-        Buffer[Index] = static_cast<char>(Source[Index]);
-    }
-    double Parsed = 0.0;
-    const std::from_chars_result Result = std::from_chars(Buffer, Buffer + Length, Parsed);
-    if (Result.ec != std::errc() || Result.ptr != Buffer + Length)
-    {
-        return false;
-    }
-    Value = Parsed;
-    return true;
 }
 } // namespace
 
@@ -275,22 +55,19 @@ FConfigFile& FConfigCacheIni::FindOrAddFile(const FString& Filename)
     return *File;
 }
 
+const FConfigSection* FConfigCacheIni::FindSection(const TCHAR* Section, const FString& Filename) const
+{
+    const FConfigFile* File = FindFile(Filename);
+    const int32 Index = File ? File->Sections.Find(Section, FCString::Strlen(Section)) : INDEX_NONE;
+    return Index == INDEX_NONE ? nullptr : &File->Sections[Index];
+}
+
 const TArray<FString>* FConfigCacheIni::FindValues(const TCHAR* Section, const TCHAR* Key,
                                                    const FString& Filename) const
 {
-    const FConfigFile* File = FindFile(Filename);
-    if (!File)
-    {
-        return nullptr;
-    }
-    const int32 SectionIndex = File->Sections.Find(OrEmpty(Section), FCString::Strlen(Section));
-    if (SectionIndex == INDEX_NONE)
-    {
-        return nullptr;
-    }
-    const FConfigSection& Found = File->Sections[SectionIndex];
-    const int32 EntryIndex = Found.Entries.Find(OrEmpty(Key), FCString::Strlen(Key));
-    return EntryIndex == INDEX_NONE ? nullptr : &Found.Entries[EntryIndex].Values;
+    const FConfigSection* Found = FindSection(Section, Filename);
+    const int32 EntryIndex = Found ? Found->Entries.Find(Key, FCString::Strlen(Key)) : INDEX_NONE;
+    return EntryIndex == INDEX_NONE ? nullptr : &Found->Entries[EntryIndex].Values;
 }
 
 bool FConfigCacheIni::GetString(const TCHAR* Section, const TCHAR* Key, FString& Value, const FString& Filename) const
@@ -307,19 +84,19 @@ bool FConfigCacheIni::GetString(const TCHAR* Section, const TCHAR* Key, FString&
 bool FConfigCacheIni::GetBool(const TCHAR* Section, const TCHAR* Key, bool& Value, const FString& Filename) const
 {
     const TArray<FString>* Values = FindValues(Section, Key, Filename);
-    return Values && ParseBool(Values->Last(), Value);
+    return Values && FStrictValueParse::Bool(Values->Last(), Value);
 }
 
 bool FConfigCacheIni::GetInt(const TCHAR* Section, const TCHAR* Key, int32& Value, const FString& Filename) const
 {
     const TArray<FString>* Values = FindValues(Section, Key, Filename);
-    return Values && ParseInt(Values->Last(), Value);
+    return Values && FStrictValueParse::Int32(Values->Last(), Value);
 }
 
 bool FConfigCacheIni::GetDouble(const TCHAR* Section, const TCHAR* Key, double& Value, const FString& Filename) const
 {
     const TArray<FString>* Values = FindValues(Section, Key, Filename);
-    return Values && ParseDouble(Values->Last(), Value);
+    return Values && FStrictValueParse::Double(Values->Last(), Value);
 }
 
 int32 FConfigCacheIni::GetArray(const TCHAR* Section, const TCHAR* Key, TArray<FString>& Values,
@@ -338,10 +115,10 @@ int32 FConfigCacheIni::GetArray(const TCHAR* Section, const TCHAR* Key, TArray<F
 bool FConfigCacheIni::SetValues(const TCHAR* Section, const TCHAR* Key, TArray<FString>&& Values, bool bList,
                                 const FString& Filename)
 {
-    if (!IsWritableSection(OrEmpty(Section)) || !IsWritableKey(OrEmpty(Key)))
+    if (!ConfigNameRules::IsWritableSection(Section) || !ConfigNameRules::IsWritableKey(Key))
     {
         CORE_LOG(LogConfig, Warning, TEXT("%s: refused to set [%s] %s: the name cannot be written to an INI file"),
-                 *Filename, OrEmpty(Section), OrEmpty(Key));
+                 *Filename, NullAsEmpty(Section), NullAsEmpty(Key));
         return false;
     }
     FConfigFile& File = FindOrAddFile(Filename);
@@ -389,23 +166,14 @@ bool FConfigCacheIni::SetArray(const TCHAR* Section, const TCHAR* Key, const TAr
 
 bool FConfigCacheIni::RemoveKey(const TCHAR* Section, const TCHAR* Key, const FString& Filename)
 {
-    FConfigFile* File = const_cast<FConfigFile*>(FindFile(Filename));
-    if (!File)
-    {
-        return false;
-    }
-    const int32 SectionIndex = File->Sections.Find(OrEmpty(Section), FCString::Strlen(Section));
-    if (SectionIndex == INDEX_NONE)
-    {
-        return false;
-    }
-    FConfigSection& Found = File->Sections[SectionIndex];
-    const int32 EntryIndex = Found.Entries.Find(OrEmpty(Key), FCString::Strlen(Key));
+    // The cache owns every section it finds; only the lookup is shared with the getters.
+    FConfigSection* Found = const_cast<FConfigSection*>(FindSection(Section, Filename));
+    const int32 EntryIndex = Found ? Found->Entries.Find(Key, FCString::Strlen(Key)) : INDEX_NONE;
     if (EntryIndex == INDEX_NONE)
     {
         return false;
     }
-    Found.Entries.RemoveAt(EntryIndex);
+    Found->Entries.RemoveAt(EntryIndex);
     return true;
 }
 
@@ -413,7 +181,7 @@ FConfigLoadResult FConfigCacheIni::LoadText(const FString& Filename, const TCHAR
                                             const FString& SourceName)
 {
     FConfigFile& File = FindOrAddFile(Filename);
-    FCacheSink Sink(File, SourceName);
+    FConfigCacheSink Sink(File, SourceName);
     const FIniParseResult Parsed = FIniParser::Parse(Text, Length, Sink);
     FConfigLoadResult Result;
     Result.bFileFound = true;
@@ -430,88 +198,27 @@ FConfigLoadResult FConfigCacheIni::LoadFromText(const FString& Filename, const F
 
 FConfigLoadResult FConfigCacheIni::LoadFile(const FString& Filename, const FString& Path)
 {
-    FConfigLoadResult Missing;
-    FILE* Stream = std::fopen(Path.ToUtf8().Get(), "rb");
-    if (!Stream)
+    FString Text;
+    switch (FConfigFileText::Read(Path, Text))
     {
+    case EConfigFileRead::Done:
+        return LoadText(Filename, *Text, Text.Len(), Path);
+    case EConfigFileRead::Missing:
         CORE_LOG(LogConfig, Log, TEXT("No file at %s; %s keeps the values it has"), *Path, *Filename);
-        return Missing;
-    }
-
-    // Read in chunks rather than trusting a size taken up front: the file may be a pipe or change.
-    char* Bytes = nullptr;
-    int64 Count = 0;
-    int64 Capacity = 0;
-    bool bFailed = false;
-    for (;;)
-    {
-        if (Count == Capacity)
-        {
-            if (Capacity >= MaxFileBytes)
-            {
-                bFailed = true;
-                break;
-            }
-            Capacity = Capacity ? Capacity * 2 : 64 * 1024;
-            Bytes = static_cast<char*>(FMemory::Realloc(Bytes, static_cast<SIZE_T>(Capacity)));
-        }
-        const SIZE_T Read = std::fread(Bytes + Count, 1, static_cast<SIZE_T>(Capacity - Count), Stream);
-        Count += static_cast<int64>(Read);
-        if (Read == 0)
-        {
-            bFailed = std::ferror(Stream) != 0;
-            break;
-        }
-    }
-    std::fclose(Stream);
-
-    if (bFailed)
-    {
-        FMemory::Free(Bytes);
+        break;
+    case EConfigFileRead::Failed:
         CORE_LOG(LogConfig, Warning,
-                 TEXT("Could not read %s (unreadable, or larger than %lld bytes); %s keeps the "
-                      "values it has"),
-                 *Path, static_cast<long long>(MaxFileBytes), *Filename);
-        return Missing;
+                 TEXT("Could not read %s (unreadable, or larger than %lld bytes); %s keeps the values it has"), *Path,
+                 static_cast<long long>(FConfigFileText::MaxBytes), *Filename);
+        break;
     }
-    const FString Text = FString::FromUtf8(Bytes, static_cast<int32>(Count));
-    FMemory::Free(Bytes);
-    return LoadText(Filename, *Text, Text.Len(), Path);
+    return FConfigLoadResult();
 }
 
 FString FConfigCacheIni::WriteToText(const FString& Filename) const
 {
-    FString Text;
     const FConfigFile* File = FindFile(Filename);
-    if (!File)
-    {
-        return Text;
-    }
-    for (const FConfigSection& Section : File->Sections)
-    {
-        if (!Text.IsEmpty())
-        {
-            Text += TEXT("\n");
-        }
-        Text += TEXT("[");
-        Text += Section.Name;
-        Text += TEXT("]\n");
-        for (const FConfigEntry& Entry : Section.Entries)
-        {
-            for (const FString& Value : Entry.Values)
-            {
-                if (Entry.bList)
-                {
-                    Text += TEXT("+");
-                }
-                Text += Entry.Name;
-                Text += TEXT("=");
-                Text += FIniParser::NeedsQuotes(Value) ? FIniParser::Quote(Value) : Value;
-                Text += TEXT("\n");
-            }
-        }
-    }
-    return Text;
+    return File ? FConfigFileWriter::Write(*File) : FString();
 }
 
 bool FConfigCacheIni::HasFile(const FString& Filename) const
@@ -551,17 +258,12 @@ bool FConfigCacheIni::GetSectionNames(const FString& Filename, TArray<FString>& 
 bool FConfigCacheIni::GetKeyNames(const TCHAR* Section, TArray<FString>& KeyNames, const FString& Filename) const
 {
     KeyNames.Empty();
-    const FConfigFile* File = FindFile(Filename);
-    if (!File)
+    const FConfigSection* Found = FindSection(Section, Filename);
+    if (!Found)
     {
         return false;
     }
-    const int32 SectionIndex = File->Sections.Find(OrEmpty(Section), FCString::Strlen(Section));
-    if (SectionIndex == INDEX_NONE)
-    {
-        return false;
-    }
-    for (const FConfigEntry& Entry : File->Sections[SectionIndex].Entries)
+    for (const FConfigEntry& Entry : Found->Entries)
     {
         KeyNames.Add(Entry.Name);
     }

@@ -81,3 +81,16 @@ int32 FSelfRegisteringExec::GetNumRegistered()
     }
     return Count;
 }
+
+TArray<const IConsoleSubCommands*> FSelfRegisteringExec::GetAllSubCommands()
+{
+    TArray<const IConsoleSubCommands*> Tables;
+    for (const FSelfRegisteringExec* Entry : GetRegistry().Entries)
+    {
+        if (const IConsoleSubCommands* Table = Entry ? Entry->GetSubCommands() : nullptr)
+        {
+            Tables.Add(Table);
+        }
+    }
+    return Tables;
+}

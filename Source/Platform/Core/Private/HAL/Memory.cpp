@@ -1,5 +1,8 @@
 #include "HAL/Memory.h"
 
+#include "HAL/MemoryInternal.h"
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@ struct FBlockHeader
     uint32 Alignment;
 };
 static_assert(sizeof(FBlockHeader) == FMemory::DefaultAlignment, "the header keeps default-aligned blocks aligned");
+static_assert(alignof(std::max_align_t) >= FMemory::DefaultAlignment, "malloc's blocks are default-aligned");
 
 // Each thread counts into a block of its own with plain stores (one writer, so no locked
 // instruction); GetCounters sums every block. A thread that ends gives its block back, counts and
@@ -85,6 +89,13 @@ template <typename T> FORCEINLINE void Count(std::atomic<T>& Counter, T Delta)
     Counter.store(Counter.load(std::memory_order_relaxed) + Delta, std::memory_order_relaxed);
 }
 
+FORCEINLINE void CountAllocation(SIZE_T Size)
+{
+    FCounterBlock& Block = Counters();
+    Count(Block.Allocations, uint64(1));
+    Count(Block.LiveBytes, static_cast<int64>(Size));
+}
+
 [[noreturn]] void OutOfMemory(SIZE_T Size, SIZE_T Alignment)
 {
     std::fprintf(stderr, "Fatal: out of memory allocating %zu bytes (alignment %zu)\n", Size, Alignment);
@@ -122,10 +133,35 @@ SIZE_T Padding(SIZE_T Alignment)
 
 void* FMemory::Malloc(SIZE_T Size, SIZE_T Alignment)
 {
-    if (Alignment < DefaultAlignment)
+    if (UNLIKELY(Alignment > DefaultAlignment))
     {
-        Alignment = DefaultAlignment;
+        return MallocOverAligned(Size, Alignment);
     }
+    return FMemoryInternal::Malloc(Size);
+}
+
+// Most blocks: malloc's own alignment is the default one, so the header simply comes first.
+void* FMemoryInternal::Malloc(SIZE_T Size)
+{
+    if (UNLIKELY(Size > SIZE_MAX - sizeof(FBlockHeader)))
+    {
+        OutOfMemory(Size, FMemory::DefaultAlignment);
+    }
+    void* SystemBlock = std::malloc(Size + sizeof(FBlockHeader));
+    if (UNLIKELY(!SystemBlock))
+    {
+        OutOfMemory(Size, FMemory::DefaultAlignment);
+    }
+    CountAllocation(Size);
+    FBlockHeader* Header = static_cast<FBlockHeader*>(SystemBlock);
+    Header->Size = Size;
+    Header->Offset = sizeof(FBlockHeader);
+    Header->Alignment = FMemory::DefaultAlignment;
+    return Header + 1;
+}
+
+void* FMemory::MallocOverAligned(SIZE_T Size, SIZE_T Alignment)
+{
     if ((Alignment & (Alignment - 1)) != 0 || Alignment > (SIZE_T(1) << 30))
     {
         std::fprintf(stderr, "Fatal: FMemory::Malloc alignment %zu is not a power of two up to 2^30\n", Alignment);
@@ -140,9 +176,7 @@ void* FMemory::Malloc(SIZE_T Size, SIZE_T Alignment)
     {
         OutOfMemory(Size, Alignment);
     }
-    FCounterBlock& Block = Counters();
-    Count(Block.Allocations, uint64(1));
-    Count(Block.LiveBytes, static_cast<int64>(Size));
+    CountAllocation(Size);
     return Place(SystemBlock, Size, Alignment);
 }
 
@@ -184,6 +218,11 @@ void* FMemory::Realloc(void* Original, SIZE_T Size, SIZE_T Alignment)
 }
 
 void FMemory::Free(void* Original)
+{
+    FMemoryInternal::Free(Original);
+}
+
+void FMemoryInternal::Free(void* Original)
 {
     if (!Original)
     {

@@ -1,5 +1,8 @@
 #include "Logging/LogVerbosity.h"
 
+#include "Strings/Char.h"
+#include "Strings/String.h"
+
 namespace
 {
 struct FVerbosityName
@@ -19,25 +22,6 @@ constexpr FVerbosityName VerbosityNames[] = {
     {TEXT("VeryVerbose"), ELogVerbosity::VeryVerbose},
     {TEXT("All"), ELogVerbosity::All},
 };
-
-// Verbosity names are ASCII, so folding ASCII letters is all the case-blindness needed; any other
-// character only matches itself.
-TCHAR FoldAscii(TCHAR Character)
-{
-    return (Character >= TEXT('A') && Character <= TEXT('Z')) ? TCHAR(Character - TEXT('A') + TEXT('a')) : Character;
-}
-
-bool EqualsIgnoringAsciiCase(const TCHAR* Text, const TCHAR* Name)
-{
-    for (; *Name; ++Text, ++Name)
-    {
-        if (FoldAscii(*Text) != FoldAscii(*Name))
-        {
-            return false; // also stops at the end of a shorter Text
-        }
-    }
-    return *Text == 0;
-}
 } // namespace
 
 const TCHAR* ELogVerbosity::ToString(Type Verbosity)
@@ -59,11 +43,26 @@ bool ELogVerbosity::FromString(const TCHAR* Text, Type& OutVerbosity)
     }
     for (const FVerbosityName& Entry : VerbosityNames)
     {
-        if (EqualsIgnoringAsciiCase(Text, Entry.Name))
+        if (FCString::Stricmp(Text, Entry.Name) == 0)
         {
             OutVerbosity = Entry.Verbosity;
             return true;
         }
     }
     return false;
+}
+
+const TCHAR* ELogVerbosity::DescribeAccepted()
+{
+    static const FString Description = [] {
+        FString Words;
+        for (const FVerbosityName& Entry : VerbosityNames)
+        {
+            Words += Entry.Name;
+            Words += TEXT(", ");
+        }
+        Words += TEXT("or a digit 0 to 7");
+        return Words;
+    }();
+    return *Description;
 }

@@ -1,6 +1,9 @@
 #include "Strings/String.h"
 
 #include "HAL/Memory.h"
+#include "HAL/MemoryInternal.h"
+
+#include <cstring>
 
 namespace
 {
@@ -77,11 +80,24 @@ FString::FString(const TCHAR* Text, int32 Count)
     }
 }
 
-FString::FString(const FString& Other) : FString(Other.Data, Other.Length) {}
+// Other is valid text already, so the copy skips the checks of the constructor from raw code units
+// and goes straight to the allocator and memcpy: it is on the path of every warning a game shows.
+FString::FString(const FString& Other)
+{
+    const int32 Count = Other.Length;
+    if (Count > 0)
+    {
+        const SIZE_T Bytes = SIZE_T(Count + 1) * sizeof(TCHAR);
+        Data = static_cast<TCHAR*>(FMemoryInternal::Malloc(Bytes));
+        std::memcpy(Data, Other.Data, Bytes);
+        Capacity = Count + 1;
+        Length = Count;
+    }
+}
 
 FString::~FString()
 {
-    FMemory::Free(Data);
+    FMemoryInternal::Free(Data);
 }
 
 FString& FString::operator=(const FString& Other)

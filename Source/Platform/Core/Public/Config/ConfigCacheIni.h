@@ -30,6 +30,7 @@
 #include "Strings/String.h"
 
 struct FConfigFile;
+struct FConfigSection;
 
 struct FConfigLoadResult
 {
@@ -48,13 +49,13 @@ public:
     FConfigCacheIni& operator=(const FConfigCacheIni&) = delete;
 
     // Each getter answers false and leaves Value untouched when the file, section or key is absent
-    // or the text does not read as the type asked for.
+    // or the text does not read as the type asked for. GetBool, GetInt and GetDouble read the value
+    // with FStrictValueParse (Strings/StrictValueParse.h): the whole value, blanks around it aside,
+    // must be one boolean word or number, so "2" is no boolean here although the console's
+    // FToBoolHelper takes it as true; that header says why.
     bool GetString(const TCHAR* Section, const TCHAR* Key, FString& Value, const FString& Filename) const;
-    // true/false, yes/no, on/off, 1/0 in any letter case.
     bool GetBool(const TCHAR* Section, const TCHAR* Key, bool& Value, const FString& Filename) const;
-    // Decimal with an optional sign, or hexadecimal after "0x"; must fit in 32 bits.
     bool GetInt(const TCHAR* Section, const TCHAR* Key, int32& Value, const FString& Filename) const;
-    // Decimal or scientific notation, with an optional sign.
     bool GetDouble(const TCHAR* Section, const TCHAR* Key, double& Value, const FString& Filename) const;
     // Replaces Values with every value of the key (one for a plain key); answers their number,
     // 0 with Values emptied when the key is absent.
@@ -94,6 +95,8 @@ public:
 private:
     const FConfigFile* FindFile(const FString& Filename) const;
     FConfigFile& FindOrAddFile(const FString& Filename);
+    // Null Section reads as empty, which names no section.
+    const FConfigSection* FindSection(const TCHAR* Section, const FString& Filename) const;
     const TArray<FString>* FindValues(const TCHAR* Section, const TCHAR* Key, const FString& Filename) const;
     FConfigLoadResult LoadText(const FString& Filename, const TCHAR* Text, int32 Length, const FString& SourceName);
     bool SetValues(const TCHAR* Section, const TCHAR* Key, TArray<FString>&& Values, bool bList,

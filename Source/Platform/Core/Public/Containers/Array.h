@@ -76,7 +76,6 @@ public:
     // Capacity: elements that fit before the next reallocation.
     int32 Max() const { return ArrayMax; }
     bool IsEmpty() const { return ArrayNum == 0; }
-    bool IsValidIndex(int32 Index) const { return Index >= 0 && Index < ArrayNum; }
 
     T* GetData() { return Data; }
     const T* GetData() const { return Data; }

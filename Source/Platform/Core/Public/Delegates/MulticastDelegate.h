@@ -39,14 +39,9 @@ public:
 
     ~TMulticastDelegate()
     {
-        if (ActiveScope)
+        if (UNLIKELY(ActiveScope != nullptr))
         {
-            for (FEntry& Entry : Entries)
-            {
-                Entry.MarkRemoved();
-            }
-            ActiveScope->Adopt(std::move(Entries));
-            ActiveScope->bDestroyed = true;
+            HandOverToRunningBroadcasts();
         }
     }
 
@@ -146,34 +141,29 @@ public:
     }
 
     // Calls every subscriber from the last entry to the first, each with its own copy of a by-value
-    // argument.
+    // argument. What every broadcast pays for re-entrancy is one word on its stack (the outer
+    // broadcast's scope, with room for event bits), published to the delegate for the calls and
+    // withdrawn after them; the rest (tidying the list, handing entries over) runs only once a
+    // subscriber has changed the list, destroyed the delegate or was found gone, which those bits say.
     void Broadcast(Args... Params)
     {
-        const int32 Count = Entries.Num();
-        if (Count == 0)
+        // An empty list is walked too: its walk is empty, and one branch fewer serves the common case.
+        FBroadcastScope Scope(ActiveScope);
+        ActiveScope = &Scope;
+        CallEntries(Scope, Entries.GetData(), Entries.Num(), Params...);
+        const uintptr_t OuterAndEvents = Scope.OuterAndEvents;
+        if (UNLIKELY((OuterAndEvents & FBroadcastScope::EventMask) != 0))
         {
+            if (Scope.Has(Destroyed))
+            {
+                // The delegate is gone: only the scopes are touched.
+                EndDestroyedScope(Scope);
+                return;
+            }
+            EndEventfulScope(Scope.GetOuter());
             return;
         }
-        FBroadcastScope Scope;
-        FBroadcastScope* const Outer = ActiveScope;
-        if (!Outer)
-        {
-            ActiveScope = &Scope;
-        }
-        CallEntries(Entries.GetData(), Count, Params...);
-        // A nested broadcast leaves the tidying to the outermost one; neither touches a destroyed delegate.
-        if (Outer || UNLIKELY(Scope.bDestroyed))
-        {
-            return;
-        }
-        if (UNLIKELY(bHasStaleEntries || !Pending.IsEmpty()))
-        {
-            FinishScope(Scope);
-        }
-        else
-        {
-            ActiveScope = nullptr;
-        }
+        ActiveScope = reinterpret_cast<FBroadcastScope*>(OuterAndEvents);
     }
 
 private:
@@ -199,31 +189,54 @@ private:
         bool IsLive() const { return Invoke && Delegate.IsBound(); }
     };
 
-    // Lives on the stack of the outermost broadcast (or clean-up) while it runs.
-    struct FBroadcastScope
+    // What happened to the list while a scope was active.
+    enum EScopeEvent : uint8
     {
-        bool bDestroyed = false;
-        bool bHoldsOrphans = false;
-        union
-        {
-            TArray<FEntry> Orphans;
-        };
+        // Stale entries or pending subscriptions wait for the outermost scope to tidy them.
+        NeedsTidying = 1,
+        // The delegate was destroyed; set on the innermost scope, then on each outer one as they unwind.
+        Destroyed = 2,
+        // This scope holds the destroyed delegate's entries.
+        HoldsOrphans = 4,
+    };
 
-        FBroadcastScope() {}
-        ~FBroadcastScope()
-        {
-            if (UNLIKELY(bHoldsOrphans))
-            {
-                DestroyOrphans();
-            }
-        }
-        FORCENOINLINE void DestroyOrphans() { Orphans.~TArray<FEntry>(); }
+    // Lives on the stack of each broadcast (and of a clean-up) while it runs. The scope it runs inside
+    // and the events share one word, so that setting the scope up is a single store; scopes are at
+    // least 8-byte aligned, which leaves the pointer's three low bits to the events. Trivially
+    // destructible, so the fast path pays for no destructor: whoever sees Destroyed calls
+    // ReleaseOrphans or hands the orphans outwards.
+    struct alignas(8) FBroadcastScope
+    {
+        static constexpr uintptr_t EventMask = 7;
+        static_assert((NeedsTidying | Destroyed | HoldsOrphans) <= EventMask);
+
+        explicit FBroadcastScope(FBroadcastScope* Outer) : OuterAndEvents(reinterpret_cast<uintptr_t>(Outer)) {}
+
+        FBroadcastScope* GetOuter() const { return reinterpret_cast<FBroadcastScope*>(OuterAndEvents & ~EventMask); }
+        bool Has(EScopeEvent Event) const { return (OuterAndEvents & Event) != 0; }
+        void Mark(EScopeEvent Event) { OuterAndEvents |= Event; }
+
+        uintptr_t OuterAndEvents;
+        // The destroyed delegate's entries, passed outwards until the outermost scope unwinds; raw
+        // storage, so that the scope needs no destructor.
+        alignas(TArray<FEntry>) unsigned char Orphans[sizeof(TArray<FEntry>)];
+
+        TArray<FEntry>& GetOrphans() { return *std::launder(reinterpret_cast<TArray<FEntry>*>(Orphans)); }
         void Adopt(TArray<FEntry>&& InEntries)
         {
-            ::new (&Orphans) TArray<FEntry>(std::move(InEntries));
-            bHoldsOrphans = true;
+            ::new (static_cast<void*>(Orphans)) TArray<FEntry>(std::move(InEntries));
+            Mark(HoldsOrphans);
+        }
+        FORCENOINLINE void ReleaseOrphans()
+        {
+            if (Has(HoldsOrphans))
+            {
+                OuterAndEvents &= ~uintptr_t(HoldsOrphans);
+                GetOrphans().~TArray<FEntry>();
+            }
         }
     };
+    static_assert(std::is_trivially_destructible_v<FBroadcastScope>);
 
     FDelegateHandle AddEntry(FDelegate&& Delegate)
     {
@@ -232,7 +245,15 @@ private:
             return FDelegateHandle();
         }
         const FDelegateHandle Handle(FDelegateHandle::GenerateNewHandle);
-        (ActiveScope ? Pending : Entries).Emplace(std::move(Delegate), Handle);
+        if (ActiveScope)
+        {
+            Pending.Emplace(std::move(Delegate), Handle);
+            ActiveScope->Mark(NeedsTidying);
+        }
+        else
+        {
+            Entries.Emplace(std::move(Delegate), Handle);
+        }
         return Handle;
     }
 
@@ -265,7 +286,7 @@ private:
     // Walks storage taken before the first call: nothing below moves or frees it while the scope is
     // active. After a subscriber destroyed the delegate, every remaining entry is marked removed, so
     // the walk calls nothing and writes nothing more to the delegate.
-    FORCEINLINE void CallEntries(FEntry* Data, int32 Count, Args&... Params)
+    FORCEINLINE void CallEntries(FBroadcastScope& Scope, FEntry* Data, int32 Count, Args&... Params)
     {
         for (FEntry* Entry = Data + Count; Entry != Data;)
         {
@@ -275,6 +296,7 @@ private:
                 if (UNLIKELY(!Invoke(Entry->Delegate.Storage, static_cast<Args>(Params)...)))
                 {
                     bHasStaleEntries = true;
+                    Scope.Mark(NeedsTidying);
                 }
             }
         }
@@ -282,12 +304,67 @@ private:
 
     void CleanUpUnlessBroadcasting()
     {
-        if (!ActiveScope)
+        if (ActiveScope)
         {
-            FBroadcastScope Scope;
-            ActiveScope = &Scope;
-            FinishScope(Scope);
+            ActiveScope->Mark(NeedsTidying);
+            return;
         }
+        Tidy();
+    }
+
+    // A clean-up in a scope of its own, which a binding's destructor may re-enter.
+    FORCENOINLINE void Tidy()
+    {
+        FBroadcastScope Scope(nullptr);
+        ActiveScope = &Scope;
+        FinishScope(Scope);
+        if (Scope.Has(Destroyed))
+        {
+            Scope.ReleaseOrphans();
+        }
+    }
+
+    // A broadcast's end after the list changed: a nested broadcast passes the tidying on to the one it
+    // runs in, the outermost tidies.
+    FORCENOINLINE void EndEventfulScope(FBroadcastScope* Outer)
+    {
+        ActiveScope = Outer;
+        if (Outer)
+        {
+            Outer->Mark(NeedsTidying);
+            return;
+        }
+        Tidy();
+    }
+
+    // A broadcast's end after the delegate was destroyed under it: the outer broadcast learns it and
+    // takes the orphans, or the outermost frees them. Static: there is no delegate any more.
+    static FORCENOINLINE void EndDestroyedScope(FBroadcastScope& Scope)
+    {
+        FBroadcastScope* const Outer = Scope.GetOuter();
+        if (!Outer)
+        {
+            Scope.ReleaseOrphans();
+            return;
+        }
+        Outer->Mark(Destroyed);
+        if (Scope.Has(HoldsOrphans))
+        {
+            Outer->Adopt(std::move(Scope.GetOrphans()));
+            Scope.ReleaseOrphans();
+        }
+    }
+
+    // Hands the entries to the innermost running scope, which passes them outwards as the scopes
+    // unwind; the entries are marked removed first, so the walks still running call nothing more.
+    FORCENOINLINE void HandOverToRunningBroadcasts()
+    {
+        for (FEntry& Entry : Entries)
+        {
+            Entry.MarkRemoved();
+        }
+        ActiveScope->Mark(Destroyed);
+        ActiveScope->Adopt(std::move(Entries));
     }
 
     // Drops dead entries and merges the subscriptions made meanwhile. The scope stays active while
@@ -317,7 +394,7 @@ private:
                     {
                         FEntry Dying = Entries.Pop(false);
                     }
-                    if (Scope.bDestroyed)
+                    if (Scope.Has(Destroyed))
                     {
                         return;
                     }
@@ -335,7 +412,7 @@ private:
                         }
                     }
                 }
-                if (Scope.bDestroyed)
+                if (Scope.Has(Destroyed))
                 {
                     return;
                 }
@@ -351,6 +428,8 @@ private:
     TArray<FEntry> Entries;
     // Subscriptions made while a broadcast or clean-up runs.
     TArray<FEntry> Pending;
+    // The innermost running broadcast or clean-up.
     FBroadcastScope* ActiveScope = nullptr;
+    // Some entry was removed, cleared or found dead since the last tidying.
     bool bHasStaleEntries = false;
 };

@@ -9,8 +9,11 @@
 // withdrawn exec is never called again, and one constructed during a dispatch first hears the next line.
 #pragma once
 
+#include "Containers/Array.h"
 #include "CoreTypes.h"
 #include "Exec/Exec.h"
+
+class IConsoleSubCommands;
 
 class FSelfRegisteringExec : public FExec
 {
@@ -28,4 +31,11 @@ public:
 
     // Execs registered now, for diagnostics and tests.
     static int32 GetNumRegistered();
+
+    // The sub-command table of every registered exec that has one, in registration order, for help and
+    // tools. A pointer stays valid while its exec lives.
+    static TArray<const IConsoleSubCommands*> GetAllSubCommands();
+
+    // The table this exec dispatches from, if it has one (ConsoleSubCommandTable.h).
+    virtual const IConsoleSubCommands* GetSubCommands() const { return nullptr; }
 };

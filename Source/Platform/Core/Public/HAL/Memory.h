@@ -40,6 +40,10 @@ struct FMemory
     static void Memcpy(void* Dest, const void* Src, SIZE_T Count);
     static void Memmove(void* Dest, const void* Src, SIZE_T Count);
     static void Memzero(void* Dest, SIZE_T Count);
+
+private:
+    // Malloc past the default alignment: the header goes where the alignment leaves room for it.
+    static void* MallocOverAligned(SIZE_T Size, SIZE_T Alignment);
 };
 
 // Constructs a T in memory from FMemory; pair with DeleteWithFMemory.

@@ -30,4 +30,8 @@ const TCHAR* ToString(Type Verbosity);
 // Accepts an enumerator name in any letter case ("warning", "VERYVERBOSE", "All") or a single digit
 // 0-7. Anything else, a null pointer included, answers false and leaves OutVerbosity untouched.
 bool FromString(const TCHAR* Text, Type& OutVerbosity);
+
+// What FromString accepts, for a message to someone who typed something else:
+// "NoLogging, Fatal, ..., All, or a digit 0 to 7". Static text, never freed.
+const TCHAR* DescribeAccepted();
 } // namespace ELogVerbosity

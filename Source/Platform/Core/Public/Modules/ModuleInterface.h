@@ -26,9 +26,6 @@ public:
     // Last call before destruction; must withdraw everything StartupModule registered, also after a
     // start-up that did only part of its work.
     virtual void ShutdownModule() {}
-    virtual bool SupportsDynamicReloading() { return true; }
-    virtual bool SupportsAutomaticShutdown() { return true; }
-    virtual bool IsGameModule() const { return false; }
 };
 
 // The signature of the exported InitializeModule entry point; null means the module could not be created.

@@ -1,6 +1,7 @@
-// Reads a boolean from a console word or an INI value: "true", "yes" and "on" in any letter case are
-// true, and so is text that reads as a non-zero number ("1", "0.5", "-2"); everything else is false,
-// "false", "no", "off", "0", empty and null text included.
+// Reads a boolean from a console word: "true", "yes" and "on" in any letter case are true, and so is
+// text that reads as a non-zero number ("1", "0.5", "-2"); everything else is false, "false", "no",
+// "off", "0", empty and null text included. A console word always gives an answer; the configuration
+// cache reads its values strictly instead (FStrictValueParse::Bool), where "2" is no boolean.
 //
 //   const bool bFlag = FToBoolHelper::FromCStringWide(TEXT("Yes")); // true
 #pragma once

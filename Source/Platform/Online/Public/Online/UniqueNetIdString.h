@@ -24,9 +24,6 @@ public:
     FString ToString() const override { return Id; }
     FName GetType() const override { return Type; }
 
-    // The text without a copy.
-    const FString& GetText() const { return Id; }
-
 private:
     const FString Id;
     const FName Type;
