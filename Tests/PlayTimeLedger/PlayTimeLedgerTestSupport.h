@@ -10,6 +10,7 @@
 #include "Platform/Core/Strings/StringPrinters.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
+#include "Support/ScopedTestClock.h"
 #include "Ticker/Ticker.h"
 #include "Time/PlatformTime.h"
 #include "Time/UtcTimeText.h"
@@ -22,29 +23,23 @@
 #include <memory>
 #include <string>
 
-// Replaces the platform seconds and the wall clock for its lifetime. Advance moves both, as time
-// passing does; SetWall moves the wall clock alone, as a clock fix does.
+// Replaces the platform seconds (a test clock at 1000.0) and the wall clock for its lifetime. Advance
+// moves both, as time passing does; SetWall moves the wall clock alone, as a clock fix does.
 class FScopedLedgerClocks
 {
 public:
     explicit FScopedLedgerClocks(const TCHAR* StartUtc = TEXT("2026-12-31T18:00:00Z"))
     {
-        Seconds = 1000.0;
         SetWall(StartUtc);
-        PreviousSeconds = FPlatformTime::SetSecondsSource(&ReadSeconds);
         PreviousWall = FWallClock::SetUtcSecondsSource(&ReadWall);
     }
-    ~FScopedLedgerClocks()
-    {
-        FPlatformTime::SetSecondsSource(PreviousSeconds);
-        FWallClock::SetUtcSecondsSource(PreviousWall);
-    }
+    ~FScopedLedgerClocks() { FWallClock::SetUtcSecondsSource(PreviousWall); }
     FScopedLedgerClocks(const FScopedLedgerClocks&) = delete;
     FScopedLedgerClocks& operator=(const FScopedLedgerClocks&) = delete;
 
     void Advance(double Delta)
     {
-        Seconds = Seconds + Delta;
+        Seconds.Advance(Delta);
         Wall = Wall + Delta;
     }
     void SetWall(const TCHAR* Utc)
@@ -53,16 +48,13 @@ public:
         FUtcTimeText::Parse(Utc, Parsed);
         Wall = Parsed;
     }
-    static double Now() { return Seconds; }
 
 private:
-    static double ReadSeconds() { return Seconds; }
     static double ReadWall() { return Wall; }
 
+    FScopedTestClock Seconds{1000.0};
     // Atomic, as any clock source must be: the writer thread reads the wall clock too.
-    static inline std::atomic<double> Seconds = 0.0;
     static inline std::atomic<double> Wall = 0.0;
-    FPlatformTime::FSecondsSource PreviousSeconds = nullptr;
     FWallClock::FUtcSecondsSource PreviousWall = nullptr;
 };
 
