@@ -5,6 +5,7 @@
 #include "PlayTimeLedgerCommands.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
+#include "Store/Postgres/PostgresClientLibrary.h"
 #include "Strings/Parse.h"
 
 DEFINE_LOG_CATEGORY(LogPlayTimeLedger);
@@ -21,6 +22,7 @@ FPlayTimeLedgerModule::~FPlayTimeLedgerModule()
 
 void FPlayTimeLedgerModule::StartupModule()
 {
+    FPostgresClientLibrary::KeepLoaded();
     if (!GConfig || Ledger)
     {
         return;
