@@ -110,7 +110,7 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         return IsUnreadable(OpenResult) ? EOpenResult::Unreadable : EOpenResult::Failed;
     }
     sqlite3_busy_timeout(Database, BusyTimeoutMilliseconds);
-    if (!PrepareSchema(OutError))
+    if (!PrepareSchemaWhenFree(OutError))
     {
         const bool bUnreadable = bMoveAsideOnOpen;
         bMoveAsideOnOpen = false;
@@ -118,6 +118,27 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         return bUnreadable ? EOpenResult::Unreadable : EOpenResult::Failed;
     }
     return EOpenResult::Opened;
+}
+
+bool FSqliteLedgerStore::PrepareSchemaWhenFree(FString& OutError)
+{
+    // Processes that open one new file at once can meet in the switch to WAL, where SQLite answers
+    // "database is locked" at once instead of waiting out the busy timeout; a process that gave up
+    // there would count in memory only. Writer thread, so waiting is fine.
+    constexpr int32 RetryMilliseconds = 10;
+    for (int32 Waited = 0;; Waited += RetryMilliseconds)
+    {
+        bLastErrorBusy = false;
+        if (PrepareSchema(OutError))
+        {
+            return true;
+        }
+        if (!bLastErrorBusy || Waited >= BusyTimeoutMilliseconds)
+        {
+            return false;
+        }
+        sqlite3_sleep(RetryMilliseconds);
+    }
 }
 
 bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
@@ -314,8 +335,15 @@ FString FSqliteLedgerStore::TakeError(int32 ResultCode)
     {
         bMoveAsideOnOpen = true;
     }
+    bLastErrorBusy = IsBusy(ResultCode);
     const char* Message = Database ? sqlite3_errmsg(Database) : sqlite3_errstr(ResultCode);
     return FString::FromUtf8(Message);
+}
+
+bool FSqliteLedgerStore::IsBusy(int32 ResultCode)
+{
+    const int32 Primary = ResultCode & 0xff;
+    return Primary == SQLITE_BUSY || Primary == SQLITE_LOCKED;
 }
 
 bool FSqliteLedgerStore::IsUnreadable(int32 ResultCode)

@@ -40,6 +40,8 @@ private:
     };
 
     EOpenResult TryOpen(FString& OutError);
+    // PrepareSchema, tried again while another process holds the file for up to the busy timeout.
+    bool PrepareSchemaWhenFree(FString& OutError);
     bool PrepareSchema(FString& OutError);
     bool Execute(const char* Sql, FString& OutError);
     bool ApplyIncrements(const FLedgerBatch& Batch, FString& OutError);
@@ -48,8 +50,11 @@ private:
     // the file is unreadable.
     FString TakeError(int32 ResultCode);
     static bool IsUnreadable(int32 ResultCode);
+    static bool IsBusy(int32 ResultCode);
 
     const FString Path;
     sqlite3* Database = nullptr;
     bool bMoveAsideOnOpen = false;
+    // The last error was another connection holding the file.
+    bool bLastErrorBusy = false;
 };
