@@ -4,9 +4,9 @@
 
 std::atomic<FPlatformTime::FSecondsSource> FPlatformTime::SecondsSource{nullptr};
 
-void FPlatformTime::SetSecondsSource(FSecondsSource Source)
+FPlatformTime::FSecondsSource FPlatformTime::SetSecondsSource(FSecondsSource Source)
 {
-    SecondsSource.store(Source, std::memory_order_relaxed);
+    return SecondsSource.exchange(Source, std::memory_order_relaxed);
 }
 
 FString FGenericPlatformTime::PrettyTime(double Seconds)

@@ -33,8 +33,8 @@ struct FPlatformTime
         return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
     }
 
-    // Null restores the real clock. Whoever sets a source restores the previous one when done.
-    static void SetSecondsSource(FSecondsSource Source);
+    // Null restores the real clock. Answers the source set before, which whoever sets one restores when done.
+    static FSecondsSource SetSecondsSource(FSecondsSource Source);
     static FORCEINLINE FSecondsSource GetSecondsSource() { return SecondsSource.load(std::memory_order_relaxed); }
 
 private:

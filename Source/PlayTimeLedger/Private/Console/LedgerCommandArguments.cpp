@@ -1,0 +1,152 @@
+#include "Console/LedgerCommandArguments.h"
+
+#include "Online/OnlineIdentity.h"
+#include "Online/OnlineSubsystem.h"
+#include "PlayTimeLedgerLog.h"
+#include "Strings/Parse.h"
+#include "Strings/WidePlatformString.h"
+
+namespace
+{
+// Digits with an optional sign and nothing else; Strtoi saturates, so a long number reads as out of range.
+bool ReadWholeNumber(const FString& Word, int32& OutValue)
+{
+    const TCHAR* Text = *Word;
+    const TCHAR* Digits = (Text[0] == TEXT('-') || Text[0] == TEXT('+')) ? Text + 1 : Text;
+    if (*Digits == TEXT('\0'))
+    {
+        return false;
+    }
+    for (const TCHAR* Character = Digits; *Character; ++Character)
+    {
+        if (*Character < TEXT('0') || *Character > TEXT('9'))
+        {
+            return false;
+        }
+    }
+    OutValue = FGenericWidePlatformString::Strtoi(Text, nullptr, 10);
+    return true;
+}
+
+FString Quoted(const FString& Word)
+{
+    return Word.IsEmpty() ? FString(TEXT("the end of the line")) : FString(TEXT("\"")) + Word + TEXT("\"");
+}
+} // namespace
+
+bool FLedgerCommandArguments::NextWord(FString& OutWord)
+{
+    OutWord = FString();
+    return FParse::Token(Cursor, OutWord, false);
+}
+
+void FLedgerCommandArguments::Fail(const TCHAR* Expected, const FString& Got)
+{
+    if (bFailed)
+    {
+        return;
+    }
+    bFailed = true;
+    CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger %s: expected %s, got %s"), Syntax, Expected,
+             *Quoted(Got));
+}
+
+FUniqueNetIdPtr FLedgerCommandArguments::User()
+{
+    FString Word;
+    int32 LocalUserNum = 0;
+    if (bFailed)
+    {
+        return FUniqueNetIdPtr();
+    }
+    const auto FailUser = [this](const FString& Got) {
+        Fail(*FString::Printf(TEXT("N, the number of a logged-in local user from 0 to %d"), MAX_LOCAL_PLAYERS - 1),
+             Got);
+    };
+    if (!NextWord(Word) || !ReadWholeNumber(Word, LocalUserNum) || LocalUserNum < 0 ||
+        LocalUserNum >= MAX_LOCAL_PLAYERS)
+    {
+        FailUser(Word);
+        return FUniqueNetIdPtr();
+    }
+    // Only a name some code interned already can name the subsystem.
+    FName LocalName;
+    IOnlineSubsystem* Subsystem =
+        FName::FindExisting(FString(TEXT("Local")), LocalName) ? IOnlineSubsystem::Get(LocalName) : nullptr;
+    const IOnlineIdentityPtr Identity = Subsystem ? Subsystem->GetIdentityInterface() : IOnlineIdentityPtr();
+    FUniqueNetIdPtr UserId = Identity.IsValid() ? Identity->GetUniquePlayerId(LocalUserNum) : FUniqueNetIdPtr();
+    if (!UserId.IsValid())
+    {
+        FailUser(Word);
+    }
+    return UserId;
+}
+
+int32 FLedgerCommandArguments::Number(const TCHAR* Name, int32 Min, int32 Max)
+{
+    FString Word;
+    int32 Value = 0;
+    if (bFailed)
+    {
+        return Min;
+    }
+    if (!NextWord(Word) || !ReadWholeNumber(Word, Value) || Value < Min || Value > Max)
+    {
+        Fail(*FString::Printf(TEXT("%s, a whole number from %d to %d"), Name, Min, Max), Word);
+        return Min;
+    }
+    return Value;
+}
+
+int32 FLedgerCommandArguments::OptionalNumber(const TCHAR* Name, int32 Min, int32 Max, int32 Default)
+{
+    const TCHAR* Before = Cursor;
+    FString Word;
+    if (bFailed || !NextWord(Word))
+    {
+        return Default;
+    }
+    Cursor = Before;
+    return Number(Name, Min, Max);
+}
+
+bool FLedgerCommandArguments::Flag(const TCHAR* Name)
+{
+    FString Word;
+    if (bFailed)
+    {
+        return false;
+    }
+    NextWord(Word);
+    if (Word.Equals(FString(TEXT("true")), ESearchCase::IgnoreCase))
+    {
+        return true;
+    }
+    if (!Word.Equals(FString(TEXT("false")), ESearchCase::IgnoreCase))
+    {
+        Fail(*FString::Printf(TEXT("%s, true or false"), Name), Word);
+    }
+    return false;
+}
+
+bool FLedgerCommandArguments::TakeWord(const TCHAR* Word)
+{
+    const TCHAR* Before = Cursor;
+    FString Next;
+    if (bFailed || !NextWord(Next) || !Next.Equals(FString(Word), ESearchCase::IgnoreCase))
+    {
+        Cursor = Before;
+        return false;
+    }
+    return true;
+}
+
+bool FLedgerCommandArguments::End()
+{
+    FString Word;
+    if (!bFailed && NextWord(Word))
+    {
+        Fail(TEXT("nothing more"), Word);
+    }
+    return !bFailed;
+}

@@ -1,0 +1,44 @@
+// FLedgerCommandArguments: reads the words after a ledger sub-command, one at a time, and on the first
+// word that does not fit writes the one Warning of the line: the syntax, what was expected and what
+// came instead. Once it failed every later read fails quietly, so a handler reads all it needs and
+// checks Ok() once before changing anything.
+//
+//   FLedgerCommandArguments Args(TEXT("GRANT N MINUTES"), Arguments);
+//   const FUniqueNetIdPtr UserId = Args.User();
+//   const int32 Minutes = Args.Number(TEXT("MINUTES"), -1440, 1440);
+//   if (!Args.End()) { return; }
+#pragma once
+
+#include "CoreTypes.h"
+#include "Online/UniqueNetId.h"
+#include "Strings/String.h"
+
+class FLedgerCommandArguments
+{
+public:
+    FLedgerCommandArguments(const TCHAR* InSyntax, const TCHAR* InCursor) : Syntax(InSyntax), Cursor(InCursor) {}
+
+    // N: a local user number that is logged in on the "Local" identity service; null on failure.
+    FUniqueNetIdPtr User();
+    // A whole decimal number from Min to Max; Min on failure.
+    int32 Number(const TCHAR* Name, int32 Min, int32 Max);
+    // As Number, or Default when the line ends here.
+    int32 OptionalNumber(const TCHAR* Name, int32 Min, int32 Max, int32 Default);
+    // true or false, in any letter case.
+    bool Flag(const TCHAR* Name);
+    // Whether the next word is Word (any letter case); takes it only then.
+    bool TakeWord(const TCHAR* Word);
+    // Whether nothing but blanks is left, and every read succeeded.
+    bool End();
+
+    bool Ok() const { return !bFailed; }
+
+private:
+    // False at the end of the line.
+    bool NextWord(FString& OutWord);
+    void Fail(const TCHAR* Expected, const FString& Got);
+
+    const TCHAR* Syntax;
+    const TCHAR* Cursor;
+    bool bFailed = false;
+};

@@ -1,0 +1,160 @@
+#include "PlayTimeLedgerCommands.h"
+
+#include "Console/LedgerCommandArguments.h"
+#include "Console/LedgerStatusLine.h"
+#include "PlayTimeLedger.h"
+#include "PlayTimeLedgerLog.h"
+#include "Strings/Parse.h"
+
+namespace
+{
+constexpr int32 MaxGrantMinutes = 24 * 60;
+constexpr int32 DefaultHistoryDays = 7;
+constexpr int32 MaxHistoryDays = 366;
+
+void LogStatus(const FPlayTimeLedgerUser& Record)
+{
+    CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s"), *FLedgerStatusLine::Build(Record));
+}
+
+// The record a change goes to, or one Warning when the user has none.
+FPlayTimeLedgerUser* FindRecord(FPlayTimeLedger& Ledger, const FUniqueNetId& UserId, const TCHAR* Syntax)
+{
+    FPlayTimeLedgerUser* Record = Ledger.FindUser(UserId);
+    if (!Record)
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
+                 *UserId.ToString());
+    }
+    return Record;
+}
+
+void RunStatus(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    FLedgerCommandArguments Args(TEXT("STATUS"), Arguments);
+    if (!Args.End())
+    {
+        return;
+    }
+    if (Ledger.GetUsers().IsEmpty())
+    {
+        CORE_LOG(LogPlayTimeLedger, Display, TEXT("No users"));
+    }
+    for (const FPlayTimeLedgerUser* Record : Ledger.GetUsers())
+    {
+        LogStatus(*Record);
+    }
+}
+
+void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("GRANT N MINUTES");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const int32 Minutes = Args.Number(TEXT("MINUTES"), -MaxGrantMinutes, MaxGrantMinutes);
+    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    {
+        return;
+    }
+    Ledger.GrantBonusMinutes(*UserId, Minutes);
+    LogStatus(*Ledger.FindUser(*UserId));
+}
+
+void RunBudget(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("BUDGET N MINUTES|none");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    TOptional<int32> Minutes;
+    if (!Args.TakeWord(TEXT("none")))
+    {
+        Minutes = Args.Number(TEXT("MINUTES or none"), 0, FPlayTimeLedgerSettings::MaxBudgetMinutes);
+    }
+    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    {
+        return;
+    }
+    Ledger.SetBudgetMinutes(*UserId, Minutes);
+    LogStatus(*Ledger.FindUser(*UserId));
+}
+
+void RunLimit(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("LIMIT N true|false");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const bool bLimited = Args.Flag(TEXT("true or false"));
+    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    {
+        return;
+    }
+    Ledger.SetTimeLimited(*UserId, bLimited);
+    LogStatus(*Ledger.FindUser(*UserId));
+}
+
+void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("HISTORY N [DAYS]");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const int32 NumDays = Args.OptionalNumber(TEXT("DAYS"), 1, MaxHistoryDays, DefaultHistoryDays);
+    if (!Args.End())
+    {
+        return;
+    }
+    TArray<FPlayTimeLedgerDay> Days;
+    if (!Ledger.ReadHistory(*UserId, NumDays, Days))
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger HISTORY: the store did not answer in time"));
+        return;
+    }
+    if (Days.IsEmpty())
+    {
+        CORE_LOG(LogPlayTimeLedger, Display, TEXT("No days kept for [%s]"), *UserId->ToString());
+    }
+    for (const FPlayTimeLedgerDay& Day : Days)
+    {
+        const int32 Minutes = Day.PlayedSeconds > 0.0 ? static_cast<int32>(Day.PlayedSeconds / 60.0) : 0;
+        CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(), Minutes,
+                 Day.BonusMinutes);
+    }
+}
+
+constexpr FPlayTimeLedgerCommand Commands[] = {
+    {TEXT("STATUS"), TEXT("STATUS"), TEXT("one line per user: day, minutes played, budget, bonus, left"), &RunStatus},
+    {TEXT("GRANT"), TEXT("GRANT N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)"),
+     &RunGrant},
+    {TEXT("BUDGET"), TEXT("BUDGET N MINUTES|none"),
+     TEXT("the user's own daily budget (0..1440); none goes back to the configured one"), &RunBudget},
+    {TEXT("LIMIT"), TEXT("LIMIT N true|false"), TEXT("whether the play-time limit applies to the user"), &RunLimit},
+    {TEXT("HISTORY"), TEXT("HISTORY N [DAYS]"), TEXT("the user's last days, newest first (default 7)"), &RunHistory},
+};
+} // namespace
+
+FPlayTimeLedgerCommandTable FPlayTimeLedgerCommands::GetTable()
+{
+    return FPlayTimeLedgerCommandTable{Commands, static_cast<int32>(sizeof(Commands) / sizeof(Commands[0]))};
+}
+
+void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line)
+{
+    const TCHAR* Cursor = Line;
+    for (const FPlayTimeLedgerCommand& Command : GetTable())
+    {
+        if (FParse::Command(Cursor, Command.Word, true))
+        {
+            Command.Run(Ledger, Cursor);
+            return;
+        }
+    }
+    FString Words;
+    for (const FPlayTimeLedgerCommand& Command : GetTable())
+    {
+        Words += Words.IsEmpty() ? FString(Command.Word) : FString(TEXT(", ")) + Command.Word;
+    }
+    FString Got;
+    FParse::Token(Cursor, Got, false);
+    CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: expected one of %s, got %s"), *Words,
+             Got.IsEmpty() ? TEXT("the end of the line") : *(FString(TEXT("\"")) + Got + TEXT("\"")));
+}

@@ -1,0 +1,286 @@
+#include "PlayTimeLedger.h"
+
+#include "Online/UniqueNetIdString.h"
+#include "PlayTimeLedgerLog.h"
+#include "PlayTimeLimitImpl.h"
+#include "Store/LedgerBatch.h"
+#include "Store/SqliteLedgerStore.h"
+#include "Time/PlatformTime.h"
+#include "Time/WallClock.h"
+#include "Writer/LedgerWriter.h"
+
+namespace
+{
+FPlayTimeLedger* RunningLedger = nullptr;
+
+// Real seconds the game thread waits for a user's day when a record starts; past it the record starts
+// from what this process knows and takes the store's answer when it comes.
+constexpr double RegistrationReadTimeoutSeconds = 0.5;
+// Real seconds the console waits for HISTORY.
+constexpr double HistoryReadTimeoutSeconds = 2.0;
+
+TSharedRef<const FString> MakeUserKey(const FUniqueNetId& UserId)
+{
+    return MakeShared<const FString>(UserId.GetType().ToString() + TEXT(":") + UserId.ToString());
+}
+} // namespace
+
+FPlayTimeLedger* FPlayTimeLedger::Get()
+{
+    return RunningLedger;
+}
+
+void FPlayTimeLedger::SetRunning(FPlayTimeLedger* Ledger)
+{
+    RunningLedger = Ledger;
+}
+
+FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings)
+    : FPlayTimeLedger(InService, InSettings, MakeStore(InSettings))
+{}
+
+TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSettings& InSettings)
+{
+    return MakeShared<FSqliteLedgerStore>(InSettings.Database);
+}
+
+FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
+                                 const TSharedRef<ILedgerStore>& Store)
+    : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store)), Pending(MakeShared<FLedgerBatch>())
+{
+    NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
+    FlushTickerHandle =
+        FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateRaw(this, &FPlayTimeLedger::TickFlush), 0.0f);
+}
+
+FPlayTimeLedger::~FPlayTimeLedger()
+{
+    Shutdown();
+}
+
+FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId)
+{
+    const TSharedRef<const FString> UserKey = MakeUserKey(UserId);
+    const TSharedRef<FLedgerUserRead> Read =
+        MakeShared<FLedgerUserRead>(UserKey, Calendar.GetDay(FWallClock::UtcSeconds()));
+    // What this process counted for the user before is handed over first, so the read includes it.
+    Flush();
+    Writer->RequestUser(Read);
+    if (!Writer->WaitFor(*Read, RegistrationReadTimeoutSeconds))
+    {
+        CORE_LOG(LogPlayTimeLedger, Log, TEXT("User [%s]: the store did not answer in time; its day comes later"),
+                 **UserKey);
+    }
+    FPlayTimeLedgerUser* Record =
+        new FPlayTimeLedgerUser(*this, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Read);
+    Users.Add(Record);
+    return Record;
+}
+
+FPlayTimeLedgerUser* FPlayTimeLedger::FindUser(const FUniqueNetId& UserId)
+{
+    for (FPlayTimeLedgerUser* Record : Users)
+    {
+        if (*Record->UserId == UserId)
+        {
+            return Record;
+        }
+    }
+    return nullptr;
+}
+
+const FPlayTimeLedgerUser* FPlayTimeLedger::FindUser(const FUniqueNetId& UserId) const
+{
+    return const_cast<FPlayTimeLedger*>(this)->FindUser(UserId);
+}
+
+void FPlayTimeLedger::NotifyActivity(const FUniqueNetId& UserId)
+{
+    if (FPlayTimeLedgerUser* Record = FindUser(UserId))
+    {
+        Record->NotifyActivity();
+    }
+}
+
+void FPlayTimeLedger::SetPaused(const FUniqueNetId& UserId, bool bPaused)
+{
+    if (FPlayTimeLedgerUser* Record = FindUser(UserId))
+    {
+        Record->SetPaused(bPaused);
+    }
+}
+
+bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minutes)
+{
+    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    if (!Record)
+    {
+        return false;
+    }
+    Record->GrantBonusMinutes(Minutes);
+    Flush();
+    return true;
+}
+
+bool FPlayTimeLedger::SetBudgetMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes)
+{
+    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    if (!Record)
+    {
+        return false;
+    }
+    FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
+    Changed.BudgetMinutes = Minutes;
+    Record->SetSettings(Changed);
+    QueueSettings(Record->UserKey, Changed);
+    Flush();
+    return true;
+}
+
+bool FPlayTimeLedger::SetTimeLimited(const FUniqueNetId& UserId, bool bLimited)
+{
+    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    if (!Record)
+    {
+        return false;
+    }
+    FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
+    Changed.bLimited = bLimited;
+    Record->SetSettings(Changed);
+    QueueSettings(Record->UserKey, Changed);
+    Flush();
+    return true;
+}
+
+TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const
+{
+    const FPlayTimeLedgerUser* Record = FindUser(UserId);
+    return Record ? Record->GetMinutesLeftToday() : TOptional<int32>();
+}
+
+bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays)
+{
+    OutDays.Reset();
+    if (bShutDown || NumDays <= 0)
+    {
+        return false;
+    }
+    const FPlayTimeLedgerUser* Record = FindUser(UserId);
+    const TSharedRef<FLedgerHistoryRead> Read =
+        MakeShared<FLedgerHistoryRead>(Record ? Record->UserKey : MakeUserKey(UserId), NumDays);
+    Flush();
+    Writer->RequestHistory(Read);
+    if (!Writer->WaitFor(*Read, HistoryReadTimeoutSeconds))
+    {
+        return false;
+    }
+    OutDays = Read->Days;
+    return true;
+}
+
+bool FPlayTimeLedger::TickFlush(float /*DeltaTime*/)
+{
+    const double Now = FPlatformTime::Seconds();
+    if (LIKELY(Now < NextFlushTime))
+    {
+        return true;
+    }
+    NextFlushTime = Now + Settings->FlushIntervalSeconds;
+    Flush();
+    return true;
+}
+
+void FPlayTimeLedger::Flush()
+{
+    for (FPlayTimeLedgerUser* Record : Users)
+    {
+        Record->HandOverUnsent();
+    }
+    Writer->Submit(*Pending);
+}
+
+void FPlayTimeLedger::QueueIncrement(const TSharedRef<const FString>& UserKey, const FPlayTimeLedgerDay& Increment)
+{
+    Pending->AddIncrement(FLedgerIncrement{UserKey, Increment});
+}
+
+void FPlayTimeLedger::QueueSettings(const TSharedRef<const FString>& UserKey,
+                                    const FPlayTimeLedgerUserSettings& UserSettings)
+{
+    Pending->SetSettings(FLedgerSettingsChange{UserKey, UserSettings});
+}
+
+void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
+{
+    for (int32 Index = 0; Index < Users.Num(); ++Index)
+    {
+        if (Users[Index] == &Record)
+        {
+            Users.RemoveAt(Index);
+            break;
+        }
+    }
+    if (!bShutDown)
+    {
+        Writer->Submit(*Pending);
+    }
+}
+
+bool FPlayTimeLedger::TakeExitRequest(const FString& UserKey, const FCalendarDay& Day)
+{
+    for (FExitRequest& Request : ExitRequests)
+    {
+        if (Request.UserKey.Equals(UserKey, ESearchCase::CaseSensitive))
+        {
+            if (Request.Day == Day)
+            {
+                return false;
+            }
+            Request.Day = Day;
+            return true;
+        }
+    }
+    ExitRequests.Add(FExitRequest{UserKey, Day});
+    return true;
+}
+
+void FPlayTimeLedger::Shutdown()
+{
+    if (bShutDown)
+    {
+        return;
+    }
+    FTSTicker::RemoveTicker(FlushTickerHandle);
+    FlushTickerHandle.Reset();
+    if (Service.OnRequestCreateUser.IsBoundToObject(this))
+    {
+        Service.OnRequestCreateUser.Unbind();
+    }
+    // The records' code lives in this library: they leave the service before it can go away. A record
+    // that game code still holds is detached after handing over what it counted.
+    TArray<FUniqueNetIdRef> Registered;
+    for (const TSharedRef<FPlayTimeLimitUser>& Entry : Service.Users)
+    {
+        for (const FPlayTimeLedgerUser* Record : Users)
+        {
+            if (Entry.Get() == Record)
+            {
+                Registered.Add(Record->UserId);
+            }
+        }
+    }
+    for (const FUniqueNetIdRef& UserId : Registered)
+    {
+        Service.UnregisterUser(*UserId);
+    }
+    bShutDown = true;
+    for (FPlayTimeLedgerUser* Record : Users)
+    {
+        Record->HandOverUnsent();
+        Record->Detach();
+    }
+    Users.Empty();
+    Writer->Submit(*Pending);
+    Writer->Stop();
+}

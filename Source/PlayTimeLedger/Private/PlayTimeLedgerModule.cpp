@@ -1,0 +1,62 @@
+#include "PlayTimeLedgerModule.h"
+
+#include "Config/ConfigCacheIni.h"
+#include "PlayTimeLedger.h"
+#include "PlayTimeLedgerCommands.h"
+#include "PlayTimeLedgerLog.h"
+#include "PlayTimeLimitImpl.h"
+#include "Strings/Parse.h"
+
+DEFINE_LOG_CATEGORY(LogPlayTimeLedger);
+
+extern "C" DLLEXPORT IModuleInterface* InitializeModule()
+{
+    return new FPlayTimeLedgerModule();
+}
+
+FPlayTimeLedgerModule::~FPlayTimeLedgerModule()
+{
+    ShutdownModule();
+}
+
+void FPlayTimeLedgerModule::StartupModule()
+{
+    if (!GConfig || Ledger)
+    {
+        return;
+    }
+    const FPlayTimeLedgerSettings Settings = FPlayTimeLedgerSettings::ReadFromConfig(*GConfig, GEngineIni);
+    if (!Settings.bEnabled)
+    {
+        return;
+    }
+    Ledger = new FPlayTimeLedger(FPlayTimeLimitImpl::Get(), Settings);
+    FPlayTimeLedger::SetRunning(Ledger);
+}
+
+void FPlayTimeLedgerModule::ShutdownModule()
+{
+    if (!Ledger)
+    {
+        return;
+    }
+    FPlayTimeLedger::SetRunning(nullptr);
+    delete Ledger;
+    Ledger = nullptr;
+}
+
+bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& /*Ar*/)
+{
+    const TCHAR* Cursor = Cmd;
+    if (!FParse::Command(Cursor, TEXT("PlayTimeLedger"), true))
+    {
+        return false;
+    }
+    if (!Ledger)
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger is not enabled by config file"));
+        return false;
+    }
+    FPlayTimeLedgerCommands::Run(*Ledger, Cursor);
+    return true;
+}

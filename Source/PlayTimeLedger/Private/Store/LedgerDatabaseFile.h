@@ -1,0 +1,17 @@
+// The file side of a SQLite ledger: the folder it lives in and setting an unreadable file aside
+// (with its journal files) under "<name>.corrupt-<UTC time>" so a new one can start.
+#pragma once
+
+#include "Strings/String.h"
+
+struct FLedgerDatabaseFile
+{
+    // ":memory:" names no file.
+    static bool IsMemory(const FString& Path);
+    // Creates every missing folder up to the one that holds Path. False, with the reason, when one
+    // cannot be made (a file in the way, no permission, a read-only file system).
+    static bool CreateFolders(const FString& Path, FString& OutError);
+    // Renames Path, and its -wal and -shm files when present, to the same name plus
+    // ".corrupt-2026-12-31T18:00:00Z" (and a number when that name is taken). Answers the new name.
+    static bool MoveAside(const FString& Path, double UtcSeconds, FString& OutMovedTo, FString& OutError);
+};

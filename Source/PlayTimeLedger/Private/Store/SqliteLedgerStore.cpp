@@ -1,0 +1,318 @@
+#include "Store/SqliteLedgerStore.h"
+
+#include "PlayTimeLedgerLog.h"
+#include "Store/LedgerDatabaseFile.h"
+#include "Store/SqliteStatement.h"
+#include "Time/WallClock.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+constexpr const char* CreateSchemaSql = "CREATE TABLE IF NOT EXISTS ledger_users ("
+                                        " user_key TEXT PRIMARY KEY NOT NULL,"
+                                        " budget_minutes INTEGER,"
+                                        " limited INTEGER NOT NULL);"
+                                        "CREATE TABLE IF NOT EXISTS ledger_days ("
+                                        " user_key TEXT NOT NULL,"
+                                        " day TEXT NOT NULL,"
+                                        " played_seconds REAL NOT NULL DEFAULT 0,"
+                                        " bonus_minutes INTEGER NOT NULL DEFAULT 0,"
+                                        " PRIMARY KEY (user_key, day));"
+                                        "PRAGMA user_version = 1;";
+
+constexpr const char* AddToDaySql =
+    "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
+    " bonus_minutes = bonus_minutes + ?4";
+constexpr const char* SetUserSql = "INSERT INTO ledger_users (user_key, budget_minutes, limited) VALUES (?1, ?2, ?3)"
+                                   " ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3";
+constexpr const char* SelectUserSql = "SELECT budget_minutes, limited FROM ledger_users WHERE user_key = ?1";
+constexpr const char* SelectDaySql =
+    "SELECT played_seconds, bonus_minutes FROM ledger_days WHERE user_key = ?1 AND day = ?2";
+constexpr const char* SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
+                                      " WHERE user_key = ?1 ORDER BY day DESC LIMIT ?2";
+
+// A stored day whose key does not read as a day is skipped rather than shown as 1970-01-01.
+bool ReadDayRow(const FSqliteStatement& Row, FPlayTimeLedgerDay& OutDay)
+{
+    if (!FCalendarDay::Parse(*Row.ColumnText(0), OutDay.Day))
+    {
+        return false;
+    }
+    OutDay.PlayedSeconds = Row.ColumnDouble(1);
+    OutDay.BonusMinutes = static_cast<int32>(Row.ColumnInt(2));
+    return true;
+}
+} // namespace
+
+FSqliteLedgerStore::FSqliteLedgerStore(const FString& InPath) : Path(InPath) {}
+
+FSqliteLedgerStore::~FSqliteLedgerStore()
+{
+    Close();
+}
+
+FString FSqliteLedgerStore::Describe() const
+{
+    return FString(TEXT("SQLite file ")) + Path;
+}
+
+void FSqliteLedgerStore::Close()
+{
+    sqlite3_close_v2(Database);
+    Database = nullptr;
+}
+
+bool FSqliteLedgerStore::Open(FString& OutError)
+{
+    if (Database)
+    {
+        return true;
+    }
+    EOpenResult Result = bMoveAsideOnOpen ? EOpenResult::Unreadable : TryOpen(OutError);
+    if (Result != EOpenResult::Unreadable)
+    {
+        return Result == EOpenResult::Opened;
+    }
+    bMoveAsideOnOpen = false;
+    FString MovedTo;
+    FString MoveError;
+    if (FLedgerDatabaseFile::IsMemory(Path) ||
+        !FLedgerDatabaseFile::MoveAside(Path, FWallClock::UtcSeconds(), MovedTo, MoveError))
+    {
+        OutError = MoveError.IsEmpty() ? OutError : MoveError;
+        return false;
+    }
+    CORE_LOG(LogPlayTimeLedger, Warning,
+             TEXT("PlayTimeLedger: %s could not be read (%s); moved aside to %s, a new file starts"), *Path, *OutError,
+             *MovedTo);
+    Result = TryOpen(OutError);
+    return Result == EOpenResult::Opened;
+}
+
+FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
+{
+    const bool bMemory = FLedgerDatabaseFile::IsMemory(Path);
+    if (!bMemory && !FLedgerDatabaseFile::CreateFolders(Path, OutError))
+    {
+        return EOpenResult::Failed;
+    }
+    const int32 OpenResult = sqlite3_open_v2(Path.ToUtf8().Get(), &Database,
+                                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (OpenResult != SQLITE_OK)
+    {
+        OutError = TakeError(OpenResult);
+        Close();
+        return IsUnreadable(OpenResult) ? EOpenResult::Unreadable : EOpenResult::Failed;
+    }
+    sqlite3_busy_timeout(Database, BusyTimeoutMilliseconds);
+    if (!PrepareSchema(OutError))
+    {
+        const bool bUnreadable = bMoveAsideOnOpen;
+        bMoveAsideOnOpen = false;
+        Close();
+        return bUnreadable ? EOpenResult::Unreadable : EOpenResult::Failed;
+    }
+    return EOpenResult::Opened;
+}
+
+bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
+{
+    // Reading the version is the first read of the file: a file that is no database fails here.
+    FSqliteStatement Version(Database, "PRAGMA user_version");
+    const int32 VersionResult = Version.Step();
+    if (VersionResult != SQLITE_ROW)
+    {
+        OutError = TakeError(VersionResult);
+        return false;
+    }
+    const int64 StoredVersion = Version.ColumnInt(0);
+    if (StoredVersion > SchemaVersion)
+    {
+        OutError = FString::Printf(TEXT("schema version %lld is newer than this program's %d"),
+                                   static_cast<long long>(StoredVersion), SchemaVersion);
+        return false;
+    }
+    if (!Execute("PRAGMA journal_mode = WAL", OutError))
+    {
+        return false;
+    }
+    return StoredVersion == SchemaVersion || Execute(CreateSchemaSql, OutError);
+}
+
+bool FSqliteLedgerStore::Execute(const char* Sql, FString& OutError)
+{
+    const int32 Result = sqlite3_exec(Database, Sql, nullptr, nullptr, nullptr);
+    if (Result != SQLITE_OK)
+    {
+        OutError = TakeError(Result);
+        return false;
+    }
+    return true;
+}
+
+bool FSqliteLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
+                                  FString& OutError)
+{
+    OutSnapshot = FLedgerUserSnapshot();
+    OutSnapshot.Requested.Day = Day;
+    if (!Database && !Open(OutError))
+    {
+        return false;
+    }
+
+    FSqliteStatement User(Database, SelectUserSql);
+    User.Bind(1, UserKey);
+    int32 Result = User.Step();
+    if (Result == SQLITE_ROW)
+    {
+        FPlayTimeLedgerUserSettings Settings;
+        if (!User.IsColumnNull(0))
+        {
+            Settings.BudgetMinutes = static_cast<int32>(User.ColumnInt(0));
+        }
+        Settings.bLimited = User.ColumnInt(1) != 0;
+        OutSnapshot.Settings = Settings;
+    }
+    else if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError(Result);
+        return false;
+    }
+
+    FSqliteStatement Requested(Database, SelectDaySql);
+    Requested.Bind(1, UserKey);
+    Requested.Bind(2, Day.ToString());
+    Result = Requested.Step();
+    if (Result == SQLITE_ROW)
+    {
+        OutSnapshot.Requested.PlayedSeconds = Requested.ColumnDouble(0);
+        OutSnapshot.Requested.BonusMinutes = static_cast<int32>(Requested.ColumnInt(1));
+    }
+    else if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError(Result);
+        return false;
+    }
+
+    TArray<FPlayTimeLedgerDay> Latest;
+    if (!ReadHistory(UserKey, 1, Latest, OutError))
+    {
+        return false;
+    }
+    if (!Latest.IsEmpty())
+    {
+        OutSnapshot.Latest = Latest[0];
+    }
+    return true;
+}
+
+bool FSqliteLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
+                                     FString& OutError)
+{
+    OutDays.Reset();
+    if (!Database && !Open(OutError))
+    {
+        return false;
+    }
+    FSqliteStatement Days(Database, SelectDaysSql);
+    Days.Bind(1, UserKey);
+    Days.Bind(2, static_cast<int64>(NumDays));
+    int32 Result = SQLITE_ROW;
+    while ((Result = Days.Step()) == SQLITE_ROW)
+    {
+        FPlayTimeLedgerDay Day;
+        if (ReadDayRow(Days, Day))
+        {
+            OutDays.Add(Day);
+        }
+    }
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError(Result);
+        OutDays.Reset();
+        return false;
+    }
+    return true;
+}
+
+bool FSqliteLedgerStore::Apply(const FLedgerBatch& Batch, FString& OutError)
+{
+    if (!Database && !Open(OutError))
+    {
+        return false;
+    }
+    // IMMEDIATE takes the write lock up front, so a second process waits (busy timeout) instead of
+    // failing half way.
+    if (!Execute("BEGIN IMMEDIATE", OutError))
+    {
+        return false;
+    }
+    if (ApplyIncrements(Batch, OutError) && ApplySettings(Batch, OutError) && Execute("COMMIT", OutError))
+    {
+        return true;
+    }
+    sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool FSqliteLedgerStore::ApplyIncrements(const FLedgerBatch& Batch, FString& OutError)
+{
+    for (const FLedgerIncrement& Increment : Batch.Increments)
+    {
+        FSqliteStatement Add(Database, AddToDaySql);
+        Add.Bind(1, *Increment.UserKey);
+        Add.Bind(2, Increment.Amount.Day.ToString());
+        Add.Bind(3, Increment.Amount.PlayedSeconds);
+        Add.Bind(4, static_cast<int64>(Increment.Amount.BonusMinutes));
+        const int32 Result = Add.Step();
+        if (Result != SQLITE_DONE)
+        {
+            OutError = TakeError(Result);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutError)
+{
+    for (const FLedgerSettingsChange& Change : Batch.Settings)
+    {
+        FSqliteStatement Set(Database, SetUserSql);
+        Set.Bind(1, *Change.UserKey);
+        if (Change.Settings.BudgetMinutes.IsSet())
+        {
+            Set.Bind(2, static_cast<int64>(Change.Settings.BudgetMinutes.GetValue()));
+        }
+        else
+        {
+            Set.BindNull(2);
+        }
+        Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
+        const int32 Result = Set.Step();
+        if (Result != SQLITE_DONE)
+        {
+            OutError = TakeError(Result);
+            return false;
+        }
+    }
+    return true;
+}
+
+FString FSqliteLedgerStore::TakeError(int32 ResultCode)
+{
+    if (IsUnreadable(ResultCode))
+    {
+        bMoveAsideOnOpen = true;
+    }
+    const char* Message = Database ? sqlite3_errmsg(Database) : sqlite3_errstr(ResultCode);
+    return FString::FromUtf8(Message);
+}
+
+bool FSqliteLedgerStore::IsUnreadable(int32 ResultCode)
+{
+    const int32 Primary = ResultCode & 0xff;
+    return Primary == SQLITE_NOTADB || Primary == SQLITE_CORRUPT;
+}

@@ -1,0 +1,55 @@
+// FSqliteLedgerStore: the ledger's store in one SQLite file (or ":memory:"). One row per user (budget,
+// limit) and one per user and day (played seconds, bonus minutes); a day is its text key
+// "2026-12-31", so days sort as text. The schema version lives in PRAGMA user_version; the file runs
+// in WAL mode with a busy timeout, so several game processes can share it and their increments add up.
+//
+// A file that is not a database, or that SQLite finds corrupt, is moved aside with a Warning naming
+// the new name and SQLite's message, and a new file is started. Writer thread only.
+#pragma once
+
+#include "Store/LedgerStore.h"
+
+struct sqlite3;
+
+class FSqliteLedgerStore : public ILedgerStore
+{
+public:
+    static constexpr int32 SchemaVersion = 1;
+    static constexpr int32 BusyTimeoutMilliseconds = 2000;
+
+    // Relative paths are taken from the working directory.
+    explicit FSqliteLedgerStore(const FString& InPath);
+    ~FSqliteLedgerStore() override;
+
+    bool Open(FString& OutError) override;
+    bool IsOpen() const override { return Database != nullptr; }
+    void Close() override;
+    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
+                  FString& OutError) override;
+    bool Apply(const FLedgerBatch& Batch, FString& OutError) override;
+    bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
+                     FString& OutError) override;
+    FString Describe() const override;
+
+private:
+    enum class EOpenResult
+    {
+        Opened,
+        Unreadable, // not a database or corrupt: to be moved aside
+        Failed,
+    };
+
+    EOpenResult TryOpen(FString& OutError);
+    bool PrepareSchema(FString& OutError);
+    bool Execute(const char* Sql, FString& OutError);
+    bool ApplyIncrements(const FLedgerBatch& Batch, FString& OutError);
+    bool ApplySettings(const FLedgerBatch& Batch, FString& OutError);
+    // The connection's last error, and a note to set the file aside at the next Open when it says
+    // the file is unreadable.
+    FString TakeError(int32 ResultCode);
+    static bool IsUnreadable(int32 ResultCode);
+
+    const FString Path;
+    sqlite3* Database = nullptr;
+    bool bMoveAsideOnOpen = false;
+};

@@ -1,0 +1,123 @@
+// FPlayTimeLedger: a ready user record for the play-time service that counts, keeps and budgets each
+// user's play time, and the store it keeps them in. A game binds the service's factory to it:
+//
+//   if (FPlayTimeLedger* Ledger = FPlayTimeLedger::Get())
+//   {
+//       Service->OnRequestCreateUser.BindRaw(Ledger, &FPlayTimeLedger::CreateUserRecord);
+//   }
+//   ...every frame, while the user plays:  Ledger->NotifyActivity(*UserId);
+//
+// The PlayTimeLedger module makes the running ledger when [PlayTimeLedger] bEnabled=True and ends it
+// at shut-down; Get() answers it in between. Everything here runs on the game thread. The store is
+// used only by the ledger's writer thread: the game thread hands it the counted seconds every
+// FlushIntervalSeconds, when a record goes away and at shut-down, and waits on it only when a user
+// registers (the day is read once, with a short timeout) and for HISTORY.
+//
+// Shutdown (or the destructor) unregisters the users whose records it made from the service, since
+// their code goes away with this library, then writes what is left and waits for the write.
+#pragma once
+
+#include "Containers/Array.h"
+#include "Containers/Optional.h"
+#include "Online/UniqueNetId.h"
+#include "PlayTimeLedgerApi.h"
+#include "PlayTimeLedgerDay.h"
+#include "PlayTimeLedgerSettings.h"
+#include "PlayTimeLedgerTexts.h"
+#include "PlayTimeLedgerUser.h"
+#include "PlayTimeLedgerUserSettings.h"
+#include "Templates/SharedPointer.h"
+#include "Ticker/Ticker.h"
+#include "Time/LocalCalendar.h"
+
+class FPlayTimeLimitImpl;
+class FLedgerWriter;
+class ILedgerStore;
+struct FLedgerBatch;
+
+class PLAYTIMELEDGER_API FPlayTimeLedger
+{
+public:
+    // The ledger the module runs; null while the module is not loaded or not enabled.
+    static FPlayTimeLedger* Get();
+
+    // Opens the store that Settings names (on the writer thread) and starts flushing.
+    FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings);
+    // With a store of the caller's making, which the writer thread then owns.
+    FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
+                    const TSharedRef<ILedgerStore>& Store);
+    ~FPlayTimeLedger();
+    FPlayTimeLedger(const FPlayTimeLedger&) = delete;
+    // The store that Settings.Database names, not yet opened: the SQLite file (or ":memory:").
+    static TSharedRef<ILedgerStore> MakeStore(const FPlayTimeLedgerSettings& InSettings);
+    FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
+
+    // The service's factory: a new record for UserId, its day read from the store. Never null.
+    FPlayTimeLimitUser* CreateUserRecord(const FUniqueNetId& UserId);
+
+    // The game says the user is playing; without it for IdleTimeoutSeconds the user is idle.
+    void NotifyActivity(const FUniqueNetId& UserId);
+    void SetPaused(const FUniqueNetId& UserId, bool bPaused);
+    // For today only, kept; negative minutes cut today's time. False when UserId has no ledger record.
+    bool GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minutes);
+    // The user's own budget, kept; unset goes back to the INI's. False when UserId has no ledger record.
+    bool SetBudgetMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);
+    // Whether the limit applies to the user, kept. False when UserId has no ledger record.
+    bool SetTimeLimited(const FUniqueNetId& UserId, bool bLimited);
+    // Unset when the user has no record, no budget or no limit.
+    TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
+
+    // Up to NumDays stored days of the user, newest first, what this process has not yet written
+    // included. Waits for the writer thread (a short timeout); false when it did not answer.
+    bool ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays);
+
+    // Hands everything counted so far to the writer thread now.
+    void Flush();
+    // Unregisters this ledger's users from the service, writes what is left and waits for it. Also
+    // run by the destructor; a second call does nothing.
+    void Shutdown();
+
+    FPlayTimeLedgerUser* FindUser(const FUniqueNetId& UserId);
+    const FPlayTimeLedgerUser* FindUser(const FUniqueNetId& UserId) const;
+    // Registration order; a record that goes away leaves the list at once.
+    const TArray<FPlayTimeLedgerUser*>& GetUsers() const { return Users; }
+    const FPlayTimeLedgerSettings& GetSettings() const { return *Settings; }
+    const FLocalCalendar& GetCalendar() const { return Calendar; }
+    FPlayTimeLimitImpl& GetService() const { return Service; }
+
+    // Replaces the default texts of every record; see PlayTimeLedgerTexts.h.
+    FOnBuildLedgerTexts OnBuildTexts;
+
+private:
+    friend class FPlayTimeLedgerUser;
+    friend class FPlayTimeLedgerModule;
+
+    static void SetRunning(FPlayTimeLedger* Ledger);
+    void Start();
+
+    bool TickFlush(float DeltaTime);
+    void QueueIncrement(const TSharedRef<const FString>& UserKey, const FPlayTimeLedgerDay& Increment);
+    void QueueSettings(const TSharedRef<const FString>& UserKey, const FPlayTimeLedgerUserSettings& UserSettings);
+    void OnRecordGone(FPlayTimeLedgerUser& Record);
+    // Whether the exit request for this user and day is still to be made; marks it made.
+    bool TakeExitRequest(const FString& UserKey, const FCalendarDay& Day);
+
+    FPlayTimeLimitImpl& Service;
+    // Shared with the records, which may outlive the ledger when game code holds them.
+    const TSharedRef<const FPlayTimeLedgerSettings> Settings;
+    const FLocalCalendar Calendar;
+    TSharedRef<FLedgerWriter> Writer;
+    FTSTicker::FDelegateHandle FlushTickerHandle;
+    double NextFlushTime = 0.0;
+    bool bShutDown = false;
+
+    TArray<FPlayTimeLedgerUser*> Users;
+    // Handed to the writer at the next flush; its storage is kept from flush to flush.
+    TSharedRef<FLedgerBatch> Pending;
+    struct FExitRequest
+    {
+        FString UserKey;
+        FCalendarDay Day;
+    };
+    TArray<FExitRequest> ExitRequests;
+};

@@ -1,0 +1,48 @@
+// FPlayTimeLedgerSettings: the keys of section [PlayTimeLedger] of the engine INI, read once when the
+// ledger starts. Absent keys keep the defaults below; a key whose value does not read (or is out of
+// range) keeps its default too, with one Warning naming the key and what was expected.
+//
+//   [PlayTimeLedger]
+//   bEnabled=True
+//   Database=Saved/PlayTimeLedger.db     ; ":memory:" keeps nothing across runs
+//   DailyMinutes=120                     ; MondayMinutes ... SundayMinutes override it
+//   DayStartsAt=04:00
+//   UtcOffsetMinutes=60                  ; absent: the machine's local zone
+#pragma once
+
+#include "Config/ConfigCacheIni.h"
+#include "Containers/Optional.h"
+#include "PlayTimeLedgerApi.h"
+#include "Strings/String.h"
+#include "Time/CalendarDay.h"
+#include "Time/LocalCalendar.h"
+
+struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
+{
+    static constexpr int32 MaxBudgetMinutes = 24 * 60;
+
+    bool bEnabled = false;
+    // Relative paths are under the working directory; the folder is created.
+    FString Database = FString(TEXT("Saved/PlayTimeLedger.db"));
+    // No NotifyActivity for this long makes a user idle; 0: never idle.
+    double IdleTimeoutSeconds = 300.0;
+    // A longer gap between two check passes (a hitch, a suspended process) counts only this much.
+    double MaxCountedGapSeconds = 5.0;
+    double FlushIntervalSeconds = 30.0;
+    int32 DayStartsAtMinutes = FLocalCalendar::DefaultDayStartsAtMinutes;
+    // Unset: the machine's local zone.
+    TOptional<int32> UtcOffsetMinutes;
+    // For users who have no setting of their own yet.
+    bool bLimitedByDefault = true;
+    // Unset: no budget, the service's tiers alone.
+    TOptional<int32> DailyMinutes;
+    // Indexed by EDayOfWeek; a set day overrides DailyMinutes.
+    TOptional<int32> WeekdayMinutes[7];
+    bool bRequestExitWhenSpent = false;
+
+    static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
+
+    FLocalCalendar MakeCalendar() const;
+    // The INI's budget for a day; a user's own budget wins over it.
+    TOptional<int32> GetConfiguredBudget(EDayOfWeek DayOfWeek) const;
+};

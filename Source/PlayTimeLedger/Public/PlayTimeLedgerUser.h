@@ -1,0 +1,109 @@
+// FPlayTimeLedgerUser: the user record that FPlayTimeLedger::CreateUserRecord gives the play-time
+// service. It counts the seconds a user plays from one check pass to the next (not while idle or
+// paused, a long gap only up to MaxCountedGapSeconds), adds earlier sessions of the same day read
+// from the store, answers the service's queries from the day's budget and the service's tier table,
+// and keeps its three texts current. The ledger writes what it counts; game code reads it:
+//
+//   if (const FPlayTimeLedgerUser* Record = Ledger->FindUser(*UserId))
+//   {
+//       const TOptional<int32> Left = Record->GetMinutesLeftToday();
+//   }
+//
+// Game thread only. The record never goes back to an earlier day than the latest one stored for
+// its user, so setting the wall clock back keeps counting into that day. Tick allocates nothing
+// unless the texts change (once a minute at most) or the day rolls over.
+#pragma once
+
+#include "Containers/Optional.h"
+#include "PlayTimeLedgerApi.h"
+#include "PlayTimeLedgerDay.h"
+#include "PlayTimeLedgerTexts.h"
+#include "PlayTimeLedgerUserSettings.h"
+#include "PlayTimeLimitUser.h"
+#include "Strings/String.h"
+#include "Templates/SharedPointer.h"
+#include "Time/CalendarDay.h"
+#include "Time/LocalCalendar.h"
+
+#include <atomic>
+
+class FPlayTimeLedger;
+class FPlayTimeLimitImpl;
+struct FLedgerUserRead;
+struct FPlayTimeLedgerSettings;
+
+class PLAYTIMELEDGER_API FPlayTimeLedgerUser : public FPlayTimeLimitUser
+{
+public:
+    // The ledger makes records; the stored day and settings come from Read once it is answered.
+    FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
+                        const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerUserRead>& Read);
+    FPlayTimeLedgerUser(const FPlayTimeLedgerUser&) = delete;
+    FPlayTimeLedgerUser& operator=(const FPlayTimeLedgerUser&) = delete;
+    // Hands what is not yet written to the ledger, which writes it on its writer thread.
+    ~FPlayTimeLedgerUser() override;
+
+    void Tick() override;
+    bool HasTimeLimit() const override;
+    int32 GetPlayTimeMinutes() const override;
+    float GetRewardRate() const override;
+
+    // "Local:Ann": the id's type and text, the record's key in the store.
+    const FString& GetUserKey() const { return *UserKey; }
+    const FCalendarDay& GetDay() const { return Today.Day; }
+    // Stored and counted, earlier sessions of the day included.
+    double GetPlayedSecondsToday() const { return Today.PlayedSeconds; }
+    int32 GetBonusMinutesToday() const { return Today.BonusMinutes; }
+    const FPlayTimeLedgerUserSettings& GetSettings() const { return Settings; }
+    // The user's own budget, else the INI's for the day; unset when there is none.
+    TOptional<int32> GetBudgetMinutes() const;
+    // Unset when the user has no budget or no limit; never below zero.
+    TOptional<int32> GetMinutesLeftToday() const;
+    bool IsIdle() const;
+    bool IsPaused() const { return bPaused; }
+
+private:
+    friend class FPlayTimeLedger;
+
+    void NotifyActivity();
+    void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    void GrantBonusMinutes(int32 Minutes);
+    void SetSettings(const FPlayTimeLedgerUserSettings& InSettings);
+    // The ledger is going away first: nothing more is handed to it.
+    void Detach() { Ledger = nullptr; }
+    // Hands the unsent seconds and bonus of the current day to the ledger.
+    void HandOverUnsent();
+
+    void ApplyRead(const FLedgerUserRead& Read);
+    void CountSince(double Now);
+    void FollowCalendar(double UtcNow);
+    void StartDay(const FCalendarDay& Day);
+    void RefreshTexts();
+    void RequestExitWhenSpent();
+    bool IsIdleAt(double Now) const;
+
+    FPlayTimeLedger* Ledger;
+    FPlayTimeLimitImpl& Service;
+    const TSharedRef<const FPlayTimeLedgerSettings> Config;
+    const FLocalCalendar Calendar;
+    const TSharedRef<const FString> UserKey;
+    // Until the store's answer arrived: kept, and looked at (one atomic load) in Tick.
+    TSharedPtr<FLedgerUserRead> PendingRead;
+
+    FPlayTimeLedgerUserSettings Settings;
+    FPlayTimeLedgerDay Today;
+    // Counted or granted for Today and not yet handed to the ledger.
+    double UnsentSeconds = 0.0;
+    int32 UnsentBonusMinutes = 0;
+    // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
+    double CalendarDayStartUtc = 0.0;
+    double CalendarDayEndUtc = 0.0;
+
+    double LastCountTime = 0.0;
+    double LastActivityTime = 0.0;
+    bool bPaused = false;
+    // Set once the exit request for Today was made (or found made by an earlier record).
+    bool bExitRequested = false;
+    // What the texts were built from; unset until the first Tick.
+    TOptional<FPlayTimeLedgerTextState> ShownTextState;
+};
