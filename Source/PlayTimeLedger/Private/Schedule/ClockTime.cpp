@@ -38,6 +38,16 @@ TOptional<int32> ParseClockTime(const TCHAR* Text, int32 Count, FString& OutErro
     return MinuteOfDay;
 }
 
+int64 LocalDayOf(int64 LocalSeconds)
+{
+    return (LocalSeconds >= 0 ? LocalSeconds : LocalSeconds - SecondsPerDay + 1) / SecondsPerDay;
+}
+
+int32 LocalMinuteOf(int64 LocalSeconds)
+{
+    return static_cast<int32>((LocalSeconds - LocalDayOf(LocalSeconds) * SecondsPerDay) / 60);
+}
+
 FString FormatClockTime(int32 MinuteOfDay)
 {
     const int32 Minute = (MinuteOfDay % MinutesPerDay + MinutesPerDay) % MinutesPerDay;

@@ -16,5 +16,10 @@ inline constexpr int64 SecondsPerDay = 24 * 60 * 60;
 // Reads exactly Count code units: one or two hour digits, ':', two minute digits, from 00:00 to
 // 24:00. Unset, with a reason in OutError, for anything else.
 TOptional<int32> ParseClockTime(const TCHAR* Text, int32 Count, FString& OutError);
+// Local seconds count from 1970-01-01 00:00 of the local calendar; these split them into the day
+// (days since 1970-01-01, negative before) and the minute of that day.
+int64 LocalDayOf(int64 LocalSeconds);
+int32 LocalMinuteOf(int64 LocalSeconds);
+
 // "HH:MM" of a minute of the day, taken modulo a day (so 1440 reads "00:00").
 FString FormatClockTime(int32 MinuteOfDay);

@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-namespace
-{
-int64 FloorDiv(int64 Value, int64 Divisor)
-{
-    return (Value >= 0 ? Value : Value - Divisor + 1) / Divisor;
-}
-} // namespace
-
 FWeekWindows::FWeekWindows()
 {
     std::fill(Days, Days + NumWeekdays, FDayWindows::Any());
@@ -24,7 +16,7 @@ FWeekWindows::FWeekWindows()
 // so a stretch that reaches the end of the eighth day means the week is open throughout.
 FWindowState FWeekWindows::Evaluate(int64 LocalSeconds) const
 {
-    const int64 Today = FloorDiv(LocalSeconds, SecondsPerDay);
+    const int64 Today = LocalDayOf(LocalSeconds);
     const int64 HorizonEnd = (Today + 8) * SecondsPerDay;
     bool bHaveStretch = false;
     int64 StretchStart = 0;
