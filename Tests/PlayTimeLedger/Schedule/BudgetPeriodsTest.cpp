@@ -1,15 +1,16 @@
 #include "Schedule/BudgetPeriods.h"
 
-#include "Schedule/CivilDate.h"
+#include "Platform/Core/Strings/StringPrinters.h"
+
 #include "Strings/String.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-int64 Day(int32 Year, int32 Month, int32 DayOfMonth)
+FCalendarDay Day(int32 Year, int32 Month, int32 DayOfMonth)
 {
-    return DayNumberFromDate({Year, Month, DayOfMonth});
+    return FCalendarDay{Year, Month, DayOfMonth};
 }
 } // namespace
 
@@ -17,28 +18,27 @@ TEST(BudgetPeriodsTest, WeeksStartOnTheChosenWeekdayAndMonthsOnTheirFirst)
 {
     const struct
     {
-        int64 Today;
-        EWeekday WeekStartsOn;
-        int64 WeekStart;
-        int64 MonthStart;
+        FCalendarDay Today;
+        EDayOfWeek WeekStartsOn;
+        FCalendarDay WeekStart;
+        FCalendarDay MonthStart;
     } Cases[] = {
         // 2026-12-28 is a Monday, 2027-01-03 a Sunday.
-        {Day(2026, 12, 28), EWeekday::Monday, Day(2026, 12, 28), Day(2026, 12, 1)},
-        {Day(2027, 1, 3), EWeekday::Monday, Day(2026, 12, 28), Day(2027, 1, 1)},
-        {Day(2027, 1, 4), EWeekday::Monday, Day(2027, 1, 4), Day(2027, 1, 1)},
-        {Day(2027, 1, 2), EWeekday::Sunday, Day(2026, 12, 27), Day(2027, 1, 1)},
-        {Day(2027, 1, 3), EWeekday::Sunday, Day(2027, 1, 3), Day(2027, 1, 1)},
-        {Day(2026, 2, 28), EWeekday::Saturday, Day(2026, 2, 28), Day(2026, 2, 1)},
-        {Day(2026, 3, 1), EWeekday::Monday, Day(2026, 2, 23), Day(2026, 3, 1)},
-        {Day(2028, 2, 29), EWeekday::Monday, Day(2028, 2, 28), Day(2028, 2, 1)},
-        {Day(1969, 12, 31), EWeekday::Thursday, Day(1969, 12, 25), Day(1969, 12, 1)},
+        {Day(2026, 12, 28), EDayOfWeek::Monday, Day(2026, 12, 28), Day(2026, 12, 1)},
+        {Day(2027, 1, 3), EDayOfWeek::Monday, Day(2026, 12, 28), Day(2027, 1, 1)},
+        {Day(2027, 1, 4), EDayOfWeek::Monday, Day(2027, 1, 4), Day(2027, 1, 1)},
+        {Day(2027, 1, 2), EDayOfWeek::Sunday, Day(2026, 12, 27), Day(2027, 1, 1)},
+        {Day(2027, 1, 3), EDayOfWeek::Sunday, Day(2027, 1, 3), Day(2027, 1, 1)},
+        {Day(2026, 2, 28), EDayOfWeek::Saturday, Day(2026, 2, 28), Day(2026, 2, 1)},
+        {Day(2026, 3, 1), EDayOfWeek::Monday, Day(2026, 2, 23), Day(2026, 3, 1)},
+        {Day(2028, 2, 29), EDayOfWeek::Monday, Day(2028, 2, 28), Day(2028, 2, 1)},
+        {Day(1969, 12, 31), EDayOfWeek::Thursday, Day(1969, 12, 25), Day(1969, 12, 1)},
     };
     for (const auto& Case : Cases)
     {
-        SCOPED_TRACE(testing::Message() << "day " << Case.Today << " week from "
-                                        << FString(WeekdayName(Case.WeekStartsOn)).ToUtf8().Get());
-        EXPECT_EQ(FirstDayOfWeek(Case.Today, Case.WeekStartsOn), Case.WeekStart);
-        EXPECT_EQ(FirstDayOfMonth(Case.Today), Case.MonthStart);
+        SCOPED_TRACE(Case.Today.ToString().ToUtf8().Get());
+        EXPECT_EQ(FirstDayOfWeek(Case.Today, Case.WeekStartsOn).ToString(), Case.WeekStart.ToString());
+        EXPECT_EQ(FirstDayOfMonth(Case.Today).ToString(), Case.MonthStart.ToString());
     }
 }
 

@@ -1,9 +1,9 @@
 // Builders shared by the schedule tests: local seconds of a calendar moment and windows from text.
 #pragma once
 
-#include "Schedule/CivilDate.h"
 #include "Schedule/ClockTime.h"
 #include "Schedule/DayWindows.h"
+#include "Time/CalendarDay.h"
 
 #include "Platform/Core/Strings/StringPrinters.h"
 
@@ -12,7 +12,7 @@
 // Local seconds of Year-Month-Day Hour:Minute:Second.
 inline int64 LocalAt(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute, int32 Second = 0)
 {
-    return DayNumberFromDate({Year, Month, Day}) * SecondsPerDay + Hour * 3600 + Minute * 60 + Second;
+    return FCalendarDay{Year, Month, Day}.ToDaysSinceEpoch() * SecondsPerDay + Hour * 3600 + Minute * 60 + Second;
 }
 
 // Windows that the test knows to be valid.

@@ -1,6 +1,5 @@
 #include "Schedule/WeekWindows.h"
 
-#include "Schedule/WindowPlan.h"
 #include "ScheduleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +13,12 @@ int64 WeekAt(int32 DayOfWeek, int32 Hour, int32 Minute, int32 Second = 0)
 }
 
 // Every day set to EveryDay, then the weekdays listed in Overrides ("Friday=20:00-01:00").
-FWeekWindows WeekOf(const TCHAR* EveryDay, std::initializer_list<std::pair<EWeekday, const TCHAR*>> Overrides = {})
+FWeekWindows WeekOf(const TCHAR* EveryDay, std::initializer_list<std::pair<EDayOfWeek, const TCHAR*>> Overrides = {})
 {
     FWeekWindows Week;
-    for (int32 Index = 0; Index < NumWeekdays; ++Index)
+    for (int32 Index = 0; Index < NumDaysOfWeek; ++Index)
     {
-        Week.SetDay(static_cast<EWeekday>(Index), WindowsOf(EveryDay));
+        Week.SetDay(static_cast<EDayOfWeek>(Index), WindowsOf(EveryDay));
     }
     for (const auto& [Day, Text] : Overrides)
     {
@@ -36,13 +35,13 @@ TEST(WeekWindowsTest, OpenOrClosedAndTheNextChangeAtEachEdge)
     using enum EWindowState;
     const FWeekWindows SchoolDays = WeekOf(TEXT("07:00-21:00"));
     const FWeekWindows FridayLate =
-        WeekOf(TEXT("none"), {{EWeekday::Friday, TEXT("20:00-01:00")}, {EWeekday::Saturday, TEXT("10:00-12:00")}});
+        WeekOf(TEXT("none"), {{EDayOfWeek::Friday, TEXT("20:00-01:00")}, {EDayOfWeek::Saturday, TEXT("10:00-12:00")}});
     const FWeekWindows SplitDay = WeekOf(TEXT("07:00-12:00,14:00-21:00"));
-    const FWeekWindows NoSunday = WeekOf(TEXT("any"), {{EWeekday::Sunday, TEXT("none")}});
-    const FWeekWindows Joined = WeekOf(TEXT("none"), {{EWeekday::Friday, TEXT("20:00-01:00")},
-                                                      {EWeekday::Saturday, TEXT("00:30-10:00")},
-                                                      {EWeekday::Monday, TEXT("20:00-24:00")},
-                                                      {EWeekday::Tuesday, TEXT("00:00-02:00")}});
+    const FWeekWindows NoSunday = WeekOf(TEXT("any"), {{EDayOfWeek::Sunday, TEXT("none")}});
+    const FWeekWindows Joined = WeekOf(TEXT("none"), {{EDayOfWeek::Friday, TEXT("20:00-01:00")},
+                                                      {EDayOfWeek::Saturday, TEXT("00:30-10:00")},
+                                                      {EDayOfWeek::Monday, TEXT("20:00-24:00")},
+                                                      {EDayOfWeek::Tuesday, TEXT("00:00-02:00")}});
     const struct
     {
         const char* Name;
@@ -96,23 +95,23 @@ TEST(WindowPlanTest, UserWeekdayThenUserEveryDayThenDefaultsWeekdayThenDefaultsE
 {
     FWindowPlan Defaults;
     Defaults.Set(WindowsOf(TEXT("07:00-21:00")), {});
-    Defaults.Set(WindowsOf(TEXT("09:00-22:00")), EWeekday::Saturday);
+    Defaults.Set(WindowsOf(TEXT("09:00-22:00")), EDayOfWeek::Saturday);
     FWindowPlan User;
-    User.Set(WindowsOf(TEXT("none")), EWeekday::Monday);
+    User.Set(WindowsOf(TEXT("none")), EDayOfWeek::Monday);
 
-    FWeekWindows Week = FWindowPlan::Resolve(User, Defaults);
-    EXPECT_EQ(Week.GetDay(EWeekday::Monday).ToString(), FString(TEXT("none")));
-    EXPECT_EQ(Week.GetDay(EWeekday::Tuesday).ToString(), FString(TEXT("07:00-21:00")));
-    EXPECT_EQ(Week.GetDay(EWeekday::Saturday).ToString(), FString(TEXT("09:00-22:00")));
+    FWeekWindows Week = FWeekWindows::Resolve(User, Defaults);
+    EXPECT_EQ(Week.GetDay(EDayOfWeek::Monday).ToString(), FString(TEXT("none")));
+    EXPECT_EQ(Week.GetDay(EDayOfWeek::Tuesday).ToString(), FString(TEXT("07:00-21:00")));
+    EXPECT_EQ(Week.GetDay(EDayOfWeek::Saturday).ToString(), FString(TEXT("09:00-22:00")));
 
     User.Set(WindowsOf(TEXT("08:00-20:00")), {});
-    User.Set(WindowsOf(TEXT("10:00-11:00")), EWeekday::Sunday);
-    Week = FWindowPlan::Resolve(User, Defaults);
-    EXPECT_EQ(Week.GetDay(EWeekday::Monday).ToString(), FString(TEXT("08:00-20:00")))
+    User.Set(WindowsOf(TEXT("10:00-11:00")), EDayOfWeek::Sunday);
+    Week = FWeekWindows::Resolve(User, Defaults);
+    EXPECT_EQ(Week.GetDay(EDayOfWeek::Monday).ToString(), FString(TEXT("08:00-20:00")))
         << "setting every day drops the weekdays set before";
-    EXPECT_EQ(Week.GetDay(EWeekday::Saturday).ToString(), FString(TEXT("08:00-20:00")));
-    EXPECT_EQ(Week.GetDay(EWeekday::Sunday).ToString(), FString(TEXT("10:00-11:00")));
+    EXPECT_EQ(Week.GetDay(EDayOfWeek::Saturday).ToString(), FString(TEXT("08:00-20:00")));
+    EXPECT_EQ(Week.GetDay(EDayOfWeek::Sunday).ToString(), FString(TEXT("10:00-11:00")));
 
-    Week = FWindowPlan::Resolve(FWindowPlan(), FWindowPlan());
-    EXPECT_EQ(Week.GetDay(EWeekday::Wednesday).ToString(), FString(TEXT("any")));
+    Week = FWeekWindows::Resolve(FWindowPlan(), FWindowPlan());
+    EXPECT_EQ(Week.GetDay(EDayOfWeek::Wednesday).ToString(), FString(TEXT("any")));
 }

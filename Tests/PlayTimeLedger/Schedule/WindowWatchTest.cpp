@@ -1,7 +1,7 @@
 #include "Schedule/WindowWatch.h"
 
-#include "ScheduleTestSupport.h"
 #include "Schedule/WindowPlan.h"
+#include "ScheduleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ FWeekWindows EveryDay(const TCHAR* Text)
 {
     FWindowPlan Plan;
     Plan.Set(WindowsOf(Text), {});
-    return FWindowPlan::Resolve(Plan, FWindowPlan());
+    return FWeekWindows::Resolve(Plan, FWindowPlan());
 }
 
 // Sets TZ for one test and puts the old value back.

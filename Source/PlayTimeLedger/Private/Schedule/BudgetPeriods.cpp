@@ -1,7 +1,5 @@
 #include "Schedule/BudgetPeriods.h"
 
-#include "Schedule/CivilDate.h"
-
 #include <algorithm>
 
 const TCHAR* BudgetPeriodName(EBudgetPeriod Period)
@@ -18,18 +16,15 @@ const TCHAR* BudgetPeriodName(EBudgetPeriod Period)
     return TEXT("today");
 }
 
-int64 FirstDayOfWeek(int64 DayNumber, EWeekday WeekStartsOn)
+FCalendarDay FirstDayOfWeek(const FCalendarDay& Day, EDayOfWeek WeekStartsOn)
 {
-    const int32 DaysIntoWeek =
-        (static_cast<int32>(WeekdayOfDay(DayNumber)) - static_cast<int32>(WeekStartsOn) + NumWeekdays) % NumWeekdays;
-    return DayNumber - DaysIntoWeek;
+    const int32 DaysIntoWeek = (static_cast<int32>(Day.GetDayOfWeek()) - static_cast<int32>(WeekStartsOn) + 7) % 7;
+    return FCalendarDay::FromDaysSinceEpoch(Day.ToDaysSinceEpoch() - DaysIntoWeek);
 }
 
-int64 FirstDayOfMonth(int64 DayNumber)
+FCalendarDay FirstDayOfMonth(const FCalendarDay& Day)
 {
-    FCivilDate Date = DateFromDayNumber(DayNumber);
-    Date.Day = 1;
-    return DayNumberFromDate(Date);
+    return FCalendarDay{Day.Year, Day.Month, 1};
 }
 
 FMinutesLeft LeastMinutesLeft(const TOptional<int32>& Today, const TOptional<int32>& Week,

@@ -1,16 +1,16 @@
 // The three periods a budget can cap (today, this week, this month), where each starts, and which
 // of them leaves the least time.
 //
-//   const int64 WeekStart = FirstDayOfWeek(Today, EWeekday::Monday);
+//   const FCalendarDay WeekStart = FirstDayOfWeek(Today, EDayOfWeek::Monday);
 //   const FMinutesLeft Left = LeastMinutesLeft(TodayLeft, WeekLeft, MonthLeft); // "left 20 (week)"
 //
-// Days are the ledger's days (day numbers of its day keys), which already start at the reset hour,
-// so weeks and months start at the reset hour too.
+// Days are the ledger's days, which already start at the reset hour, so weeks and months start at
+// the reset hour too.
 #pragma once
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
-#include "Schedule/Weekday.h"
+#include "Time/CalendarDay.h"
 
 enum class EBudgetPeriod : uint8
 {
@@ -22,10 +22,10 @@ enum class EBudgetPeriod : uint8
 // "today", "week", "month".
 const TCHAR* BudgetPeriodName(EBudgetPeriod Period);
 
-// The latest day on or before DayNumber that is a WeekStartsOn.
-int64 FirstDayOfWeek(int64 DayNumber, EWeekday WeekStartsOn);
-// The first of DayNumber's month.
-int64 FirstDayOfMonth(int64 DayNumber);
+// The latest day on or before Day that is a WeekStartsOn.
+FCalendarDay FirstDayOfWeek(const FCalendarDay& Day, EDayOfWeek WeekStartsOn);
+// The first of Day's month.
+FCalendarDay FirstDayOfMonth(const FCalendarDay& Day);
 
 struct FMinutesLeft
 {

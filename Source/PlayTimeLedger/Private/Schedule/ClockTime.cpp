@@ -47,9 +47,3 @@ int32 LocalMinuteOf(int64 LocalSeconds)
 {
     return static_cast<int32>((LocalSeconds - LocalDayOf(LocalSeconds) * SecondsPerDay) / 60);
 }
-
-FString FormatClockTime(int32 MinuteOfDay)
-{
-    const int32 Minute = (MinuteOfDay % MinutesPerDay + MinutesPerDay) % MinutesPerDay;
-    return FString::Printf(TEXT("%02d:%02d"), Minute / 60, Minute % 60);
-}

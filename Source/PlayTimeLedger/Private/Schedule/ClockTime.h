@@ -3,7 +3,6 @@
 //
 //   FString Error;
 //   TOptional<int32> Minute = ParseClockTime(TEXT("21:30"), 5, Error); // 1290
-//   FString Text = FormatClockTime(1290);                              // "21:30"
 #pragma once
 
 #include "Containers/Optional.h"
@@ -20,6 +19,3 @@ TOptional<int32> ParseClockTime(const TCHAR* Text, int32 Count, FString& OutErro
 // (days since 1970-01-01, negative before) and the minute of that day.
 int64 LocalDayOf(int64 LocalSeconds);
 int32 LocalMinuteOf(int64 LocalSeconds);
-
-// "HH:MM" of a minute of the day, taken modulo a day (so 1440 reads "00:00").
-FString FormatClockTime(int32 MinuteOfDay);

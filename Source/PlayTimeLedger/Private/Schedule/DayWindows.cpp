@@ -3,6 +3,7 @@
 #include "Misc/AssertionMacros.h"
 #include "Schedule/ClockTime.h"
 #include "Strings/Char.h"
+#include "Time/LocalCalendar.h"
 
 #include <algorithm>
 
@@ -117,11 +118,11 @@ FString FDayWindows::ToString() const
         {
             Text += TEXT(',');
         }
-        Text += FormatClockTime(Ranges[Index].StartMinute);
+        Text += FLocalCalendar::TimeOfDayText(Ranges[Index].StartMinute);
         Text += TEXT('-');
         // A range that ends exactly at midnight reads 24:00, which Parse takes as the same day's end.
         Text += Ranges[Index].EndMinute == MinutesPerDay ? FString(TEXT("24:00"))
-                                                         : FormatClockTime(Ranges[Index].EndMinute);
+                                                         : FLocalCalendar::TimeOfDayText(Ranges[Index].EndMinute);
     }
     return Text;
 }

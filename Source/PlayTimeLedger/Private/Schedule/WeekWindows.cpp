@@ -6,7 +6,26 @@
 
 FWeekWindows::FWeekWindows()
 {
-    std::fill(Days, Days + NumWeekdays, FDayWindows::Any());
+    std::fill(Days, Days + NumDaysOfWeek, FDayWindows::Any());
+}
+
+FWeekWindows FWeekWindows::Resolve(const FWindowPlan& User, const FWindowPlan& Defaults)
+{
+    FWeekWindows Week;
+    for (int32 Index = 0; Index < NumDaysOfWeek; ++Index)
+    {
+        const EDayOfWeek Day = static_cast<EDayOfWeek>(Index);
+        TOptional<FDayWindows> Chosen = User.ForDay(Day);
+        if (!Chosen)
+        {
+            Chosen = Defaults.ForDay(Day);
+        }
+        if (Chosen)
+        {
+            Week.SetDay(Day, Chosen.GetValue());
+        }
+    }
+    return Week;
 }
 
 // Ranges taken day by day in order of their start are in order of start across days too, because
@@ -34,7 +53,7 @@ FWindowState FWeekWindows::Evaluate(int64 LocalSeconds) const
     };
     for (int64 Day = Today - 1; Day <= Today + 7; ++Day)
     {
-        const FDayWindows& Windows = GetDay(WeekdayOfDay(Day));
+        const FDayWindows& Windows = GetDay(DayOfWeekOf(Day));
         for (int32 Index = 0; Index < Windows.NumRanges(); ++Index)
         {
             const FDayWindows::FRange& Range = Windows.GetRange(Index);

@@ -1,8 +1,8 @@
 // The play windows of a whole week, one FDayWindows per weekday, and the answer they give for a
 // moment of local time: whether play is allowed and when that changes next.
 //
-//   FWeekWindows Week;                                   // any hour, every day
-//   Week.SetDay(EWeekday::Friday, Parsed.Windows.GetValue());
+//   FWeekWindows Week = FWeekWindows::Resolve(UserPlan, IniPlan);
+//   Week.SetDay(EDayOfWeek::Friday, Parsed.Windows.GetValue());
 //   const FWindowState State = Week.Evaluate(LocalSeconds);
 //
 // Local seconds count from 1970-01-01 00:00 of the local calendar: a UTC time plus the zone's
@@ -14,6 +14,7 @@
 #include "CoreTypes.h"
 #include "Schedule/DayWindows.h"
 #include "Schedule/Weekday.h"
+#include "Schedule/WindowPlan.h"
 
 enum class EWindowState : uint8
 {
@@ -36,14 +37,17 @@ struct FWindowState
 class FWeekWindows
 {
 public:
+    // Any hour, every day.
     FWeekWindows();
+    // Per weekday: the user's plan, else the defaults, else any hour.
+    static FWeekWindows Resolve(const FWindowPlan& User, const FWindowPlan& Defaults);
 
-    void SetDay(EWeekday Day, const FDayWindows& Windows) { Days[static_cast<int32>(Day)] = Windows; }
-    const FDayWindows& GetDay(EWeekday Day) const { return Days[static_cast<int32>(Day)]; }
+    void SetDay(EDayOfWeek Day, const FDayWindows& Windows) { Days[static_cast<int32>(Day)] = Windows; }
+    const FDayWindows& GetDay(EDayOfWeek Day) const { return Days[static_cast<int32>(Day)]; }
 
     // Looks at most a day back and a week ahead; allocates nothing.
     FWindowState Evaluate(int64 LocalSeconds) const;
 
 private:
-    FDayWindows Days[NumWeekdays];
+    FDayWindows Days[NumDaysOfWeek];
 };

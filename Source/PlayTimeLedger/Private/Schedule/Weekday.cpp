@@ -4,30 +4,22 @@
 
 namespace
 {
-const TCHAR* const WeekdayNames[NumWeekdays] = {TEXT("Monday"), TEXT("Tuesday"),  TEXT("Wednesday"), TEXT("Thursday"),
-                                                TEXT("Friday"), TEXT("Saturday"), TEXT("Sunday")};
-// 1970-01-01 was a Thursday.
-constexpr int64 WeekdayOfDayZero = static_cast<int64>(EWeekday::Thursday);
+const TCHAR* const DayNames[NumDaysOfWeek] = {TEXT("Monday"), TEXT("Tuesday"),  TEXT("Wednesday"), TEXT("Thursday"),
+                                              TEXT("Friday"), TEXT("Saturday"), TEXT("Sunday")};
 } // namespace
 
-EWeekday WeekdayOfDay(int64 DayNumber)
+const TCHAR* DayOfWeekName(EDayOfWeek Day)
 {
-    const int64 Index = ((DayNumber + WeekdayOfDayZero) % NumWeekdays + NumWeekdays) % NumWeekdays;
-    return static_cast<EWeekday>(Index);
+    return DayNames[static_cast<int32>(Day)];
 }
 
-const TCHAR* WeekdayName(EWeekday Day)
+TOptional<EDayOfWeek> ParseDayOfWeek(const TCHAR* Text)
 {
-    return WeekdayNames[static_cast<int32>(Day)];
-}
-
-TOptional<EWeekday> ParseWeekday(const TCHAR* Text)
-{
-    for (int32 Index = 0; Index < NumWeekdays; ++Index)
+    for (int32 Index = 0; Index < NumDaysOfWeek; ++Index)
     {
-        if (FCString::Stricmp(Text, WeekdayNames[Index]) == 0)
+        if (FCString::Stricmp(Text, DayNames[Index]) == 0)
         {
-            return static_cast<EWeekday>(Index);
+            return static_cast<EDayOfWeek>(Index);
         }
     }
     return {};

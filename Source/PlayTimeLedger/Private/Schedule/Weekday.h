@@ -1,29 +1,21 @@
-// The seven weekdays, counted from Monday, and the calendar arithmetic the play windows and the
-// week's budget need: the weekday of a day number, a weekday's name and reading one back.
+// Weekdays as words: the name of each, and reading one back from an INI value or a console word.
 //
-//   const EWeekday Day = WeekdayOfDay(DayNumber);          // day 0 is 1970-01-01, a Thursday
-//   TOptional<EWeekday> Start = ParseWeekday(TEXT("sunday"));
+//   TOptional<EDayOfWeek> Start = ParseDayOfWeek(TEXT("sunday"));  // EDayOfWeek::Sunday
+//   DayOfWeekName(EDayOfWeek::Monday);                              // "Monday"
 #pragma once
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
+#include "Time/CalendarDay.h"
 
-enum class EWeekday : uint8
-{
-    Monday,
-    Tuesday,
-    Wednesday,
-    Thursday,
-    Friday,
-    Saturday,
-    Sunday,
-};
+inline constexpr int32 NumDaysOfWeek = 7;
 
-inline constexpr int32 NumWeekdays = 7;
-
-// Days are counted from 1970-01-01 and may be negative.
-EWeekday WeekdayOfDay(int64 DayNumber);
 // "Monday" ... "Sunday".
-const TCHAR* WeekdayName(EWeekday Day);
+const TCHAR* DayOfWeekName(EDayOfWeek Day);
 // A full English weekday name, any letter case; anything else is unset.
-TOptional<EWeekday> ParseWeekday(const TCHAR* Text);
+TOptional<EDayOfWeek> ParseDayOfWeek(const TCHAR* Text);
+// The weekday of a day counted from 1970-01-01.
+inline EDayOfWeek DayOfWeekOf(int64 DaysSinceEpoch)
+{
+    return FCalendarDay::FromDaysSinceEpoch(DaysSinceEpoch).GetDayOfWeek();
+}

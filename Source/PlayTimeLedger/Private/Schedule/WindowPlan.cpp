@@ -1,6 +1,6 @@
 #include "Schedule/WindowPlan.h"
 
-void FWindowPlan::Set(const FDayWindows& Windows, const TOptional<EWeekday>& Day)
+void FWindowPlan::Set(const FDayWindows& Windows, const TOptional<EDayOfWeek>& Day)
 {
     if (Day)
     {
@@ -14,27 +14,32 @@ void FWindowPlan::Set(const FDayWindows& Windows, const TOptional<EWeekday>& Day
     }
 }
 
-TOptional<FDayWindows> FWindowPlan::ForDay(EWeekday Day) const
+TOptional<FDayWindows> FWindowPlan::ForDay(EDayOfWeek Day) const
 {
     const TOptional<FDayWindows>& Own = Days[static_cast<int32>(Day)];
     return Own ? Own : EveryDay;
 }
 
-FWeekWindows FWindowPlan::Resolve(const FWindowPlan& User, const FWindowPlan& Defaults)
+bool FWindowPlan::IsEmpty() const
 {
-    FWeekWindows Week;
-    for (int32 Index = 0; Index < NumWeekdays; ++Index)
+    for (const TOptional<FDayWindows>& Weekday : Days)
     {
-        const EWeekday Day = static_cast<EWeekday>(Index);
-        TOptional<FDayWindows> Chosen = User.ForDay(Day);
-        if (!Chosen)
+        if (Weekday)
         {
-            Chosen = Defaults.ForDay(Day);
-        }
-        if (Chosen)
-        {
-            Week.SetDay(Day, Chosen.GetValue());
+            return false;
         }
     }
-    return Week;
+    return !EveryDay;
+}
+
+bool operator==(const FWindowPlan& A, const FWindowPlan& B)
+{
+    for (int32 Index = 0; Index < 7; ++Index)
+    {
+        if (!(A.Days[Index] == B.Days[Index]))
+        {
+            return false;
+        }
+    }
+    return A.EveryDay == B.EveryDay;
 }

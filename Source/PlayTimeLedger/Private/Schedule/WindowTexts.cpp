@@ -1,37 +1,27 @@
 #include "Schedule/WindowTexts.h"
 
-#include "Schedule/ClockTime.h"
 #include "Schedule/Weekday.h"
+#include "Time/LocalCalendar.h"
 
-namespace
+void ApplyWindowTexts(const FPlayTimeLedgerTextState& State, FPlayTimeLedgerTexts& OutTexts)
 {
-FString ClockOf(int64 LocalSeconds)
-{
-    return FormatClockTime(LocalMinuteOf(LocalSeconds));
-}
-} // namespace
-
-FString WindowClosedText()
-{
-    return TEXT("Play is not allowed now.");
-}
-
-FString WindowReopensText(const FWindowState& State, int64 LocalNow)
-{
-    if (!State.NextChange)
+    if (State.bWindowClosed)
     {
-        return TEXT("Play is not allowed on any day.");
+        OutTexts.Left = FString(TEXT("Play is not allowed now."));
+        if (!State.WindowChangeMinutes)
+        {
+            OutTexts.Reset = FString(TEXT("Play is not allowed on any day."));
+            return;
+        }
+        const FString At = FLocalCalendar::TimeOfDayText(State.WindowChangeMinutes.GetValue());
+        OutTexts.Reset = State.WindowOpensOn ? FString::Printf(TEXT("Play is allowed again on %s at %s."),
+                                                               DayOfWeekName(State.WindowOpensOn.GetValue()), *At)
+                                             : FString::Printf(TEXT("Play is allowed again at %s."), *At);
+        return;
     }
-    const int64 Opens = State.NextChange.GetValue();
-    if (LocalDayOf(Opens) <= LocalDayOf(LocalNow) + 1)
+    if (State.bWindowEndsSoon && State.WindowChangeMinutes)
     {
-        return FString::Printf(TEXT("Play is allowed again at %s."), *ClockOf(Opens));
+        OutTexts.Reset = FString::Printf(TEXT("Play time ends at %s."),
+                                         *FLocalCalendar::TimeOfDayText(State.WindowChangeMinutes.GetValue()));
     }
-    return FString::Printf(TEXT("Play is allowed again on %s at %s."), WeekdayName(WeekdayOfDay(LocalDayOf(Opens))),
-                           *ClockOf(Opens));
-}
-
-FString WindowEndsText(int64 CloseLocal)
-{
-    return FString::Printf(TEXT("Play time ends at %s."), *ClockOf(CloseLocal));
 }

@@ -11,11 +11,12 @@
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
+#include "PlayTimeLedgerApi.h"
 #include "Strings/String.h"
 
 struct FDayWindowsParse;
 
-class FDayWindows
+class PLAYTIMELEDGER_API FDayWindows
 {
 public:
     static constexpr int32 MaxRanges = 8;
