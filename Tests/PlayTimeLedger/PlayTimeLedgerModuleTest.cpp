@@ -3,7 +3,7 @@
 #include "Exec/SelfRegisteringExec.h"
 #include "Logging/OutputDeviceRedirector.h"
 #include "Modules/ModuleManager.h"
-#include "PlayTimeLedgerTestSupport.h"
+#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 
 namespace
 {

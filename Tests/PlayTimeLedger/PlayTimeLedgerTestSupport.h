@@ -129,14 +129,15 @@ protected:
 
     static FPlayTimeLimitImpl& Service() { return FPlayTimeLimitImpl::Get(); }
 
-    // Starts the service (default tiers) and a ledger on Settings.
-    void StartLedger()
+    // Starts the service (default tiers) and a ledger on Settings, or on Store when given.
+    void StartLedger(const TSharedPtr<ILedgerStore>& Store = TSharedPtr<ILedgerStore>())
     {
         if (Service().ConfigEntries.IsEmpty())
         {
             Service().Initialize();
         }
-        Ledger = std::make_unique<FPlayTimeLedger>(Service(), Settings);
+        Ledger = Store.IsValid() ? std::make_unique<FPlayTimeLedger>(Service(), Settings, Store.ToSharedRef())
+                                 : std::make_unique<FPlayTimeLedger>(Service(), Settings);
         Service().OnRequestCreateUser.BindRaw(Ledger.get(), &FPlayTimeLedger::CreateUserRecord);
     }
     // Ends the ledger (which writes what is left) as a process that ends would.

@@ -9,7 +9,9 @@
 
 namespace
 {
-constexpr const char* CreateSchemaSql = "CREATE TABLE IF NOT EXISTS ledger_users ("
+// One transaction, so two processes that find a new file create the schema once between them.
+constexpr const char* CreateSchemaSql = "BEGIN IMMEDIATE;"
+                                        "CREATE TABLE IF NOT EXISTS ledger_users ("
                                         " user_key TEXT PRIMARY KEY NOT NULL,"
                                         " budget_minutes INTEGER,"
                                         " limited INTEGER NOT NULL);"
@@ -19,7 +21,8 @@ constexpr const char* CreateSchemaSql = "CREATE TABLE IF NOT EXISTS ledger_users
                                         " played_seconds REAL NOT NULL DEFAULT 0,"
                                         " bonus_minutes INTEGER NOT NULL DEFAULT 0,"
                                         " PRIMARY KEY (user_key, day));"
-                                        "PRAGMA user_version = 1;";
+                                        "PRAGMA user_version = 1;"
+                                        "COMMIT;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
@@ -119,15 +122,19 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
 
 bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
 {
-    // Reading the version is the first read of the file: a file that is no database fails here.
-    FSqliteStatement Version(Database, "PRAGMA user_version");
-    const int32 VersionResult = Version.Step();
-    if (VersionResult != SQLITE_ROW)
+    // Reading the version is the first read of the file: a file that is no database fails here. The
+    // statement ends before the journal mode changes, which no open statement may see.
+    int64 StoredVersion = 0;
     {
-        OutError = TakeError(VersionResult);
-        return false;
+        FSqliteStatement Version(Database, "PRAGMA user_version");
+        const int32 VersionResult = Version.Step();
+        if (VersionResult != SQLITE_ROW)
+        {
+            OutError = TakeError(VersionResult);
+            return false;
+        }
+        StoredVersion = Version.ColumnInt(0);
     }
-    const int64 StoredVersion = Version.ColumnInt(0);
     if (StoredVersion > SchemaVersion)
     {
         OutError = FString::Printf(TEXT("schema version %lld is newer than this program's %d"),

@@ -1,0 +1,188 @@
+// Game processes on one SQLite file: a second process finds what the first kept, two at once both
+// count, and a process killed at any moment loses at most its last flush interval. The children are
+// forks of the test, each running its own ledger, and report through their exit status and a pipe.
+#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "Store/LedgerStore.h"
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+class FLedgerProcessTest : public FPlayTimeLedgerTest
+{
+protected:
+    // Runs Body in a child process, which exits with Body's answer; the child never returns here.
+    pid_t Fork(const std::function<int()>& Body)
+    {
+        const pid_t Child = fork();
+        if (Child == 0)
+        {
+            _exit(Body());
+        }
+        EXPECT_GT(Child, 0);
+        return Child;
+    }
+
+    static int Wait(pid_t Child)
+    {
+        int Status = 0;
+        waitpid(Child, &Status, 0);
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -WTERMSIG(Status);
+    }
+
+    // In a child: a whole session of Seconds for each user, then the ledger ends as at shut-down.
+    int PlaySession(const TArray<FUniqueNetIdRef>& Ids, double Seconds)
+    {
+        StartLedger();
+        for (const FUniqueNetIdRef& Id : Ids)
+        {
+            Register(Id);
+        }
+        Play(Seconds, nullptr, 2.0);
+        for (const FUniqueNetIdRef& Id : Ids)
+        {
+            Service().UnregisterUser(*Id);
+        }
+        StopLedger();
+        return 0;
+    }
+
+    double Stored(const TCHAR* UserKey)
+    {
+        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        FString Error;
+        FLedgerUserSnapshot Snapshot;
+        EXPECT_TRUE(Store->ReadUser(FString(UserKey), {2026, 12, 31}, Snapshot, Error)) << Error.ToUtf8().Get();
+        return Snapshot.Requested.PlayedSeconds;
+    }
+
+    FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    // Quotes and SQL in a user's name only ever reach the store as a value.
+    FUniqueNetIdRef Robert = MakeLedgerId(TEXT("Robert'); DROP TABLE ledger_days;--"));
+};
+
+TEST_F(FLedgerProcessTest, SecondProcessOnTheSameFileFindsTheMinutesKept)
+{
+    Settings.IdleTimeoutSeconds = 0.0;
+    const TArray<FUniqueNetIdRef> Both = {Ann, Robert};
+    ASSERT_EQ(Wait(Fork([&] { return PlaySession(Both, 30 * 60); })), 0);
+
+    StartLedger();
+    EXPECT_EQ(Register(Ann).GetPlayTimeMinutes(), 30);
+    FPlayTimeLedgerUser& Hostile = Register(Robert);
+    EXPECT_EQ(Hostile.GetUserKey(), FString(TEXT("Local:Robert'); DROP TABLE ledger_days;--")));
+    EXPECT_EQ(Hostile.GetPlayTimeMinutes(), 30);
+}
+
+TEST_F(FLedgerProcessTest, TwoProcessesAtOnceBothCountAndTheirSecondsAddUp)
+{
+    Settings.IdleTimeoutSeconds = 0.0;
+    Settings.FlushIntervalSeconds = 10.0;
+    int Go[2];
+    ASSERT_EQ(pipe(Go), 0);
+    const auto Session = [&] {
+        close(Go[1]);
+        char Byte = 0;
+        // Both start playing only once both are running, so their writes overlap.
+        if (read(Go[0], &Byte, 1) != 1)
+        {
+            return 2;
+        }
+        return PlaySession({Ann}, 40 * 60);
+    };
+    const pid_t First = Fork(Session);
+    const pid_t Second = Fork(Session);
+    close(Go[0]);
+    ASSERT_EQ(write(Go[1], "gg", 2), 2);
+    close(Go[1]);
+    EXPECT_EQ(Wait(First), 0);
+    EXPECT_EQ(Wait(Second), 0);
+    EXPECT_DOUBLE_EQ(Stored(TEXT("Local:Ann")), 80 * 60.0);
+}
+
+TEST_F(FLedgerProcessTest, KilledProcessLosesAtMostItsLastFlushInterval)
+{
+    Settings.IdleTimeoutSeconds = 0.0;
+    Settings.FlushIntervalSeconds = 30.0;
+    int Ready[2];
+    ASSERT_EQ(pipe(Ready), 0);
+    const pid_t Child = Fork([&] {
+        close(Ready[0]);
+        StartLedger();
+        Register(Ann);
+        Play(90, nullptr, 2.0); // flushed at 30, 60 and 90 seconds
+        TArray<FPlayTimeLedgerDay> Days;
+        // Answered after the last flush is written; nothing is left to hand over.
+        if (!Ledger->ReadHistory(*Ann, 1, Days))
+        {
+            return 2;
+        }
+        Play(20, nullptr, 2.0); // counted, not yet flushed
+        if (write(Ready[1], "r", 1) != 1)
+        {
+            return 3;
+        }
+        for (;;)
+        {
+            pause();
+        }
+    });
+    close(Ready[1]);
+    char Byte = 0;
+    ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
+    close(Ready[0]);
+    kill(Child, SIGKILL);
+    EXPECT_EQ(Wait(Child), -SIGKILL);
+    EXPECT_DOUBLE_EQ(Stored(TEXT("Local:Ann")), 90.0);
+}
+
+TEST_F(FLedgerProcessTest, ProcessKilledWhileWritingLeavesAReadableFileWithWholeFlushes)
+{
+    Settings.IdleTimeoutSeconds = 0.0;
+    Settings.FlushIntervalSeconds = 2.0;
+    int Confirmed[2];
+    ASSERT_EQ(pipe(Confirmed), 0);
+    const pid_t Child = Fork([&] {
+        close(Confirmed[0]);
+        StartLedger();
+        Register(Ann);
+        for (;;)
+        {
+            Play(20, nullptr, 2.0);
+            TArray<FPlayTimeLedgerDay> Days;
+            if (!Ledger->ReadHistory(*Ann, 1, Days) || Days.IsEmpty())
+            {
+                return 2;
+            }
+            const double Seconds = Days[0].PlayedSeconds;
+            if (write(Confirmed[1], &Seconds, sizeof(Seconds)) != sizeof(Seconds))
+            {
+                return 3;
+            }
+        }
+    });
+    close(Confirmed[1]);
+    double LastConfirmed = 0.0;
+    for (int32 Reads = 0; Reads < 5; ++Reads)
+    {
+        ASSERT_EQ(read(Confirmed[0], &LastConfirmed, sizeof(LastConfirmed)), ssize_t(sizeof(LastConfirmed)));
+    }
+    // The child goes on writing a flush every frame; the kill lands wherever it is.
+    kill(Child, SIGKILL);
+    close(Confirmed[0]);
+    EXPECT_EQ(Wait(Child), -SIGKILL);
+
+    FScopedLogCapture Capture;
+    const double Seconds = Stored(TEXT("Local:Ann"));
+    EXPECT_GE(Seconds, LastConfirmed);
+    EXPECT_EQ(std::fmod(Seconds, 2.0), 0.0) << "a flush was written in part";
+    for (const FLogLine& Line : Capture.Lines())
+    {
+        EXPECT_NE(Line.Verbosity, ELogVerbosity::Warning) << Line.Text.ToUtf8().Get();
+    }
+}
+} // namespace

@@ -1,0 +1,199 @@
+// One table of cases that every ledger store must pass, run against each store in the list of
+// factories. A store for another backend joins by adding its factory: a function that makes a store
+// on the data of one test location, the same data each time it is called for that location.
+#include "Store/LedgerStore.h"
+#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+
+#include <functional>
+
+namespace
+{
+struct FStoreFactory
+{
+    const char* Name;
+    std::function<TSharedRef<ILedgerStore>(const FTempFolder& Location)> Make;
+};
+
+const FStoreFactory StoreFactories[] = {
+    {"SQLiteFile",
+     [](const FTempFolder& Location) {
+         return FPlayTimeLedger::MakeStore(MakeTestSettings(Location.FileText("ledger.db")));
+     }},
+};
+
+FLedgerIncrement Increment(const TCHAR* UserKey, FCalendarDay Day, double Seconds, int32 Bonus = 0)
+{
+    FLedgerIncrement Result{MakeShared<const FString>(UserKey), FPlayTimeLedgerDay()};
+    Result.Amount.Day = Day;
+    Result.Amount.PlayedSeconds = Seconds;
+    Result.Amount.BonusMinutes = Bonus;
+    return Result;
+}
+
+FLedgerSettingsChange SettingsChange(const TCHAR* UserKey, TOptional<int32> Budget, bool bLimited)
+{
+    FLedgerSettingsChange Result{MakeShared<const FString>(UserKey), FPlayTimeLedgerUserSettings()};
+    Result.Settings.BudgetMinutes = Budget;
+    Result.Settings.bLimited = bLimited;
+    return Result;
+}
+
+TSharedRef<ILedgerStore> Opened(const FStoreFactory& Factory, const FTempFolder& Location)
+{
+    TSharedRef<ILedgerStore> Store = Factory.Make(Location);
+    FString Error;
+    EXPECT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
+    return Store;
+}
+
+void Apply(ILedgerStore& Store, const FLedgerBatch& Batch)
+{
+    FString Error;
+    EXPECT_TRUE(Store.Apply(Batch, Error)) << Error.ToUtf8().Get();
+}
+
+FLedgerUserSnapshot Read(ILedgerStore& Store, const TCHAR* UserKey, FCalendarDay Day)
+{
+    FString Error;
+    FLedgerUserSnapshot Snapshot;
+    EXPECT_TRUE(Store.ReadUser(FString(UserKey), Day, Snapshot, Error)) << Error.ToUtf8().Get();
+    return Snapshot;
+}
+
+constexpr FCalendarDay Dec30{2026, 12, 30};
+constexpr FCalendarDay Dec31{2026, 12, 31};
+constexpr FCalendarDay Jan01{2027, 1, 1};
+
+const struct
+{
+    const char* Name;
+    void (*Run)(const FStoreFactory& Factory, const FTempFolder& Location);
+} StoreCases[] = {
+    {"an unknown user has nothing stored",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+         const FLedgerUserSnapshot Snapshot = Read(*Store, TEXT("Local:Nobody"), Dec31);
+         EXPECT_FALSE(Snapshot.Settings.IsSet());
+         EXPECT_FALSE(Snapshot.Latest.IsSet());
+         EXPECT_EQ(Snapshot.Requested, (FPlayTimeLedgerDay{Dec31, 0.0, 0}));
+     }},
+    {"increments add up per user and day, and stay after the store is opened again",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         {
+             const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+             FLedgerBatch Batch;
+             Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 90.5, 15));
+             Batch.Increments.Add(Increment(TEXT("Local:Bob"), Dec31, 10.0));
+             Apply(*Store, Batch);
+             Batch.Reset();
+             Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 30.0, -5));
+             Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 7.0));
+             Apply(*Store, Batch);
+             Store->Close();
+         }
+         const TSharedRef<ILedgerStore> Reopened = Opened(Factory, Location);
+         const FLedgerUserSnapshot Ann = Read(*Reopened, TEXT("Local:Ann"), Dec31);
+         EXPECT_EQ(Ann.Requested, (FPlayTimeLedgerDay{Dec31, 120.5, 10}));
+         ASSERT_TRUE(Ann.Latest.IsSet());
+         EXPECT_EQ(Ann.Latest.GetValue(), (FPlayTimeLedgerDay{Dec31, 120.5, 10}));
+         EXPECT_EQ(Read(*Reopened, TEXT("Local:Bob"), Dec31).Requested.PlayedSeconds, 10.0);
+         // The latest day is the latest there is, whatever day was asked for.
+         EXPECT_EQ(Read(*Reopened, TEXT("Local:Ann"), Dec30).Latest->Day, Dec31);
+     }},
+    {"settings replace what was kept; no budget of one's own is kept too",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+         FLedgerBatch Batch;
+         Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(45), true));
+         Apply(*Store, Batch);
+         EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
+                   (TOptional<FPlayTimeLedgerUserSettings>(FPlayTimeLedgerUserSettings{TOptional<int32>(45), true})));
+         Batch.Reset();
+         Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), false));
+         Apply(*Store, Batch);
+         EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
+                   (TOptional<FPlayTimeLedgerUserSettings>(FPlayTimeLedgerUserSettings{TOptional<int32>(), false})));
+     }},
+    {"history is newest first, at most the days asked for, one user's only",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+         FLedgerBatch Batch;
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 60.0));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Jan01, 180.0, 5));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 120.0));
+         Batch.Increments.Add(Increment(TEXT("Local:Bob"), Jan01, 1.0));
+         Apply(*Store, Batch);
+         FString Error;
+         TArray<FPlayTimeLedgerDay> Days;
+         ASSERT_TRUE(Store->ReadHistory(FString(TEXT("Local:Ann")), 2, Days, Error));
+         ASSERT_EQ(Days.Num(), 2);
+         EXPECT_EQ(Days[0], (FPlayTimeLedgerDay{Jan01, 180.0, 5}));
+         EXPECT_EQ(Days[1], (FPlayTimeLedgerDay{Dec31, 120.0, 0}));
+         ASSERT_TRUE(Store->ReadHistory(FString(TEXT("Local:Ann")), 7, Days, Error));
+         EXPECT_EQ(Days.Num(), 3);
+     }},
+    {"user keys with quotes and SQL in them are only ever values",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TCHAR* Hostile[] = {
+             TEXT("Local:Robert'); DROP TABLE ledger_days;--"),
+             TEXT("Local:\"Ann\" OR 1=1 --"),
+             TEXT("Local:%s %d \\' \\\" ; ?1 ?2"),
+             TEXT("Local:Zoë 🎮"),
+         };
+         const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+         FLedgerBatch Batch;
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 60.0));
+         for (const TCHAR* Key : Hostile)
+         {
+             Batch.Increments.Add(Increment(Key, Dec31, 5.0, 1));
+             Batch.Settings.Add(SettingsChange(Key, TOptional<int32>(7), false));
+         }
+         Apply(*Store, Batch);
+         EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Requested.PlayedSeconds, 60.0);
+         for (const TCHAR* Key : Hostile)
+         {
+             SCOPED_TRACE(FString(Key).ToUtf8().Get());
+             const FLedgerUserSnapshot Snapshot = Read(*Store, Key, Dec31);
+             EXPECT_EQ(Snapshot.Requested, (FPlayTimeLedgerDay{Dec31, 5.0, 1}));
+             EXPECT_EQ(Snapshot.Settings->BudgetMinutes, TOptional<int32>(7));
+         }
+         // A key that differs only in case, or by a trailing quote, is another user.
+         EXPECT_FALSE(Read(*Store, TEXT("local:ann"), Dec31).Latest.IsSet());
+         EXPECT_FALSE(Read(*Store, TEXT("Local:Ann'"), Dec31).Latest.IsSet());
+     }},
+    {"two stores open on the same data at once both count",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> First = Opened(Factory, Location);
+         const TSharedRef<ILedgerStore> Second = Opened(Factory, Location);
+         for (int32 Round = 0; Round < 5; ++Round)
+         {
+             FLedgerBatch Batch;
+             Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 30.0));
+             Apply(*First, Batch);
+             Apply(*Second, Batch);
+         }
+         EXPECT_EQ(Read(*First, TEXT("Local:Ann"), Dec31).Requested.PlayedSeconds, 300.0);
+         EXPECT_EQ(Read(*Second, TEXT("Local:Ann"), Dec31).Requested.PlayedSeconds, 300.0);
+     }},
+};
+
+class FLedgerStoreTest : public ::testing::TestWithParam<FStoreFactory>
+{
+protected:
+    void SetUp() override { FCoreLifecycle::Init(); }
+    void TearDown() override { FCoreLifecycle::Exit(); }
+};
+
+TEST_P(FLedgerStoreTest, EveryStoreCase)
+{
+    for (const auto& Case : StoreCases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const FTempFolder Location;
+        Case.Run(GetParam(), Location);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, FLedgerStoreTest, ::testing::ValuesIn(StoreFactories),
+                         [](const ::testing::TestParamInfo<FStoreFactory>& Info) { return Info.param.Name; });
+} // namespace
