@@ -1,6 +1,7 @@
 // FSqliteLedgerStore: the ledger's store in one SQLite file (or ":memory:"). One row per user (budget,
-// limit) and one per user and day (played seconds, bonus minutes); a day is its text key
-// "2026-12-31", so days sort as text. The schema version lives in PRAGMA user_version; the file runs
+// limit, weekly and monthly caps), one per user and day (played seconds, bonus minutes) and one per
+// user and weekday with play windows of their own; a day is its text key "2026-12-31", so days sort
+// as text. The schema version lives in PRAGMA user_version; the file runs
 // in WAL mode with a busy timeout, so several game processes can share it and their increments add up.
 //
 // A file that is not a database, or that SQLite finds corrupt, is moved aside with a Warning naming
@@ -14,7 +15,7 @@ struct sqlite3;
 class FSqliteLedgerStore : public ILedgerStore
 {
 public:
-    static constexpr int32 SchemaVersion = 1;
+    static constexpr int32 SchemaVersion = 2;
     static constexpr int32 BusyTimeoutMilliseconds = 2000;
 
     // Relative paths are taken from the working directory.
@@ -41,6 +42,12 @@ private:
 
     EOpenResult TryOpen(FString& OutError);
     bool PrepareSchema(FString& OutError);
+    bool ReadSchemaVersion(int64& OutVersion, FString& OutError);
+    // Creates or upgrades the tables inside one transaction that reads the version again, so two
+    // processes that open the same old file upgrade it once between them.
+    bool UpgradeSchema(FString& OutError);
+    bool ReadWindows(const FString& UserKey, FWindowPlan& OutWindows, FString& OutError);
+    bool WriteWindows(const FString& UserKey, const FWindowPlan& Windows, FString& OutError);
     bool Execute(const char* Sql, FString& OutError);
     bool ApplyIncrements(const FLedgerBatch& Batch, FString& OutError);
     bool ApplySettings(const FLedgerBatch& Batch, FString& OutError);

@@ -230,6 +230,7 @@ void FLedgerWriter::AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Sn
             Snapshot.Settings = Change.Settings;
         }
     }
+    AddUnwritten(UserKey, FLedgerUserSnapshot::NumRecentDays, Snapshot.Recent);
 }
 
 void FLedgerWriter::AddUnwritten(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& Days) const

@@ -42,7 +42,7 @@ public:
     // "none", "any" or the merged ranges, which Parse reads back to equal windows.
     FString ToString() const;
 
-    friend bool operator==(const FDayWindows& A, const FDayWindows& B);
+    friend PLAYTIMELEDGER_API bool operator==(const FDayWindows& A, const FDayWindows& B);
 
 private:
     // Sorts by start and merges ranges that touch or overlap, as far as they stay writable.

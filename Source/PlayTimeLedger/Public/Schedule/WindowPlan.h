@@ -25,7 +25,7 @@ public:
     const TOptional<FDayWindows>& ForWeekdayOnly(EDayOfWeek Day) const { return Days[static_cast<int32>(Day)]; }
     bool IsEmpty() const;
 
-    friend bool operator==(const FWindowPlan& A, const FWindowPlan& B);
+    friend PLAYTIMELEDGER_API bool operator==(const FWindowPlan& A, const FWindowPlan& B);
 
 private:
     TOptional<FDayWindows> EveryDay;
