@@ -29,7 +29,9 @@
 
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
+class FLedgerUserSchedule;
 struct FLedgerUserRead;
+struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
 
 class PLAYTIMELEDGER_API FPlayTimeLedgerUser : public FPlayTimeLimitUser
@@ -46,7 +48,10 @@ public:
     void Tick() override;
     bool HasTimeLimit() const override;
     int32 GetPlayTimeMinutes() const override;
+    // 0.0 also while a limited user's play window is closed.
     float GetRewardRate() const override;
+    // The window's last warning counts once it came at or after the warning moment before the close.
+    void OnWarned() override;
 
     // "Local:Ann": the id's type and text, the record's key in the store.
     const FString& GetUserKey() const { return *UserKey; }
@@ -57,8 +62,16 @@ public:
     const FPlayTimeLedgerUserSettings& GetSettings() const { return Settings; }
     // The user's own budget, else the INI's for the day; unset when there is none.
     TOptional<int32> GetBudgetMinutes() const;
-    // Unset when the user has no budget or no limit; never below zero.
+    // The user's own caps, else the INI's; unset when there is none.
+    TOptional<int32> GetWeeklyMinutes() const;
+    TOptional<int32> GetMonthlyMinutes() const;
+    // The least of what today's budget, the weekly and the monthly cap leave. Unset when the user has
+    // none of them or no limit; never below zero.
     TOptional<int32> GetMinutesLeftToday() const;
+    // The same with the period that leaves it (Schedule/BudgetPeriods.h), for the ledger's console.
+    FMinutesLeft GetMinutesLeft() const;
+    // Windows and the week's and month's minutes, for the ledger's console (Schedule/LedgerUserSchedule.h).
+    const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
     bool IsIdle() const;
     bool IsPaused() const { return bPaused; }
 
@@ -80,6 +93,9 @@ private:
     void StartDay(const FCalendarDay& Day);
     void RefreshTexts();
     void RequestExitWhenSpent();
+    // Follows the play window: the warning before a close as a reminder due at the warning moment,
+    // the exit request once per closed stretch.
+    void FollowWindow(double UtcNow);
     bool IsIdleAt(double Now) const;
 
     FPlayTimeLedger* Ledger;
@@ -92,6 +108,7 @@ private:
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
+    const TSharedRef<FLedgerUserSchedule> Schedule;
     // Counted or granted for Today and not yet handed to the ledger.
     double UnsentSeconds = 0.0;
     int32 UnsentBonusMinutes = 0;

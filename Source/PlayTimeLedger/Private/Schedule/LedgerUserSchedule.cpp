@@ -1,0 +1,40 @@
+#include "Schedule/LedgerUserSchedule.h"
+
+#include "Schedule/ClockTime.h"
+#include "Schedule/Weekday.h"
+
+void FLedgerUserSchedule::ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User)
+{
+    Week = FWeekWindows::Resolve(User.Windows, Config.AllowedHours);
+    Watch.Invalidate();
+}
+
+FMinutesLeft FLedgerUserSchedule::GetMinutesLeft(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
+                                                 const TOptional<int32>& WeeklyMinutes,
+                                                 const TOptional<int32>& MonthlyMinutes) const
+{
+    const auto LeftOf = [](const TOptional<int32>& Cap, int32 Played) {
+        return Cap ? TOptional<int32>(Cap.GetValue() - Played) : TOptional<int32>();
+    };
+    return LeastMinutesLeft(TodayLeft, LeftOf(WeeklyMinutes, Totals.WeekMinutes(PlayedSecondsToday)),
+                            LeftOf(MonthlyMinutes, Totals.MonthMinutes(PlayedSecondsToday)));
+}
+
+void FLedgerUserSchedule::FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const
+{
+    const FWindowState& Window = Watch.GetState();
+    State.bWindowClosed = Window.State == EWindowState::Closed;
+    if (!Window.NextChange)
+    {
+        return;
+    }
+    const int64 Change = Window.NextChange.GetValue();
+    const TOptional<double> ChangeUtc = Watch.GetNextChangeUtc();
+    State.WindowChangeMinutes = LocalMinuteOf(Change);
+    if (State.bWindowClosed && LocalDayOf(Change) > LocalDayOf(Watch.GetEvaluatedLocal()) + 1)
+    {
+        State.WindowOpensOn = DayOfWeekOf(LocalDayOf(Change));
+    }
+    State.bWindowEndsSoon = Window.State == EWindowState::Open && WarningMinutes > 0 &&
+                            UtcNow >= ChangeUtc.GetValue() - WarningMinutes * 60.0;
+}

@@ -1,0 +1,41 @@
+// FLedgerUserSchedule: the part of a ledger record that looks past the day: the user's week of play
+// windows, the watch that follows it, and the week's and the month's earlier minutes. The record
+// owns one and drives it from its Tick; the console reads it for STATUS.
+//
+//   Schedule->ApplySettings(*Config, Settings);          // when the user's settings change
+//   Schedule->GetWatch().Update(UtcNow, Zone, Schedule->GetWeek());
+//   const FMinutesLeft Left = Schedule->GetMinutesLeft(TodayLeft, PlayedSeconds, Weekly, Monthly);
+#pragma once
+
+#include "PlayTimeLedgerSettings.h"
+#include "PlayTimeLedgerTexts.h"
+#include "PlayTimeLedgerUserSettings.h"
+#include "Schedule/BudgetPeriods.h"
+#include "Schedule/PeriodTotals.h"
+#include "Schedule/WeekWindows.h"
+#include "Schedule/WindowWatch.h"
+
+class FLedgerUserSchedule
+{
+public:
+    // The user's windows over the INI's, looked at again at the next Update.
+    void ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User);
+
+    const FWeekWindows& GetWeek() const { return Week; }
+    FWindowWatch& GetWatch() { return Watch; }
+    const FWindowWatch& GetWatch() const { return Watch; }
+    FPeriodTotals& GetTotals() { return Totals; }
+    const FPeriodTotals& GetTotals() const { return Totals; }
+
+    // The least of TodayLeft and what the caps leave of the week and the month.
+    FMinutesLeft GetMinutesLeft(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
+                                const TOptional<int32>& WeeklyMinutes, const TOptional<int32>& MonthlyMinutes) const;
+
+    // The window fields of the texts' state, as the watch last saw the window.
+    void FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const;
+
+private:
+    FWeekWindows Week;
+    FWindowWatch Watch;
+    FPeriodTotals Totals;
+};
