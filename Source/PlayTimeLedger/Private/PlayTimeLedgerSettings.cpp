@@ -81,8 +81,7 @@ public:
         const FDayWindowsParse Parsed = FDayWindows::Parse(Text);
         if (!Parsed.Windows)
         {
-            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("[PlayTimeLedger] %s: %s; the default stays"), Key,
-                     *Parsed.Error);
+            WarnExpected(Key, *FString::Printf(TEXT("%s (%s)"), FDayWindows::ExpectedForm(), *Parsed.Error));
             return;
         }
         Plan.Set(Parsed.Windows.GetValue(), Day);

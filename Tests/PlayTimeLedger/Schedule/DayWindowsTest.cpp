@@ -49,7 +49,7 @@ TEST(DayWindowsTest, AcceptedTextsReadAsTheirRangesAndPrintBackToTheSameWindows)
     }
 }
 
-TEST(DayWindowsTest, RefusedTextsSayWhatIsWrongAndWhatWasExpected)
+TEST(DayWindowsTest, RefusedTextsSayWhatIsWrong)
 {
     const struct
     {
@@ -80,7 +80,6 @@ TEST(DayWindowsTest, RefusedTextsSayWhatIsWrongAndWhatWasExpected)
         SCOPED_TRACE(FString(Case.Text).ToUtf8().Get());
         const FDayWindowsParse Parsed = FDayWindows::Parse(Case.Text);
         EXPECT_FALSE(Parsed.Windows.IsSet());
-        EXPECT_EQ(Parsed.Error,
-                  FString(Case.Reason) + TEXT("; expected HH:MM-HH:MM ranges separated by commas, any or none"));
+        EXPECT_EQ(Parsed.Error, FString(Case.Reason));
     }
 }

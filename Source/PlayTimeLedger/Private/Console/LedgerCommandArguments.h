@@ -11,6 +11,8 @@
 
 #include "CoreTypes.h"
 #include "Online/UniqueNetId.h"
+#include "Schedule/DayWindows.h"
+#include "Time/CalendarDay.h"
 #include "Strings/String.h"
 
 class FLedgerCommandArguments
@@ -26,6 +28,10 @@ public:
     int32 OptionalNumber(const TCHAR* Name, int32 Min, int32 Max, int32 Default);
     // true or false, in any letter case.
     bool Flag(const TCHAR* Name);
+    // Play windows as FDayWindows::Parse reads them; none on failure.
+    FDayWindows Hours(const TCHAR* Name);
+    // A weekday's name, or unset when the line ends here.
+    TOptional<EDayOfWeek> OptionalDayOfWeek(const TCHAR* Name);
     // Whether the next word is Word (any letter case); takes it only then.
     bool TakeWord(const TCHAR* Word);
     // Whether nothing but blanks is left, and every read succeeded.

@@ -9,12 +9,10 @@
 
 namespace
 {
-const TCHAR* const ExpectedForm = TEXT("expected HH:MM-HH:MM ranges separated by commas, any or none");
-
 FDayWindowsParse Refuse(const FString& Reason)
 {
     FDayWindowsParse Result;
-    Result.Error = FString::Printf(TEXT("%s; %s"), *Reason, ExpectedForm);
+    Result.Error = Reason;
     return Result;
 }
 
@@ -34,6 +32,11 @@ int32 FindIn(const FString& Text, int32 Start, int32 End, TCHAR Character)
     return Start;
 }
 } // namespace
+
+const TCHAR* FDayWindows::ExpectedForm()
+{
+    return TEXT("HH:MM-HH:MM ranges separated by commas, any or none");
+}
 
 FDayWindows FDayWindows::Any()
 {

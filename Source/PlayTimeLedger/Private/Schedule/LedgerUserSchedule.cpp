@@ -2,6 +2,7 @@
 
 #include "Schedule/ClockTime.h"
 #include "Schedule/Weekday.h"
+#include "Time/LocalCalendar.h"
 
 void FLedgerUserSchedule::ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User)
 {
@@ -18,6 +19,27 @@ FMinutesLeft FLedgerUserSchedule::GetMinutesLeft(const TOptional<int32>& TodayLe
     };
     return LeastMinutesLeft(TodayLeft, LeftOf(WeeklyMinutes, Totals.WeekMinutes(PlayedSecondsToday)),
                             LeftOf(MonthlyMinutes, Totals.MonthMinutes(PlayedSecondsToday)));
+}
+
+FString FLedgerUserSchedule::DescribeWindow() const
+{
+    const FWindowState& Window = Watch.GetState();
+    if (Window.State == EWindowState::Any)
+    {
+        return FString(TEXT("any"));
+    }
+    const TCHAR* const Word = Window.State == EWindowState::Open ? TEXT("open") : TEXT("closed");
+    if (!Window.NextChange)
+    {
+        return FString(Word);
+    }
+    const int64 Change = Window.NextChange.GetValue();
+    const FString At = FLocalCalendar::TimeOfDayText(LocalMinuteOf(Change));
+    if (LocalDayOf(Change) > LocalDayOf(Watch.GetEvaluatedLocal()) + 1)
+    {
+        return FString::Printf(TEXT("%s until %s %s"), Word, DayOfWeekName(DayOfWeekOf(LocalDayOf(Change))), *At);
+    }
+    return FString::Printf(TEXT("%s until %s"), Word, *At);
 }
 
 void FLedgerUserSchedule::FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const

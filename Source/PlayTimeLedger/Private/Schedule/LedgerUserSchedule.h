@@ -31,6 +31,10 @@ public:
     FMinutesLeft GetMinutesLeft(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
                                 const TOptional<int32>& WeeklyMinutes, const TOptional<int32>& MonthlyMinutes) const;
 
+    // For STATUS: "any", "open until 21:00", "closed until 07:00" (with the weekday when the change
+    // is later than tomorrow: "closed until Friday 20:00"), or "closed" when no day allows play.
+    FString DescribeWindow() const;
+
     // The window fields of the texts' state, as the watch last saw the window.
     void FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const;
 

@@ -4,16 +4,6 @@
 
 #include <cmath>
 
-namespace
-{
-// Bounded so that a corrupt stored value stays a usable number.
-int32 WholeMinutes(double Seconds)
-{
-    const double Minutes = std::floor(Seconds / 60.0);
-    return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
-}
-} // namespace
-
 double FPeriodTotals::SumPlayedSeconds(const TArray<FPlayTimeLedgerDay>& Days, const FCalendarDay& From,
                                        const FCalendarDay& Until)
 {
@@ -26,6 +16,12 @@ double FPeriodTotals::SumPlayedSeconds(const TArray<FPlayTimeLedgerDay>& Days, c
         }
     }
     return Seconds;
+}
+
+int32 FPeriodTotals::WholeMinutes(double Seconds)
+{
+    const double Minutes = std::floor(Seconds / 60.0);
+    return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
 }
 
 void FPeriodTotals::TakeRecentDays(const TArray<FPlayTimeLedgerDay>& Recent, const FCalendarDay& Today,

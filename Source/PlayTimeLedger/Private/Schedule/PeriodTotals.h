@@ -17,6 +17,8 @@ public:
     // Seconds of the days in [From, Until], in any order.
     static double SumPlayedSeconds(const TArray<FPlayTimeLedgerDay>& Days, const FCalendarDay& From,
                                    const FCalendarDay& Until);
+    // Whole minutes of Seconds, bounded so that a corrupt stored value stays a usable number.
+    static int32 WholeMinutes(double Seconds);
 
     // Recent: days before and including Today; Today's own seconds are the record's, not counted here.
     void TakeRecentDays(const TArray<FPlayTimeLedgerDay>& Recent, const FCalendarDay& Today, EDayOfWeek WeekStartsOn);

@@ -36,6 +36,8 @@ public:
     // "none", "any" or HH:MM-HH:MM ranges separated by commas, letter case and surrounding blanks
     // ignored. A range whose end is not after its start crosses midnight; equal ends are refused.
     static FDayWindowsParse Parse(const FString& Text);
+    // What Parse takes, for messages: "HH:MM-HH:MM ranges separated by commas, any or none".
+    static const TCHAR* ExpectedForm();
 
     int32 NumRanges() const { return Num; }
     const FRange& GetRange(int32 Index) const;
@@ -52,8 +54,8 @@ private:
     int32 Num = 0;
 };
 
-// What Parse found, or why it refused the text (a sentence fragment naming the bad part and what
-// was expected, for a Warning).
+// What Parse found, or why it refused the text: a fragment naming the bad part ("'25:00' is past
+// 24:00"), for a Warning that also says what was expected.
 struct FDayWindowsParse
 {
     TOptional<FDayWindows> Windows;
