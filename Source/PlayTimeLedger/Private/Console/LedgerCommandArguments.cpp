@@ -111,7 +111,7 @@ int32 FLedgerCommandArguments::OptionalNumber(const TCHAR* Name, int32 Min, int3
     return Number(Name, Min, Max);
 }
 
-bool FLedgerCommandArguments::Flag(const TCHAR* Name)
+bool FLedgerCommandArguments::Flag()
 {
     FString Word;
     if (bFailed)
@@ -125,7 +125,7 @@ bool FLedgerCommandArguments::Flag(const TCHAR* Name)
     }
     if (!Word.Equals(FString(TEXT("false")), ESearchCase::IgnoreCase))
     {
-        Fail(*FString::Printf(TEXT("%s, true or false"), Name), Word);
+        Fail(TEXT("true or false"), Word);
     }
     return false;
 }

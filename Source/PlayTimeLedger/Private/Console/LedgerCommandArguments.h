@@ -27,7 +27,7 @@ public:
     // As Number, or Default when the line ends here.
     int32 OptionalNumber(const TCHAR* Name, int32 Min, int32 Max, int32 Default);
     // true or false, in any letter case.
-    bool Flag(const TCHAR* Name);
+    bool Flag();
     // Play windows as FDayWindows::Parse reads them; none on failure.
     FDayWindows Hours(const TCHAR* Name);
     // A weekday's name, or unset when the line ends here.

@@ -126,7 +126,7 @@ void RunLimit(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     static constexpr const TCHAR* Syntax = TEXT("LIMIT N true|false");
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
-    const bool bLimited = Args.Flag(TEXT("true or false"));
+    const bool bLimited = Args.Flag();
     if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
     {
         return;

@@ -1,0 +1,213 @@
+// The ledger's console: STATUS, GRANT, BUDGET, LIMIT and HISTORY with their exact answers at Display,
+// and one Warning that says what was expected for every bad line, which changes nothing.
+#include "Modules/ModuleManager.h"
+#include "Online/OnlineIdentity.h"
+#include "Online/OnlineSubsystem.h"
+#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "PlayTimeLedgerCommands.h"
+
+// Found by GoogleTest through the argument's namespace, the global one.
+inline void PrintTo(const TArray<FString>& Texts, std::ostream* Stream)
+{
+    for (const FString& Text : Texts)
+    {
+        *Stream << '\n' << Text.ToUtf8().Get();
+    }
+}
+
+namespace
+{
+class FLedgerConsoleTest : public FPlayTimeLedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        FPlayTimeLedgerTest::SetUp();
+        FModuleManager::Get().LoadModule(FName(TEXT("OnlineSubsystem")));
+        Identity()->Login(0, FString(TEXT("Ann")));
+        Identity()->Login(1, FString(TEXT("Bob")));
+        Settings.DailyMinutes = 240;
+        StartLedger();
+        Ann = Identity()->GetUniquePlayerId(0);
+        Service().RegisterUser(*Ann);
+    }
+    void TearDown() override
+    {
+        FPlayTimeLedgerTest::TearDown();
+        FModuleManager::Get().UnloadModule(FName(TEXT("OnlineSubsystem")));
+    }
+
+    static IOnlineIdentityPtr Identity() { return IOnlineSubsystem::Get(FName(TEXT("Local")))->GetIdentityInterface(); }
+
+    // The lines the command logged on LogPlayTimeLedger, as "Display: text" or "Warning: text".
+    TArray<FString> Run(const TCHAR* Line)
+    {
+        FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+        FPlayTimeLedgerCommands::Run(*Ledger, Line);
+        TArray<FString> Lines;
+        for (const FLogLine& Logged : Capture.Lines())
+        {
+            const TCHAR* Level = Logged.Verbosity == ELogVerbosity::Display   ? TEXT("Display: ")
+                                 : Logged.Verbosity == ELogVerbosity::Warning ? TEXT("Warning: ")
+                                                                              : TEXT("Other: ");
+            Lines.Add(FString(Level) + Logged.Text);
+        }
+        return Lines;
+    }
+
+    FString Status() { return Run(TEXT("STATUS"))[0]; }
+
+    FUniqueNetIdPtr Ann;
+};
+
+TArray<FString> Lines(std::initializer_list<const TCHAR*> Texts)
+{
+    TArray<FString> Result;
+    for (const TCHAR* Text : Texts)
+    {
+        Result.Add(FString(Text));
+    }
+    return Result;
+}
+
+TEST_F(FLedgerConsoleTest, StatusShowsOneLinePerUserWithNoneIdleAndPaused)
+{
+    Play(185 * 60, &*Ann, 2.0);
+    EXPECT_EQ(Run(TEXT("GRANT 0 15")),
+              Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
+                          "(today) limited true active window any")}));
+
+    Service().RegisterUser(*Identity()->GetUniquePlayerId(1));
+    Ledger->SetPaused(*Ann, true);
+    Run(TEXT("LIMIT 1 false"));
+    Play(400, nullptr, 2.0);
+    EXPECT_EQ(Run(TEXT("status")),
+              Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
+                          "(today) limited true paused window any"),
+                     TEXT("Display: User [Local:Bob] day 2026-12-31 played 5 min budget 240 bonus 0 left none "
+                          "limited false idle window any")}));
+
+    // none takes the user back to the configured budget.
+    Run(TEXT("BUDGET 0 30"));
+    Run(TEXT("BUDGET 1 90"));
+    EXPECT_EQ(Run(TEXT("BUDGET 0 none"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
+                           "(today) limited true paused window any")));
+    EXPECT_EQ(Run(TEXT("LIMIT 1 TRUE"))[0],
+              FString(TEXT("Display: User [Local:Bob] day 2026-12-31 played 5 min budget 90 bonus 0 left 85 "
+                           "(today) limited true idle window any")));
+}
+
+TEST_F(FLedgerConsoleTest, HistoryListsKeptDaysNewestFirst)
+{
+    Play(95 * 60, &*Ann, 2.0);
+    // The day's first pass ends the jump's capped gap on the day before; then 10 min and a bit.
+    Clocks.Advance(24 * 3600.0);
+    Play(10 * 60 + 30, &*Ann, 2.0);
+    Run(TEXT("GRANT 0 -5"));
+    // 2027-01-01 is a Friday: its week began on 2026-12-28, its month that day.
+    EXPECT_EQ(Run(TEXT("HISTORY 0")), Lines({TEXT("Display: 2027-01-01 played 10 min bonus -5"),
+                                             TEXT("Display: 2026-12-31 played 95 min bonus 0"),
+                                             TEXT("Display: week from 2026-12-28 played 105 min"),
+                                             TEXT("Display: month from 2027-01-01 played 10 min")}));
+    EXPECT_EQ(Run(TEXT("HISTORY 0 1")), Lines({TEXT("Display: 2027-01-01 played 10 min bonus -5"),
+                                               TEXT("Display: week from 2026-12-28 played 105 min"),
+                                               TEXT("Display: month from 2027-01-01 played 10 min")}));
+    Service().RegisterUser(*Identity()->GetUniquePlayerId(1));
+    EXPECT_EQ(Run(TEXT("HISTORY 1")),
+              Lines({TEXT("Display: No days kept for [Bob]"), TEXT("Display: week from 2026-12-28 played 0 min"),
+                     TEXT("Display: month from 2027-01-01 played 0 min")}));
+}
+
+TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNothing)
+{
+    Play(60, &*Ann, 2.0);
+    const FString Before = Status();
+    const struct
+    {
+        const TCHAR* Line;
+        const TCHAR* Warning; // empty: only one Warning is checked
+    } Cases[] = {
+        {TEXT(""),
+         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, got "
+              "the end of the line")},
+        {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
+                              "MONTHLY, got \"FROB\"")},
+        {TEXT("GRANTED 0 5"), TEXT("")},
+        {TEXT("STATUS now"), TEXT("PlayTimeLedger STATUS: expected nothing more, got \"now\"")},
+        {TEXT("GRANT"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user from 0 "
+                             "to 7, got the end of the line")},
+        {TEXT("GRANT x 5"), TEXT("")},
+        {TEXT("GRANT 8 5"), TEXT("")},
+        {TEXT("GRANT -1 5"), TEXT("")},
+        {TEXT("GRANT 3 5"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user "
+                                 "from 0 to 7, got \"3\"")},
+        {TEXT("GRANT 0"), TEXT("")},
+        {TEXT("GRANT 0 1441"), TEXT("PlayTimeLedger GRANT N MINUTES: expected MINUTES, a whole number from -1440 to "
+                                    "1440, got \"1441\"")},
+        {TEXT("GRANT 0 -1441"), TEXT("")},
+        {TEXT("GRANT 0 5x"), TEXT("")},
+        {TEXT("GRANT 0 99999999999"), TEXT("")},
+        {TEXT("GRANT 0 5 5"), TEXT("PlayTimeLedger GRANT N MINUTES: expected nothing more, got \"5\"")},
+        {TEXT("GRANT 1 5"), TEXT("PlayTimeLedger GRANT N MINUTES: expected a user registered with the ledger, got "
+                                 "[Bob]")},
+        {TEXT("BUDGET 0 -1"), TEXT("")},
+        {TEXT("BUDGET 0 1441"), TEXT("PlayTimeLedger BUDGET N MINUTES|none: expected MINUTES or none, a whole number "
+                                     "from 0 to 1440, got \"1441\"")},
+        {TEXT("BUDGET 0 nothing"), TEXT("")},
+        {TEXT("BUDGET 0"), TEXT("")},
+        {TEXT("LIMIT 0 maybe"), TEXT("PlayTimeLedger LIMIT N true|false: expected true or false, got \"maybe\"")},
+        {TEXT("LIMIT 0"), TEXT("")},
+        {TEXT("HISTORY 0 0"), TEXT("PlayTimeLedger HISTORY N [DAYS]: expected DAYS, a whole number from 1 to 366, got "
+                                   "\"0\"")},
+        {TEXT("HISTORY 0 367"), TEXT("")},
+        {TEXT("HISTORY 0 7 7"), TEXT("")},
+        {TEXT("GRANT 0 \"\""), TEXT("")},
+        {TEXT("WINDOWS 0 07:00-12:00,14:00"),
+         TEXT("PlayTimeLedger WINDOWS N HOURS|any|none [DAY]: expected HOURS, HH:MM-HH:MM ranges separated by "
+              "commas, any or none ('14:00' is not a range), got \"07:00-12:00,14:00\"")},
+        {TEXT("WINDOWS 0 07:00-25:00"),
+         TEXT("PlayTimeLedger WINDOWS N HOURS|any|none [DAY]: expected HOURS, HH:MM-HH:MM ranges separated by "
+              "commas, any or none ('25:00' is past 24:00), got \"07:00-25:00\"")},
+        {TEXT("WINDOWS 0 none Funday"),
+         TEXT("PlayTimeLedger WINDOWS N HOURS|any|none [DAY]: expected DAY, a weekday from Monday to Sunday, got "
+              "\"Funday\"")},
+        {TEXT("WINDOWS 0"), TEXT("")},
+        {TEXT("WINDOWS 0 24:00-07:00"), TEXT("")},
+        {TEXT("WINDOWS 0 7-21"), TEXT("")},
+        {TEXT("WINDOWS 0 none Friday later"), TEXT("")},
+        {TEXT("WINDOWS 1 none"), TEXT("")},
+        {TEXT("WEEKLY 0 10081"), TEXT("PlayTimeLedger WEEKLY N MINUTES|none: expected MINUTES or none, a whole number "
+                                      "from 0 to 10080, got \"10081\"")},
+        {TEXT("MONTHLY 0 -1"), TEXT("")},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(FString(Case.Line).ToUtf8().Get());
+        const TArray<FString> Logged = Run(Case.Line);
+        ASSERT_EQ(Logged.Num(), 1);
+        EXPECT_TRUE(Logged[0].StartsWith(FString(TEXT("Warning: ")))) << Logged[0].ToUtf8().Get();
+        if (Case.Warning[0] != TEXT('\0'))
+        {
+            EXPECT_EQ(Logged[0], FString(TEXT("Warning: ")) + Case.Warning);
+        }
+        EXPECT_EQ(Status(), Before);
+    }
+}
+
+TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
+{
+    TArray<FString> Syntaxes;
+    for (const FPlayTimeLedgerCommand& Command : FPlayTimeLedgerCommands::GetTable())
+    {
+        EXPECT_TRUE(FString(Command.Syntax).StartsWith(FString(Command.Word)))
+            << FString(Command.Syntax).ToUtf8().Get();
+        EXPECT_NE(Command.Summary[0], TEXT('\0'));
+        Syntaxes.Add(FString(Command.Syntax));
+    }
+    EXPECT_EQ(Syntaxes,
+              Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),
+                     TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
+                     TEXT("MONTHLY N MINUTES|none")}));
+}
+} // namespace
