@@ -1,13 +1,10 @@
 #include "Schedule/WindowWatch.h"
 
+#include "PlayTimeLedger/ScopedTimeZone.h"
 #include "Schedule/WindowPlan.h"
 #include "ScheduleTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
-#include <time.h>
 
 namespace
 {
@@ -17,38 +14,6 @@ FWeekWindows EveryDay(const TCHAR* Text)
     Plan.Set(WindowsOf(Text), {});
     return FWeekWindows::Resolve(Plan, FWindowPlan());
 }
-
-// Sets TZ for one test and puts the old value back.
-class FScopedTimeZone
-{
-public:
-    explicit FScopedTimeZone(const char* Zone)
-    {
-        if (const char* Old = std::getenv("TZ"))
-        {
-            OldZone = Old;
-            bHadZone = true;
-        }
-        setenv("TZ", Zone, 1);
-        tzset();
-    }
-    ~FScopedTimeZone()
-    {
-        if (bHadZone)
-        {
-            setenv("TZ", OldZone.c_str(), 1);
-        }
-        else
-        {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::string OldZone;
-    bool bHadZone = false;
-};
 
 // UTC seconds of a UTC calendar moment: local seconds under a zero offset.
 double UtcAt(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minute)
