@@ -210,4 +210,26 @@ TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
                      TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
                      TEXT("MONTHLY N MINUTES|none")}));
 }
+TEST_F(FLedgerConsoleTest, WindowsWeeklyAndMonthlySetTheUsersOwnAndAnswerWithTheStatus)
+{
+    // 2026-12-31 18:00 UTC is 19:00 in the tests' zone, a Thursday.
+    EXPECT_EQ(Run(TEXT("WINDOWS 0 07:00-12:00,14:00-20:00")),
+              Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 (today) "
+                          "limited true active window open until 20:00")}));
+    EXPECT_EQ(Run(TEXT("WINDOWS 0 none thursday"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 "
+                           "(today) limited true active window closed until 07:00")));
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetRewardRate(), 0.0f);
+    EXPECT_EQ(Run(TEXT("WEEKLY 0 100"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 100 "
+                           "(week) limited true active window closed until 07:00")));
+    EXPECT_EQ(Run(TEXT("MONTHLY 0 50"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 50 "
+                           "(month) limited true active window closed until 07:00")));
+    Run(TEXT("WEEKLY 0 none"));
+    Run(TEXT("MONTHLY 0 none"));
+    EXPECT_EQ(Run(TEXT("WINDOWS 0 any"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 "
+                           "(today) limited true active window any")));
+}
 } // namespace

@@ -46,12 +46,6 @@ public:
         Settings.UtcOffsetMinutes = OffsetMinutes;
         Settings.IdleTimeoutSeconds = 0.0;
     }
-    void TearDown() override
-    {
-        Service().GetWarnUserPlayTimeDelegate().Remove(WarnHandle);
-        FPlayTimeLedgerTest::TearDown();
-    }
-
     // Local moments under the zone the case runs in; set before the ledger starts.
     double UtcOf(const FCalendarDay& Day, int32 Hour, int32 Minute, int32 Second) const
     {
@@ -62,7 +56,7 @@ public:
     {
         Clocks.SetWall(*FUtcTimeText::Format(UtcOf(Day, Hour, Minute, 0)));
         StartLedger();
-        WarnHandle = Service().GetWarnUserPlayTimeDelegate().AddLambda(
+        Service().GetWarnUserPlayTimeDelegate().AddLambda(
             [this](const FUniqueNetId&, int32, const FString&, const FString& Text2, const FString& Text3, float Rate) {
                 Warnings.Add(FWarning{Text2, Text3, Rate});
             });
@@ -113,7 +107,6 @@ public:
     FPlayTimeLedgerUser* Record = nullptr;
     TArray<FWarning> Warnings;
     int32 ExitRequests = 0;
-    FDelegateHandle WarnHandle;
 };
 
 const struct

@@ -18,7 +18,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
       Schedule(MakeShared<FLedgerUserSchedule>())
 {
     Settings.bLimited = Config->bLimitedByDefault;
-    Schedule->ApplySettings(*Config, Settings);
+    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
     Today.Day = Read->Day;
@@ -32,8 +32,6 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     {
         PendingRead = Read;
     }
-    // Only looked at here: asking for an exit belongs to the check pass, not to registration.
-    Schedule->GetWatch().Update(UtcNow, Calendar.GetZone(), Schedule->GetWeek());
     RefreshTexts();
 }
 
@@ -151,7 +149,7 @@ void FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
 void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSettings)
 {
     Settings = InSettings;
-    Schedule->ApplySettings(*Config, Settings);
+    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
     RefreshTexts();
 }
 
@@ -176,7 +174,7 @@ void FPlayTimeLedgerUser::ApplyRead(const FLedgerUserRead& Read)
     if (Snapshot.Settings.IsSet())
     {
         Settings = Snapshot.Settings.GetValue();
-        Schedule->ApplySettings(*Config, Settings);
+        Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
     }
     if (Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day)
     {

@@ -4,10 +4,12 @@
 #include "Schedule/Weekday.h"
 #include "Time/LocalCalendar.h"
 
-void FLedgerUserSchedule::ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User)
+void FLedgerUserSchedule::ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User,
+                                        const FTimeZone& Zone, double UtcNow)
 {
     Week = FWeekWindows::Resolve(User.Windows, Config.AllowedHours);
     Watch.Invalidate();
+    Watch.Update(UtcNow, Zone, Week);
 }
 
 FMinutesLeft FLedgerUserSchedule::GetMinutesLeft(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,

@@ -2,7 +2,7 @@
 // windows, the watch that follows it, and the week's and the month's earlier minutes. The record
 // owns one and drives it from its Tick; the console reads it for STATUS.
 //
-//   Schedule->ApplySettings(*Config, Settings);          // when the user's settings change
+//   Schedule->ApplySettings(*Config, Settings, Zone, UtcNow);   // when the user's settings change
 //   Schedule->GetWatch().Update(UtcNow, Zone, Schedule->GetWeek());
 //   const FMinutesLeft Left = Schedule->GetMinutesLeft(TodayLeft, PlayedSeconds, Weekly, Monthly);
 #pragma once
@@ -18,8 +18,10 @@
 class FLedgerUserSchedule
 {
 public:
-    // The user's windows over the INI's, looked at again at the next Update.
-    void ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User);
+    // The user's windows over the INI's, and the window they give at UtcNow, so that what the
+    // record answers right after a change already follows it.
+    void ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User,
+                       const FTimeZone& Zone, double UtcNow);
 
     const FWeekWindows& GetWeek() const { return Week; }
     FWindowWatch& GetWatch() { return Watch; }
