@@ -82,6 +82,7 @@ int main(int ArgC, char** ArgV)
     }
     RegisterServiceRows();
     RegisterPrimitiveRows();
+    RegisterLedgerRows();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

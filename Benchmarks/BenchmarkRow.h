@@ -18,3 +18,4 @@ void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody 
 
 void RegisterServiceRows();
 void RegisterPrimitiveRows();
+void RegisterLedgerRows();

@@ -8,25 +8,23 @@
 #include "HostReport.h"
 #include "Logging/OutputDeviceRedirector.h"
 #include "Misc/CoreLifecycle.h"
-#include "Modules/ModuleManager.h"
 #include "ShutdownSignal.h"
 
 #include <unistd.h>
 
 namespace
 {
-// In load order; shut-down runs the other way round.
-constexpr const TCHAR* ModuleNames[] = {TEXT("OnlineSubsystem"), TEXT("PlayTimeLimit"), IDemoGame::ModuleName};
-
 constexpr const TCHAR* ExecLinesSourceName = TEXT("--exec");
 } // namespace
 
 FHostApplication::FHostApplication(const FHostOptions& InOptions)
-    : Options(InOptions), Terminal(stdout), Clock(InOptions.FramesPerSecond, InOptions.TimeScale), Frames(Clock),
-      Console(Context)
+    : Options(InOptions), Terminal(stdout), Clock(InOptions.FramesPerSecond, InOptions.TimeScale),
+      Calendar(InOptions.GetCalendarStart()), Frames(Clock), Console(Context)
 {
     Context.Clock = &Clock;
+    Context.Calendar = &Calendar;
     Context.Frames = &Frames;
+    Context.Modules = &Modules;
     Context.Output = GLog;
 }
 
@@ -48,8 +46,10 @@ int32 FHostApplication::Run()
             RunConsole();
         }
     }
+    // A restart that could not load every module again ends the run as a failed start-up does.
+    const bool bModulesLoaded = bStarted && Modules.GetGame() != nullptr;
     Shutdown(bStarted);
-    const int32 Status = !bStarted                     ? int32(EHostExitStatus::StartupFailed)
+    const int32 Status = !bModulesLoaded               ? int32(EHostExitStatus::StartupFailed)
                          : FShutdownSignal::IsRaised() ? FShutdownSignal::GetExitStatus()
                                                        : int32(EHostExitStatus::Success);
     FShutdownSignal::Restore();
@@ -76,11 +76,17 @@ bool FHostApplication::Startup()
     FCoreLifecycle::Init();
     // Before the configuration, so that its warnings about bad lines are seen.
     GLog->AddOutputDevice(&Terminal);
-    if (!LoadEngineIni() || !LoadModules())
+    if (!LoadEngineIni())
     {
         return false;
     }
-    Context.Game = static_cast<IDemoGame*>(FModuleManager::Get().GetModule(FName(IDemoGame::ModuleName)));
+    const FString Directory =
+        Options.ModuleDirectory.IsEmpty() ? FHostPaths::GetExecutableDirectory() : Options.ModuleDirectory;
+    if (!Modules.Load(Directory))
+    {
+        return false;
+    }
+    Context.Game = Modules.GetGame();
     Context.Game->LoginUsersFromConfig();
     return true;
 }
@@ -116,28 +122,10 @@ bool FHostApplication::LoadEngineIni()
         FHostReport::Error(FString::Printf(TEXT("cannot read the engine configuration file '%s'"), *Path));
         return false;
     }
-    return true;
-}
-
-bool FHostApplication::LoadModules()
-{
-    const FString Directory =
-        Options.ModuleDirectory.IsEmpty() ? FHostPaths::GetExecutableDirectory() : Options.ModuleDirectory;
-    if (!FHostPaths::IsDirectory(Directory))
+    // In the cache only, before any module reads it; the file on disk is left as it is.
+    if (!Options.DatabasePath.IsEmpty())
     {
-        FHostReport::Error(FString::Printf(TEXT("module directory '%s' does not exist"), *Directory));
-        return false;
-    }
-    FModuleManager& Modules = FModuleManager::Get();
-    Modules.SetModuleDirectory(Directory);
-    for (const TCHAR* Name : ModuleNames)
-    {
-        if (!Modules.LoadModule(FName(Name)))
-        {
-            FHostReport::Error(
-                FString::Printf(TEXT("cannot load the module %s (lib%s.so in %s)"), Name, Name, *Directory));
-            return false;
-        }
+        GConfig->SetString(TEXT("PlayTimeLedger"), TEXT("Database"), *Options.DatabasePath, GEngineIni);
     }
     return true;
 }
@@ -209,7 +197,7 @@ void FHostApplication::RunTypedLines(FConsoleInput& Input, bool bPrompt)
 
 void FHostApplication::Shutdown(bool bStarted)
 {
-    FModuleManager::Get().UnloadAllModules();
+    Modules.UnloadAll();
     Context.Game = nullptr;
     if (bStarted)
     {

@@ -1,9 +1,9 @@
 // FHostApplication: one run of ptl-host, from start-up to shut-down.
 //
 //   Start-up   the script is read first (an unreadable one ends the run before anything starts);
-//              platform core, terminal log device, engine configuration, then the modules
-//              OnlineSubsystem, PlayTimeLimit and DemoGame from the module directory; the demo
-//              game logs in the users of its configuration.
+//              platform core, terminal log device, engine configuration (--database goes into it),
+//              then the modules (HostModules.h) from the module directory; the demo game logs in
+//              the users of its configuration.
 //   Scripted   --exec lines, then the script, on the virtual clock.
 //   Console    unless only scripted lines were asked for: lines from standard input in real time,
 //              until quit, end of input, --duration or a shutdown signal.
@@ -12,16 +12,18 @@
 //   FHostApplication Application(Options);
 //   return Application.Run();
 //
-// Construct one at a time: it installs the game clock in place of the platform clock for its
-// lifetime.
+// Construct one at a time: it installs the game clock in place of the platform clock, and the
+// calendar clock in place of the wall clock when the calendar follows game time, for its lifetime.
 #pragma once
 
+#include "CalendarClock.h"
 #include "Containers/Array.h"
 #include "CoreTypes.h"
 #include "FrameLoop.h"
 #include "GameClock.h"
 #include "HostCommand.h"
 #include "HostConsole.h"
+#include "HostModules.h"
 #include "HostOptions.h"
 #include "Logging/OutputDeviceTerminal.h"
 #include "ScriptFile.h"
@@ -44,7 +46,6 @@ private:
     bool LoadScript();
     bool Startup();
     bool LoadEngineIni();
-    bool LoadModules();
     void RunScriptedLines();
     void RunConsole();
     void RunTypedLines(FConsoleInput& Input, bool bPrompt);
@@ -55,7 +56,9 @@ private:
     TArray<FScriptLine> ScriptLines;
     FOutputDeviceTerminal Terminal;
     FGameClock Clock;
+    FCalendarClock Calendar;
     FFrameLoop Frames;
+    FHostModules Modules;
     FHostCommandContext Context;
     FHostConsole Console;
 };

@@ -14,11 +14,17 @@ const FHostCommand Commands[] = {
     {TEXT("unregister"), TEXT("unregister N"), TEXT("unregister local user N from the service"),
      &HostCommands::Unregister},
     {TEXT("users"), TEXT("users"), TEXT("list the logged-in users"), &HostCommands::Users},
+    {TEXT("away"), TEXT("away N"), TEXT("local user N stops playing: no activity for the ledger"), &HostCommands::Away},
+    {TEXT("back"), TEXT("back N"), TEXT("local user N plays again after away"), &HostCommands::Back},
+    {TEXT("pause"), TEXT("pause N"), TEXT("pause local user N's ledger count"), &HostCommands::Pause},
+    {TEXT("resume"), TEXT("resume N"), TEXT("resume local user N's ledger count"), &HostCommands::Resume},
     {TEXT("log"), TEXT("log CATEGORY [VERBOSITY]"), TEXT("show or set a category's verbosity"), &HostCommands::Log},
-    {TEXT("time"), TEXT("time"), TEXT("show the game time"), &HostCommands::Time},
+    {TEXT("time"), TEXT("time"), TEXT("show the game time and the local calendar time"), &HostCommands::Time},
     {TEXT("wait"), TEXT("wait SECONDS"), TEXT("let game time pass, frame by frame"), &HostCommands::Wait},
     {TEXT("exit-request"), TEXT("exit-request"), TEXT("have the service ask the game to exit"),
      &HostCommands::ExitRequest},
+    {TEXT("restart"), TEXT("restart"), TEXT("unload every module, load them again, log the users in again"),
+     &HostCommands::Restart},
     {TEXT("echo"), TEXT("echo TEXT"), TEXT("print TEXT"), &HostCommands::Echo, false},
 };
 

@@ -8,17 +8,22 @@
 
 #include "CoreTypes.h"
 
+class FCalendarClock;
 class FFrameLoop;
 class FGameClock;
+class FHostModules;
 class FOutputDevice;
 class IDemoGame;
 
-// What a command works with. Every pointer is set before the first command runs.
+// What a command works with. Every pointer is set before the first command runs, but Modules, which
+// only a host that loads modules has (restart says so without it).
 struct FHostCommandContext
 {
     IDemoGame* Game = nullptr;
     FGameClock* Clock = nullptr;
+    FCalendarClock* Calendar = nullptr;
     FFrameLoop* Frames = nullptr;
+    FHostModules* Modules = nullptr;
     // Where replies go: GLog in the host.
     FOutputDevice* Output = nullptr;
     // Set by quit; the console stops reading once it is.
@@ -67,4 +72,11 @@ EHostCommandResult Register(FHostCommandContext& Context, const TCHAR* Arguments
 EHostCommandResult Unregister(FHostCommandContext& Context, const TCHAR* Arguments);
 EHostCommandResult Users(FHostCommandContext& Context, const TCHAR* Arguments);
 EHostCommandResult ExitRequest(FHostCommandContext& Context, const TCHAR* Arguments);
+
+EHostCommandResult Away(FHostCommandContext& Context, const TCHAR* Arguments);
+EHostCommandResult Back(FHostCommandContext& Context, const TCHAR* Arguments);
+EHostCommandResult Pause(FHostCommandContext& Context, const TCHAR* Arguments);
+EHostCommandResult Resume(FHostCommandContext& Context, const TCHAR* Arguments);
+
+EHostCommandResult Restart(FHostCommandContext& Context, const TCHAR* Arguments);
 } // namespace HostCommands

@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include "HostNumberParse.h"
+#include "Time/UtcTimeText.h"
 
 #include <cstring>
 
@@ -22,6 +23,8 @@ enum class EOptionId : uint8
     Exec,
     Script,
     Interactive,
+    StartTime,
+    Database,
 };
 
 struct FOptionInfo
@@ -43,6 +46,8 @@ constexpr FOptionInfo KnownOptions[] = {
     {"--exec", EOptionId::Exec, true},
     {"--script", EOptionId::Script, true},
     {"--interactive", EOptionId::Interactive, false},
+    {"--start-time", EOptionId::StartTime, true},
+    {"--database", EOptionId::Database, true},
 };
 
 const FOptionInfo* FindOption(const char* Name, SIZE_T NameLength)
@@ -178,6 +183,17 @@ bool ApplyNumber(const FOptionReading& Reading, FHostOptions& Options, FString& 
     }
 }
 
+bool ReadStartTime(const FOptionReading& Reading, FHostOptions& Options, FString& OutError)
+{
+    double UtcSeconds = 0.0;
+    if (!FUtcTimeText::Parse(*Utf8(Reading.Value), UtcSeconds))
+    {
+        return BadValue(OutError, Reading, TEXT("a UTC time like 2026-12-31T18:00:00Z"));
+    }
+    Options.StartUtcSeconds = UtcSeconds;
+    return true;
+}
+
 // False with the error set when the value is bad.
 bool Apply(const FOptionReading& Reading, FHostOptions& Options, FString& OutError)
 {
@@ -200,6 +216,10 @@ bool Apply(const FOptionReading& Reading, FHostOptions& Options, FString& OutErr
     case EOptionId::Interactive:
         Options.bInteractive = true;
         return true;
+    case EOptionId::StartTime:
+        return ReadStartTime(Reading, Options, OutError);
+    case EOptionId::Database:
+        return ReadPath(Reading, Options.DatabasePath, OutError);
     case EOptionId::Fps:
     case EOptionId::TimeScale:
     case EOptionId::Duration:
@@ -237,6 +257,17 @@ EHostOptionsAction FHostOptionsParser::Parse(int32 ArgCount, const char* const* 
     return EHostOptionsAction::Run;
 }
 
+TOptional<double> FHostOptions::GetCalendarStart() const
+{
+    if (StartUtcSeconds.IsSet() || !HasScriptedLines())
+    {
+        return StartUtcSeconds;
+    }
+    double DefaultStart = 0.0;
+    FUtcTimeText::Parse(DefaultScriptStartTime, DefaultStart);
+    return DefaultStart;
+}
+
 FString FHostOptionsParser::GetVersionText()
 {
     return FString(TEXT("ptl-host ")) + Utf8(PTL_HOST_VERSION);
@@ -263,6 +294,11 @@ FString FHostOptionsParser::GetHelpText()
              "  --exec LINE          run one console line; may be repeated, runs in order before the script\n"
              "  --script FILE        run the console lines of FILE, one per line ('#' starts a comment)\n"
              "  --interactive        keep the console open after --exec lines and the script\n"
+             "  --start-time UTC     the calendar time at game time 0, e.g. 2026-12-31T18:00:00Z; the\n"
+             "                       calendar then follows game time (default for --exec lines and\n"
+             "                       scripts: 2026-12-31T18:00:00Z; otherwise the system clock)\n"
+             "  --database PATH      the play-time ledger's database file, in place of [PlayTimeLedger]\n"
+             "                       Database= of the configuration\n"
              "  --version            print the version and exit\n"
              "  -h, --help           print this help and exit\n"
              "\n"
@@ -271,6 +307,7 @@ FString FHostOptionsParser::GetHelpText()
              "the console runs in real time. Type 'help' at the console for its commands.\n"
              "\n"
              "Exit status: 0 after quit, end of input or --duration; 1 when start-up fails (missing\n"
-             "configuration file, module directory or module library, unreadable script); 2 for a bad\n"
-             "option; 130 after SIGINT (Ctrl-C) and 143 after SIGTERM, once shut down cleanly.\n"));
+             "configuration file, module directory or module library, unreadable script, a restart\n"
+             "that cannot load the modules again); 2 for a bad option; 130 after SIGINT (Ctrl-C) and 143\n"
+             "after SIGTERM, once shut down cleanly.\n"));
 }

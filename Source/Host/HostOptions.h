@@ -37,9 +37,19 @@ struct FHostOptions
     FString ScriptPath;
     // Keep the console open after --exec lines and the script.
     bool bInteractive = false;
+    // The UTC time at game time 0 (--start-time); unset: see GetCalendarStart.
+    TOptional<double> StartUtcSeconds;
+    // Replaces [PlayTimeLedger] Database= of the engine configuration; empty: the configuration's.
+    FString DatabasePath;
 
     // Whether the console reads lines after the scripted ones.
     bool RunsConsole() const { return bInteractive || (ExecLines.IsEmpty() && ScriptPath.IsEmpty()); }
+    bool HasScriptedLines() const { return !ExecLines.IsEmpty() || !ScriptPath.IsEmpty(); }
+    // Where the calendar starts when it follows game time: --start-time, else, for a run with scripted
+    // lines, DefaultScriptStartTime, so their transcripts repeat. Unset: the system clock's calendar.
+    TOptional<double> GetCalendarStart() const;
+
+    static constexpr const TCHAR* DefaultScriptStartTime = TEXT("2026-12-31T18:00:00Z");
 };
 
 enum class EHostOptionsAction : uint8

@@ -1,5 +1,9 @@
-// The host commands about the session itself: help, quit, time, wait, log, echo.
+// The host commands about the session itself: help, quit, time, wait, log, echo (restart is in
+// RestartCommand.cpp).
+#include "CalendarClock.h"
+#include "CalendarTimeText.h"
 #include "CommandArguments.h"
+#include "DemoGame.h"
 #include "FrameLoop.h"
 #include "GameClock.h"
 #include "GameTimeText.h"
@@ -58,6 +62,21 @@ EHostCommandResult HostCommands::Help(FHostCommandContext& Context, const TCHAR*
     Output.Log(TEXT("  PlayTimeLimit DUMP"));
     Output.Log(TEXT("  PlayTimeLimit NOTIFYNOW"));
     Output.Log(TEXT("  PlayTimeLimit SETUSERLIMITS [Sub=NAME] N FLAG MINUTES"));
+    const TArray<FDemoConsoleCommand> LedgerCommands = Context.Game->GetLedgerCommands();
+    if (LedgerCommands.IsEmpty())
+    {
+        return EHostCommandResult::Done;
+    }
+    int32 LedgerSyntaxWidth = 0;
+    for (const FDemoConsoleCommand& Command : LedgerCommands)
+    {
+        LedgerSyntaxWidth = Command.Syntax.Len() > LedgerSyntaxWidth ? Command.Syntax.Len() : LedgerSyntaxWidth;
+    }
+    Output.Log(TEXT("The play-time ledger's commands (N is a local user number):"));
+    for (const FDemoConsoleCommand& Command : LedgerCommands)
+    {
+        Output.Log(FString(TEXT("  ")) + PadRight(*Command.Syntax, LedgerSyntaxWidth) + TEXT("  ") + Command.Summary);
+    }
     return EHostCommandResult::Done;
 }
 
@@ -80,6 +99,8 @@ EHostCommandResult HostCommands::Time(FHostCommandContext& Context, const TCHAR*
     const double Seconds = Context.Clock->GetSeconds();
     Context.Output->Logf(TEXT("Game time %s (%.2f s, frame %lld, %s)"), *FormatGameTime(Seconds), Seconds,
                          static_cast<long long>(Context.Frames->GetFrameCount()), *DescribeClock(*Context.Clock));
+    Context.Output->Logf(TEXT("Local time %s"),
+                         *FormatCalendarTime(Context.Calendar->GetUtcSeconds(), Context.Game->GetCalendar()));
     return EHostCommandResult::Done;
 }
 

@@ -1,5 +1,6 @@
-// The host commands about the demo game's users: login, logout, register, unregister, users, and the
-// game-exit request. They hand the work to the demo game, which reports what it did.
+// The host commands about the demo game's users: login, logout, register, unregister, users, their
+// activity (away, back, pause, resume), and the game-exit request. They hand the work to the demo
+// game, which reports what it did.
 #include "CommandArguments.h"
 #include "DemoGame.h"
 #include "DemoUserEntry.h"
@@ -41,17 +42,36 @@ bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLim
     return true;
 }
 
+// Arguments that are one local user number and nothing else.
+bool ReadUserNum(const TCHAR* Arguments, int32& OutUserNum)
+{
+    FCommandArguments Words(Arguments);
+    return Words.NextInt(0, MaxUserNum, OutUserNum) && Words.IsAtEnd();
+}
+
 // Logout, register and unregister: one local user number, handed to the demo game.
 EHostCommandResult RunForUserNum(FHostCommandContext& Context, const TCHAR* Arguments,
                                  bool (IDemoGame::*Operation)(int32))
 {
-    FCommandArguments Words(Arguments);
     int32 UserNum = 0;
-    if (!Words.NextInt(0, MaxUserNum, UserNum) || !Words.IsAtEnd())
+    if (!ReadUserNum(Arguments, UserNum))
     {
         return EHostCommandResult::BadArguments;
     }
     (Context.Game->*Operation)(UserNum);
+    return EHostCommandResult::Done;
+}
+
+// Away, back, pause and resume: one local user number and the state the command names.
+EHostCommandResult RunForUserNum(FHostCommandContext& Context, const TCHAR* Arguments,
+                                 bool (IDemoGame::*Operation)(int32, bool), bool bState)
+{
+    int32 UserNum = 0;
+    if (!ReadUserNum(Arguments, UserNum))
+    {
+        return EHostCommandResult::BadArguments;
+    }
+    (Context.Game->*Operation)(UserNum, bState);
     return EHostCommandResult::Done;
 }
 
@@ -100,6 +120,26 @@ EHostCommandResult HostCommands::Register(FHostCommandContext& Context, const TC
 EHostCommandResult HostCommands::Unregister(FHostCommandContext& Context, const TCHAR* Arguments)
 {
     return RunForUserNum(Context, Arguments, &IDemoGame::UnregisterUser);
+}
+
+EHostCommandResult HostCommands::Away(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    return RunForUserNum(Context, Arguments, &IDemoGame::SetUserAway, true);
+}
+
+EHostCommandResult HostCommands::Back(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    return RunForUserNum(Context, Arguments, &IDemoGame::SetUserAway, false);
+}
+
+EHostCommandResult HostCommands::Pause(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    return RunForUserNum(Context, Arguments, &IDemoGame::SetUserPaused, true);
+}
+
+EHostCommandResult HostCommands::Resume(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    return RunForUserNum(Context, Arguments, &IDemoGame::SetUserPaused, false);
 }
 
 EHostCommandResult HostCommands::Users(FHostCommandContext& Context, const TCHAR* Arguments)

@@ -1,4 +1,5 @@
 #include "HostConsole.h"
+#include "CalendarClock.h"
 #include "DemoGame.h"
 #include "Exec/SelfRegisteringExec.h"
 #include "FrameLoop.h"
@@ -27,7 +28,14 @@ public:
     MOCK_METHOD(int32, LoginUsersFromConfig, (), (override));
     MOCK_METHOD(bool, RequestGameExit, (), (override));
     MOCK_METHOD(bool, IsPlayTimeServiceRunning, (), (const, override));
+    MOCK_METHOD(bool, SetUserAway, (int32, bool), (override));
+    MOCK_METHOD(bool, SetUserPaused, (int32, bool), (override));
+    MOCK_METHOD(FLocalCalendar, GetCalendar, (), (const, override));
+    MOCK_METHOD(TArray<FDemoConsoleCommand>, GetLedgerCommands, (), (const, override));
 };
+
+// 2026-12-31T18:00:00Z, the scripts' default start.
+constexpr double StartUtc = 1798740000.0;
 
 // An engine console command, to see which lines the console hands on.
 class FGreetExec : public FSelfRegisteringExec
@@ -56,8 +64,11 @@ protected:
     {
         Context.Game = &Game;
         Context.Clock = &Clock;
+        Context.Calendar = &Calendar;
         Context.Frames = &Frames;
         Context.Output = &Output;
+        // UTC+01:00, days from 04:00.
+        ON_CALL(Game, GetCalendar()).WillByDefault(Return(FLocalCalendar(FTimeZone::FixedOffset(60))));
     }
 
     std::string Typed(const TCHAR* Line)
@@ -75,6 +86,7 @@ protected:
     }
 
     FGameClock Clock{60, 1.0};
+    FCalendarClock Calendar{TOptional<double>(StartUtc)};
     FFrameLoop Frames{Clock};
     FOutputDeviceMemory Output;
     StrictMock<FMockDemoGame> Game;
@@ -110,7 +122,10 @@ TEST_F(HostConsoleTest, OtherLinesGoToTheRegisteredExecsWhole)
 
 TEST_F(HostConsoleTest, HostCommandNamesAreWholeWordsInAnyCase)
 {
-    EXPECT_EQ(Typed(TEXT("TIME")), "Game time 00:00:00 (0.00 s, frame 0, virtual clock)\n");
+    EXPECT_CALL(Game, GetCalendar());
+    EXPECT_EQ(Typed(TEXT("TIME")), "Game time 00:00:00 (0.00 s, frame 0, virtual clock)\n"
+                                   "Local time 2026-12-31 19:00:00 UTC+01:00, calendar day 2026-12-31 "
+                                   "(days start at 04:00)\n");
     EXPECT_EQ(Typed(TEXT("times")), "Unknown command: times\n");
     EXPECT_EQ(Typed(TEXT("exit")), "Unknown command: exit\n");
     EXPECT_CALL(Game, RequestGameExit()).WillOnce(Return(true));
@@ -141,6 +156,12 @@ TEST_F(HostConsoleTest, BadArgumentsPrintTheSyntax)
         {TEXT("log LogHost Loud"), "usage: log CATEGORY [VERBOSITY]\n"},
         {TEXT("quit now"), "usage: quit\n"},
         {TEXT("help me"), "usage: help\n"},
+        {TEXT("away"), "usage: away N\n"},
+        {TEXT("back 1 2"), "usage: back N\n"},
+        {TEXT("pause -1"), "usage: pause N\n"},
+        {TEXT("resume Ann"), "usage: resume N\n"},
+        {TEXT("restart now"), "usage: restart\n"},
+        {TEXT("time now"), "usage: time\n"},
     };
     for (const auto& Case : Cases)
     {
@@ -172,6 +193,25 @@ TEST_F(HostConsoleTest, UserCommandsHandTheNumberToTheGame)
     EXPECT_EQ(Typed(TEXT("unregister 6")), "");
 }
 
+TEST_F(HostConsoleTest, ActivityCommandsHandTheNumberAndTheStateToTheGame)
+{
+    EXPECT_CALL(Game, SetUserAway(0, true)).WillOnce(Return(true));
+    EXPECT_CALL(Game, SetUserAway(0, false)).WillOnce(Return(true));
+    EXPECT_CALL(Game, SetUserPaused(3, true)).WillOnce(Return(false));
+    EXPECT_CALL(Game, SetUserPaused(3, false)).WillOnce(Return(true));
+    EXPECT_EQ(Typed(TEXT("away 0")), "");
+    EXPECT_EQ(Typed(TEXT("BACK 0")), "");
+    EXPECT_EQ(Typed(TEXT("pause 3")), "");
+    EXPECT_EQ(Typed(TEXT("resume 3")), "");
+}
+
+TEST_F(HostConsoleTest, RestartWithoutModulesSaysSoAndKeepsTheGame)
+{
+    EXPECT_EQ(Typed(TEXT("restart")), "restart: this console loads no modules\n");
+    EXPECT_EQ(Context.Game, &Game);
+    EXPECT_FALSE(Console.IsQuitRequested());
+}
+
 TEST_F(HostConsoleTest, UsersListsWhatTheGameKnows)
 {
     TArray<FDemoUserInfo> Users;
@@ -199,7 +239,16 @@ TEST_F(HostConsoleTest, UsersListsWhatTheGameKnows)
 TEST_F(HostConsoleTest, WaitLetsGameTimePassAndScriptedLinesShowIt)
 {
     EXPECT_EQ(Scripted(TEXT("wait 90.5")), "[00:00:00] > wait 90.5\n");
-    EXPECT_EQ(Scripted(TEXT("time")), "[00:01:30] > time\nGame time 00:01:30 (90.50 s, frame 5430, virtual clock)\n");
+    EXPECT_CALL(Game, GetCalendar()).Times(2);
+    EXPECT_EQ(Scripted(TEXT("time")), "[00:01:30] > time\n"
+                                      "Game time 00:01:30 (90.50 s, frame 5430, virtual clock)\n"
+                                      "Local time 2026-12-31 19:01:30 UTC+01:00, calendar day 2026-12-31 "
+                                      "(days start at 04:00)\n");
+    // Past midnight the date changes, but the day counts to the evening until 04:00.
+    Scripted(TEXT("wait 17909.5"));
+    EXPECT_EQ(Typed(TEXT("time")), "Game time 05:00:00 (18000.00 s, frame 1080000, virtual clock)\n"
+                                   "Local time 2027-01-01 00:00:00 UTC+01:00, calendar day 2026-12-31 "
+                                   "(days start at 04:00)\n");
 }
 
 TEST_F(HostConsoleTest, EchoPrintsItsTextOnlyEvenInScripts)
@@ -215,9 +264,15 @@ TEST_F(HostConsoleTest, QuitAsksTheHostToStop)
     EXPECT_TRUE(Console.IsQuitRequested());
 }
 
-TEST_F(HostConsoleTest, HelpListsEveryHostCommandWithItsSyntax)
+TEST_F(HostConsoleTest, HelpListsEveryHostCommandAndTheLedgersWithItsSyntax)
 {
+    TArray<FDemoConsoleCommand> LedgerCommands;
+    FDemoConsoleCommand& Grant = LedgerCommands[LedgerCommands.AddDefaulted()];
+    Grant.Syntax = TEXT("PlayTimeLedger GRANT N MINUTES");
+    Grant.Summary = TEXT("bonus minutes for today");
+    EXPECT_CALL(Game, GetLedgerCommands()).WillOnce(Return(LedgerCommands));
     const std::string Help = Typed(TEXT("help"));
+    EXPECT_NE(Help.find("  PlayTimeLedger GRANT N MINUTES  bonus minutes for today\n"), std::string::npos) << Help;
     int32 NumCommands = 0;
     const FHostCommand* Commands = FHostCommand::GetAll(NumCommands);
     for (int32 Index = 0; Index < NumCommands; ++Index)

@@ -41,9 +41,11 @@ TEST(HostOptionsTest, NoArgumentsRunTheConsoleWithTheDefaults)
 TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
 {
     const FParsed Spaced = ParseArgs({"--ini", "a.ini", "--modules", "mods", "--fps", "30", "--time-scale", "2.5",
-                                      "--duration", "90", "--script", "s.script", "--interactive"});
+                                      "--duration", "90", "--script", "s.script", "--interactive", "--start-time",
+                                      "2027-01-01T03:59:59Z", "--database", "t/ledger.db"});
     const FParsed Joined = ParseArgs({"--ini=a.ini", "--modules=mods", "--fps=30", "--time-scale=2.5", "--duration=90",
-                                      "--script=s.script", "--interactive"});
+                                      "--script=s.script", "--interactive", "--start-time=2027-01-01T03:59:59Z",
+                                      "--database=t/ledger.db"});
     for (const FParsed* Parsed : {&Spaced, &Joined})
     {
         ASSERT_EQ(Parsed->Action, EHostOptionsAction::Run) << Parsed->Error.ToUtf8().Get();
@@ -56,6 +58,41 @@ TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
         EXPECT_EQ(Parsed->Options.ScriptPath, Utf16("s.script"));
         EXPECT_TRUE(Parsed->Options.bInteractive);
         EXPECT_TRUE(Parsed->Options.RunsConsole());
+        ASSERT_TRUE(Parsed->Options.GetCalendarStart().IsSet());
+        EXPECT_EQ(Parsed->Options.GetCalendarStart().GetValue(), 1798775999.0);
+        EXPECT_EQ(Parsed->Options.DatabasePath, Utf16("t/ledger.db"));
+    }
+}
+
+TEST(HostOptionsTest, TheCalendarFollowsGameTimeFromAFixedStartInScriptsAndTheSystemClockOtherwise)
+{
+    constexpr double DefaultScriptStart = 1798740000.0; // 2026-12-31T18:00:00Z
+    const struct
+    {
+        std::initializer_list<const char*> Args;
+        TOptional<double> Expected;
+    } Cases[] = {
+        {{}, TOptional<double>()},
+        {{"--interactive"}, TOptional<double>()},
+        {{"--script", "s"}, DefaultScriptStart},
+        {{"--exec", "time", "--interactive"}, DefaultScriptStart},
+        {{"--start-time", "1970-01-01T00:00:00Z"}, 0.0},
+        {{"--start-time", "2000-02-29T12:00:00Z", "--script", "s"}, 951825600.0},
+    };
+    for (const auto& Case : Cases)
+    {
+        std::vector<const char*> Args = {"ptl-host"};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        FHostOptions Options;
+        FString Error;
+        ASSERT_EQ(FHostOptionsParser::Parse(static_cast<int32>(Args.size()), Args.data(), Options, Error),
+                  EHostOptionsAction::Run);
+        const TOptional<double> Start = Options.GetCalendarStart();
+        ASSERT_EQ(Start.IsSet(), Case.Expected.IsSet()) << Args.size();
+        if (Start.IsSet())
+        {
+            EXPECT_EQ(Start.GetValue(), Case.Expected.GetValue());
+        }
     }
 }
 
@@ -103,6 +140,18 @@ TEST(HostOptionsTest, BadOptionsAndValuesFailWithAReason)
         {{"--duration", "0"}, "bad value '0' for --duration"},
         {{"--duration", "1e10"}, "bad value '1e10' for --duration"},
         {{"--script", "a", "--script", "b"}, "--script given twice"},
+        {{"--database="}, "bad value '' for --database"},
+        {{"--start-time"}, "option --start-time needs a value"},
+        {{"--start-time", "2026-12-31 18:00:00"}, "bad value '2026-12-31 18:00:00' for --start-time: expected a UTC"},
+        {{"--start-time", "2026-12-31T18:00:00"}, "bad value '2026-12-31T18:00:00' for --start-time"},
+        {{"--start-time", "2026-12-31T18:00:00+01:00"}, "bad value '2026-12-31T18:00:00+01:00' for --start-time"},
+        {{"--start-time", "2026-12-31T18:00Z"}, "bad value '2026-12-31T18:00Z' for --start-time"},
+        {{"--start-time", "2026-02-29T18:00:00Z"}, "bad value '2026-02-29T18:00:00Z' for --start-time"},
+        {{"--start-time", "2026-12-31T24:00:00Z"}, "bad value '2026-12-31T24:00:00Z' for --start-time"},
+        {{"--start-time", "2026-12-31T18:00:60Z"}, "bad value '2026-12-31T18:00:60Z' for --start-time"},
+        {{"--start-time", " 2026-12-31T18:00:00Z"}, "bad value ' 2026-12-31T18:00:00Z' for --start-time"},
+        {{"--start-time", "2026-12-31T18:00:00Zx"}, "bad value '2026-12-31T18:00:00Zx' for --start-time"},
+        {{"--start-time", "now"}, "bad value 'now' for --start-time"},
     };
     for (const auto& Case : Cases)
     {
@@ -120,8 +169,9 @@ TEST(HostOptionsTest, BadOptionsAndValuesFailWithAReason)
 TEST(HostOptionsTest, HelpNamesEveryOptionAndTheExitStatuses)
 {
     const FString Help = FHostOptionsParser::GetHelpText();
-    for (const char* Word : {"--ini", "--modules", "--fps", "--time-scale", "--duration", "--exec", "--script",
-                             "--interactive", "--version", "--help", "130", "Exit status"})
+    for (const char* Word :
+         {"--ini", "--modules", "--fps", "--time-scale", "--duration", "--exec", "--script", "--interactive",
+          "--start-time", "--database", "--version", "--help", "130", "Exit status"})
     {
         EXPECT_TRUE(Help.Contains(*Utf16(Word))) << Word;
     }

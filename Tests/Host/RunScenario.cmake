@@ -7,9 +7,11 @@
 #                    there is any
 #   <name>.script    the console script, run as --script <name>.script
 #   <name>.ini       the engine configuration (default: Default.ini)
-#   <name>.args      instead of the two options above, the whole command line, one argument a line
+#   <name>.args      instead of the two options above, the whole command line, one argument a line;
+#                    @TEMP@ in it stands for a folder made empty for this run (a database goes there)
 #   <name>.status    the exit status expected (default: 0)
-# The host runs in SCENARIO_DIR, so paths in messages are the short names given here.
+# The host runs in SCENARIO_DIR, so paths in messages are the short names given here, and in the UTC
+# zone, so local calendar times read the same on every machine.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(Required HOST SCENARIO_DIR SCENARIO)
@@ -21,6 +23,10 @@ endforeach()
 set(Base "${SCENARIO_DIR}/${SCENARIO}")
 if(EXISTS "${Base}.args")
     file(STRINGS "${Base}.args" Arguments)
+    set(TempDir "${CMAKE_CURRENT_BINARY_DIR}/${SCENARIO}.temp")
+    file(REMOVE_RECURSE "${TempDir}")
+    file(MAKE_DIRECTORY "${TempDir}")
+    list(TRANSFORM Arguments REPLACE "@TEMP@" "${TempDir}")
 else()
     set(Ini "Default.ini")
     if(EXISTS "${Base}.ini")
@@ -35,7 +41,7 @@ if(EXISTS "${Base}.status")
 endif()
 
 execute_process(
-    COMMAND "${HOST}" ${Arguments}
+    COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${HOST}" ${Arguments}
     WORKING_DIRECTORY "${SCENARIO_DIR}"
     INPUT_FILE /dev/null
     OUTPUT_VARIABLE Output

@@ -15,6 +15,7 @@
 #include "CoreTypes.h"
 #include "Modules/ModuleInterface.h"
 #include "Strings/String.h"
+#include "Time/LocalCalendar.h"
 
 // One logged-in local user as the game sees it.
 struct FDemoUserInfo
@@ -30,6 +31,13 @@ struct FDemoUserInfo
     int32 NumWarnings = 0;
     // Whether the play-time service holds a record of this user now.
     bool bRegistered = false;
+};
+
+// One console command of a module the game uses, copied out for a help text.
+struct FDemoConsoleCommand
+{
+    FString Syntax; // "PlayTimeLedger GRANT N MINUTES"
+    FString Summary;
 };
 
 class IDemoGame : public IModuleInterface
@@ -54,4 +62,15 @@ public:
     virtual bool RequestGameExit() = 0;
     // Whether the play-time service runs (it does when its module is enabled by configuration).
     virtual bool IsPlayTimeServiceRunning() const = 0;
+
+    // With ledger records ([DemoGame] Records=Ledger), the game tells the ledger every frame that
+    // each user plays, except users who are away; paused users are paused in the ledger. Without
+    // ledger records these report that there is nothing to change and answer false.
+    virtual bool SetUserAway(int32 LocalUserNum, bool bAway) = 0;
+    virtual bool SetUserPaused(int32 LocalUserNum, bool bPaused) = 0;
+    // The calendar the game counts days by: the ledger's while it runs, else the machine's zone with
+    // days starting at 04:00.
+    virtual FLocalCalendar GetCalendar() const = 0;
+    // The ledger's console commands ("PlayTimeLedger STATUS" ...), whether or not it is enabled.
+    virtual TArray<FDemoConsoleCommand> GetLedgerCommands() const = 0;
 };

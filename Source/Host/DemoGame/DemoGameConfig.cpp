@@ -1,4 +1,5 @@
-// The demo game's users from the engine configuration: LoginUsersFromConfig.
+// The demo game's settings from the engine configuration: its users (LoginUsersFromConfig) and whose
+// records the service makes.
 #include "Config/ConfigCacheIni.h"
 #include "DemoGameLog.h"
 #include "DemoGameModule.h"
@@ -36,4 +37,23 @@ int32 FDemoGameModule::LoginUsersFromConfig()
         }
     }
     return NextUserNum;
+}
+
+bool FDemoGameModule::ReadWantsLedgerRecords() const
+{
+    FString Records;
+    if (!GConfig || !GConfig->GetString(TEXT("DemoGame"), TEXT("Records"), Records, GEngineIni))
+    {
+        return false;
+    }
+    if (Records.Equals(FString(TEXT("Ledger")), ESearchCase::IgnoreCase))
+    {
+        return true;
+    }
+    if (!Records.Equals(FString(TEXT("Demo")), ESearchCase::IgnoreCase))
+    {
+        CORE_LOG(LogDemoGame, Warning,
+                 TEXT("[DemoGame] Records=%s: expected Demo or Ledger; the game's own records count"), *Records);
+    }
+    return false;
 }

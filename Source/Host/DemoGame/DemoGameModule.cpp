@@ -51,7 +51,10 @@ void FDemoGameModule::BindToService()
     }
     // The feature is published by the service object itself, which Get() answers.
     Service = &FPlayTimeLimitImpl::Get();
-    Service->OnRequestCreateUser.BindRaw(this, &FDemoGameModule::CreateUserRecord);
+    if (!BindLedger())
+    {
+        Service->OnRequestCreateUser.BindRaw(this, &FDemoGameModule::CreateUserRecord);
+    }
     WarningHandle = Service->GetWarnUserPlayTimeDelegate().AddRaw(this, &FDemoGameModule::OnWarnUserPlayTime);
     GameExitHandle = Service->OnGameExitByRequest.AddRaw(this, &FDemoGameModule::OnGameExitByRequest);
 }
@@ -65,6 +68,7 @@ void FDemoGameModule::UnbindFromService()
     Service->OnGameExitByRequest.Remove(GameExitHandle);
     Service->GetWarnUserPlayTimeDelegate().Remove(WarningHandle);
     Service->OnRequestCreateUser.Unbind();
+    UnbindLedger();
     GameExitHandle.Reset();
     WarningHandle.Reset();
     Service = nullptr;
@@ -157,8 +161,16 @@ bool FDemoGameModule::LoginUser(int32 LocalUserNum, const FString& Name, int32 M
     Players.Sort([](const TSharedRef<FDemoPlayer>& Left, const TSharedRef<FDemoPlayer>& Right) {
         return Left->LocalUserNum < Right->LocalUserNum;
     });
-    CORE_LOG(LogDemoGame, Display, TEXT("%s logged in as local user %d (%s, %d minutes already played)"), *Name,
-             LocalUserNum, LimitText(bLimited), MinutesAtLogin);
+    if (Ledger)
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("%s logged in as local user %d (the ledger keeps the play time)"), *Name,
+                 LocalUserNum);
+    }
+    else
+    {
+        CORE_LOG(LogDemoGame, Display, TEXT("%s logged in as local user %d (%s, %d minutes already played)"), *Name,
+                 LocalUserNum, LimitText(bLimited), MinutesAtLogin);
+    }
     if (Service)
     {
         RegisterUser(LocalUserNum);
@@ -246,9 +258,11 @@ TArray<FDemoUserInfo> FDemoGameModule::GetUsers() const
         FDemoUserInfo& Info = Users[Users.AddDefaulted()];
         Info.LocalUserNum = Player->LocalUserNum;
         Info.Name = Player->Name;
-        Info.bLimited = Player->bLimited;
-        Info.PlayTimeMinutes = Player->GetPlayTimeMinutes();
-        Info.RewardRate = Player->GetRewardRate();
+        // The ledger's record answers for the ledger's users; the game's own numbers do not count then.
+        const FPlayTimeLimitUser* Record = FindLedgerRecord(*Player);
+        Info.bLimited = Record ? Record->HasTimeLimit() : Player->bLimited;
+        Info.PlayTimeMinutes = Record ? Record->GetPlayTimeMinutes() : Player->GetPlayTimeMinutes();
+        Info.RewardRate = Record ? Record->GetRewardRate() : Player->GetRewardRate();
         Info.NumWarnings = Player->NumWarnings;
         Info.bRegistered = Service && IsRegistered(*Player->UserId);
     }
@@ -281,6 +295,11 @@ void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayT
                                          const FString& WarningText2, const FString& WarningText3, float RewardRate)
 {
     const TSharedPtr<FDemoPlayer> Player = FindPlayer(UserId);
+    // The game's own records count their warnings in OnWarned; the ledger's records are not the game's.
+    if (Ledger && Player)
+    {
+        ++Player->NumWarnings;
+    }
     FDemoWarning Warning;
     Warning.GameSeconds = FPlatformTime::Seconds();
     Warning.UserLabel =

@@ -5,8 +5,9 @@
 // since the records' code lives in this library and is about to be unloaded.
 //
 // Settings, section [DemoGame] of the engine configuration: "+User=..." entries (DemoUserEntry.h),
-// read by LoginUsersFromConfig, and bLogoutOnZeroRate (default false): log a user out from the
-// warning handler once their reward rate reaches zero.
+// read by LoginUsersFromConfig; bLogoutOnZeroRate (default false): log a user out from the warning
+// handler once their reward rate reaches zero; Records=Demo|Ledger (default Demo): whose records the
+// service makes, the game's own (FDemoUser) or the play-time ledger's (DemoGameLedger.cpp).
 #pragma once
 
 #include "Containers/Array.h"
@@ -15,7 +16,9 @@
 #include "DemoPlayer.h"
 #include "Online/OnlineIdentity.h"
 #include "Templates/SharedPointer.h"
+#include "Ticker/Ticker.h"
 
+class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
 class FPlayTimeLimitUser;
 class FUniqueNetId;
@@ -36,8 +39,24 @@ public:
     int32 LoginUsersFromConfig() override;
     bool RequestGameExit() override;
     bool IsPlayTimeServiceRunning() const override { return Service != nullptr; }
+    bool SetUserAway(int32 LocalUserNum, bool bAway) override;
+    bool SetUserPaused(int32 LocalUserNum, bool bPaused) override;
+    FLocalCalendar GetCalendar() const override;
+    TArray<FDemoConsoleCommand> GetLedgerCommands() const override;
 
 private:
+    // DemoGameConfig.cpp: whether [DemoGame] Records asks for the ledger's records.
+    bool ReadWantsLedgerRecords() const;
+    // DemoGameLedger.cpp: binds the ledger's factory when it runs; false leaves the game's own.
+    bool BindLedger();
+    void UnbindLedger();
+    // Every frame: each user who is not away is playing.
+    bool TickActivity(float DeltaTime);
+    // Null without ledger records or while the player is not registered.
+    const FPlayTimeLimitUser* FindLedgerRecord(const FDemoPlayer& Player) const;
+    // Whether the player has a ledger record; one Warning naming Command when not.
+    bool CheckLedgerRecord(const FDemoPlayer& Player, const TCHAR* Command) const;
+
     void BindToService();
     void UnbindFromService();
     void LogoutEveryone();
@@ -59,6 +78,10 @@ private:
 
     // Null while the service does not run; then users play without limits.
     FPlayTimeLimitImpl* Service = nullptr;
+    // Set while the service makes the ledger's records; the ledger outlives this module (it is
+    // loaded before it, so it is unloaded after it).
+    FPlayTimeLedger* Ledger = nullptr;
+    FTSTicker::FDelegateHandle ActivityTickerHandle;
     FDelegateHandle WarningHandle;
     FDelegateHandle GameExitHandle;
     // Ascending by local user number.

@@ -34,4 +34,6 @@ struct FDemoPlayer
     // Platform seconds at the login.
     const double LoginTime;
     int32 NumWarnings = 0;
+    // Not playing: with ledger records the game stops telling the ledger of activity.
+    bool bAway = false;
 };

@@ -19,9 +19,9 @@ constexpr double RegistrationReadTimeoutSeconds = 0.5;
 // Real seconds the console waits for HISTORY.
 constexpr double HistoryReadTimeoutSeconds = 2.0;
 
-TSharedRef<const FString> MakeUserKey(const FUniqueNetId& UserId)
+FString MakeUserKeyText(const FUniqueNetId& UserId)
 {
-    return MakeShared<const FString>(UserId.GetType().ToString() + TEXT(":") + UserId.ToString());
+    return UserId.GetType().ToString() + TEXT(":") + UserId.ToString();
 }
 } // namespace
 
@@ -61,7 +61,7 @@ FPlayTimeLedger::~FPlayTimeLedger()
 
 FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId)
 {
-    const TSharedRef<const FString> UserKey = MakeUserKey(UserId);
+    const TSharedRef<const FString> UserKey = FindOrAddKey(UserId);
     const TSharedRef<FLedgerUserRead> Read =
         MakeShared<FLedgerUserRead>(UserKey, Calendar.GetDay(FWallClock::UtcSeconds()));
     // What this process counted for the user before is handed over first, so the read includes it.
@@ -133,7 +133,7 @@ template <typename ChangeType> bool FPlayTimeLedger::ChangeSettings(const FUniqu
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
     Change(Changed);
     Record->SetSettings(Changed);
-    QueueSettings(Record->UserKey, Changed);
+    QueueSettings(*Record->UserKey, Changed);
     Flush();
     return true;
 }
@@ -180,9 +180,8 @@ bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TAr
     {
         return false;
     }
-    const FPlayTimeLedgerUser* Record = FindUser(UserId);
     const TSharedRef<FLedgerHistoryRead> Read =
-        MakeShared<FLedgerHistoryRead>(Record ? Record->UserKey : MakeUserKey(UserId), NumDays);
+        MakeShared<FLedgerHistoryRead>(MakeShared<const FString>(MakeUserKeyText(UserId)), NumDays);
     Flush();
     Writer->RequestHistory(Read);
     if (!Writer->WaitFor(*Read, HistoryReadTimeoutSeconds))
@@ -200,8 +199,12 @@ bool FPlayTimeLedger::TickFlush(float /*DeltaTime*/)
     {
         return true;
     }
-    NextFlushTime = Now + Settings->FlushIntervalSeconds;
-    Flush();
+    // A writer still busy with the last batch gets this one at a later frame.
+    if (Writer->HasTakenBatch())
+    {
+        NextFlushTime = Now + Settings->FlushIntervalSeconds;
+        Flush();
+    }
     return true;
 }
 
@@ -214,15 +217,27 @@ void FPlayTimeLedger::Flush()
     Writer->Submit(*Pending);
 }
 
-void FPlayTimeLedger::QueueIncrement(const TSharedRef<const FString>& UserKey, const FPlayTimeLedgerDay& Increment)
+TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& UserId)
 {
-    Pending->AddIncrement(FLedgerIncrement{UserKey, Increment});
+    const FString Text = MakeUserKeyText(UserId);
+    for (const TSharedRef<const FString>& Key : Keys)
+    {
+        if (Key->Equals(Text, ESearchCase::CaseSensitive))
+        {
+            return Key;
+        }
+    }
+    return Keys[Keys.Add(MakeShared<const FString>(Text))];
 }
 
-void FPlayTimeLedger::QueueSettings(const TSharedRef<const FString>& UserKey,
-                                    const FPlayTimeLedgerUserSettings& UserSettings)
+void FPlayTimeLedger::QueueIncrement(const FString& UserKey, const FPlayTimeLedgerDay& Increment)
 {
-    Pending->SetSettings(FLedgerSettingsChange{UserKey, UserSettings});
+    Pending->Increments.Add(FLedgerIncrement{&UserKey, Increment});
+}
+
+void FPlayTimeLedger::QueueSettings(const FString& UserKey, const FPlayTimeLedgerUserSettings& UserSettings)
+{
+    Pending->SetSettings(FLedgerSettingsChange{&UserKey, UserSettings});
 }
 
 void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)

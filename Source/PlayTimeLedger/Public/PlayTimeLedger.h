@@ -78,7 +78,9 @@ public:
     // included. Waits for the writer thread (a short timeout); false when it did not answer.
     bool ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays);
 
-    // Hands everything counted so far to the writer thread now.
+    // Hands everything counted so far to the writer thread now. The flush that falls due in a frame
+    // waits instead while the writer has not taken the last batch: the records go on adding up their
+    // own seconds meanwhile, so nothing grows and the frame stays cheap.
     void Flush();
     // Unregisters this ledger's users from the service, writes what is left and waits for it. Also
     // run by the destructor; a second call does nothing.
@@ -103,8 +105,10 @@ private:
     void Start();
 
     bool TickFlush(float DeltaTime);
-    void QueueIncrement(const TSharedRef<const FString>& UserKey, const FPlayTimeLedgerDay& Increment);
-    void QueueSettings(const TSharedRef<const FString>& UserKey, const FPlayTimeLedgerUserSettings& UserSettings);
+    // The key of UserId, the same object for every record of that user while the ledger lives.
+    TSharedRef<const FString> FindOrAddKey(const FUniqueNetId& UserId);
+    void QueueIncrement(const FString& UserKey, const FPlayTimeLedgerDay& Increment);
+    void QueueSettings(const FString& UserKey, const FPlayTimeLedgerUserSettings& UserSettings);
     // Applies Change to a copy of the user's settings, gives the record the result and keeps it.
     template <typename ChangeType> bool ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change);
     void OnRecordGone(FPlayTimeLedgerUser& Record);
@@ -121,6 +125,8 @@ private:
     bool bShutDown = false;
 
     TArray<FPlayTimeLedgerUser*> Users;
+    // Every user key this ledger made; increments point at them, so they stay until the writer stops.
+    TArray<TSharedRef<const FString>> Keys;
     // Handed to the writer at the next flush; its storage is kept from flush to flush.
     TSharedRef<FLedgerBatch> Pending;
     struct FExitRequest

@@ -114,9 +114,9 @@ TEST_F(FLedgerProcessTest, KilledProcessLosesAtMostItsLastFlushInterval)
         close(Ready[0]);
         StartLedger();
         Register(Ann);
-        Play(90, nullptr, 2.0); // flushed at 30, 60 and 90 seconds
+        Play(90, nullptr, 2.0);
         TArray<FPlayTimeLedgerDay> Days;
-        // Answered after the last flush is written; nothing is left to hand over.
+        // Answered once all 90 seconds are written.
         if (!Ledger->ReadHistory(*Ann, 1, Days))
         {
             return 2;
@@ -137,7 +137,11 @@ TEST_F(FLedgerProcessTest, KilledProcessLosesAtMostItsLastFlushInterval)
     close(Ready[0]);
     kill(Child, SIGKILL);
     EXPECT_EQ(Wait(Child), -SIGKILL);
-    EXPECT_DOUBLE_EQ(Stored(TEXT("Local:Ann")), 90.0);
+    // 110 s were played; what was written by the kill is all but the last interval at most.
+    const double Seconds = Stored(TEXT("Local:Ann"));
+    EXPECT_GE(Seconds, 90.0);
+    EXPECT_GE(Seconds, 110.0 - Settings.FlushIntervalSeconds);
+    EXPECT_LE(Seconds, 110.0);
 }
 
 TEST_F(FLedgerProcessTest, ProcessKilledWhileWritingLeavesAReadableFileWithWholeFlushes)

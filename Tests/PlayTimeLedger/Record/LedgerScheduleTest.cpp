@@ -88,10 +88,10 @@ public:
         FString Error;
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;
+        const FString Key(TEXT("Local:Ann"));
         for (const auto& [Day, Minutes] : MinutesOnDays)
         {
-            Batch.Increments.Add(FLedgerIncrement{MakeShared<const FString>(TEXT("Local:Ann")),
-                                                  FPlayTimeLedgerDay{Day, Minutes * 60.0, 0}});
+            Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, Minutes * 60.0, 0}});
         }
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();

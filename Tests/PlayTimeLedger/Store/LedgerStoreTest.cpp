@@ -4,6 +4,7 @@
 #include "Store/LedgerStore.h"
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 
+#include <deque>
 #include <functional>
 
 namespace
@@ -21,9 +22,16 @@ const FStoreFactory StoreFactories[] = {
      }},
 };
 
+// Batches point at their keys, which must outlive the write: the tests keep theirs here.
+const FString* Key(const TCHAR* UserKey)
+{
+    static std::deque<FString> Keys;
+    return &Keys.emplace_back(UserKey);
+}
+
 FLedgerIncrement Increment(const TCHAR* UserKey, FCalendarDay Day, double Seconds, int32 Bonus = 0)
 {
-    FLedgerIncrement Result{MakeShared<const FString>(UserKey), FPlayTimeLedgerDay()};
+    FLedgerIncrement Result{Key(UserKey), FPlayTimeLedgerDay()};
     Result.Amount.Day = Day;
     Result.Amount.PlayedSeconds = Seconds;
     Result.Amount.BonusMinutes = Bonus;
@@ -32,7 +40,7 @@ FLedgerIncrement Increment(const TCHAR* UserKey, FCalendarDay Day, double Second
 
 FLedgerSettingsChange SettingsChange(const TCHAR* UserKey, TOptional<int32> Budget, bool bLimited)
 {
-    FLedgerSettingsChange Result{MakeShared<const FString>(UserKey), FPlayTimeLedgerUserSettings()};
+    FLedgerSettingsChange Result{Key(UserKey), FPlayTimeLedgerUserSettings()};
     Result.Settings.BudgetMinutes = Budget;
     Result.Settings.bLimited = bLimited;
     return Result;

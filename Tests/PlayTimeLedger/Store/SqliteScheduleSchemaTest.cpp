@@ -49,6 +49,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
         "PRAGMA user_version = 1;");
     const FPlayTimeLedgerSettings Settings = MakeTestSettings(Folder.FileText("ledger.db"));
     const FCalendarDay Day{2026, 12, 31};
+    const FString Key(TEXT("Local:Ann"));
     FString Error;
     {
         const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
@@ -62,7 +63,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
         EXPECT_EQ(Snapshot.Requested, (FPlayTimeLedgerDay{Day, 600.0, 5}));
 
         FLedgerBatch Batch;
-        FLedgerSettingsChange Change{MakeShared<const FString>(TEXT("Local:Ann")), Snapshot.Settings.GetValue()};
+        FLedgerSettingsChange Change{&Key, Snapshot.Settings.GetValue()};
         Change.Settings.Windows.Set(FDayWindows::Parse(TEXT("07:00-21:00")).Windows.GetValue(), {});
         Change.Settings.MonthlyMinutes = 900;
         Batch.Settings.Add(Change);
@@ -82,12 +83,13 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
 TEST_F(FSqliteScheduleSchemaTest, WindowRowsThatDoNotReadAreSkipped)
 {
     const FPlayTimeLedgerSettings Settings = MakeTestSettings(Folder.FileText("ledger.db"));
+    const FString Key(TEXT("Local:Ann"));
     FString Error;
     {
         const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;
-        FLedgerSettingsChange Change{MakeShared<const FString>(TEXT("Local:Ann")), FPlayTimeLedgerUserSettings()};
+        FLedgerSettingsChange Change{&Key, FPlayTimeLedgerUserSettings()};
         Change.Settings.Windows.Set(FDayWindows::Parse(TEXT("08:00-20:00")).Windows.GetValue(), EDayOfWeek::Friday);
         Batch.Settings.Add(Change);
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();

@@ -173,17 +173,17 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 }
 
 constexpr FPlayTimeLedgerCommand Commands[] = {
-    {TEXT("STATUS"), TEXT("STATUS"), TEXT("one line per user: day, minutes played, budget, bonus, left"), &RunStatus},
+    {TEXT("STATUS"), TEXT("STATUS"), TEXT("one line per user: day, minutes played, budget, bonus, left, window"),
+     &RunStatus},
     {TEXT("GRANT"), TEXT("GRANT N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)"),
      &RunGrant},
     {TEXT("BUDGET"), TEXT("BUDGET N MINUTES|none"),
      TEXT("the user's own daily budget (0..1440); none goes back to the configured one"), &RunBudget},
     {TEXT("LIMIT"), TEXT("LIMIT N true|false"), TEXT("whether the play-time limit applies to the user"), &RunLimit},
     {TEXT("HISTORY"), TEXT("HISTORY N [DAYS]"),
-     TEXT("the user's last days, newest first (default 7), then the week's and the month's totals"), &RunHistory},
+     TEXT("the user's last days, newest first (default 7), and the week's and month's totals"), &RunHistory},
     {TEXT("WINDOWS"), TEXT("WINDOWS N HOURS|any|none [DAY]"),
-     TEXT("the user's own play hours (07:00-21:00, several ranges, across midnight) for every day or one weekday"),
-     &RunWindows},
+     TEXT("the user's own play hours (07:00-21:00,...) for every day or one weekday"), &RunWindows},
     {TEXT("WEEKLY"), TEXT("WEEKLY N MINUTES|none"),
      TEXT("the user's own weekly cap (0..10080); none goes back to the configured one"), &RunWeekly},
     {TEXT("MONTHLY"), TEXT("MONTHLY N MINUTES|none"),

@@ -163,7 +163,7 @@ void FPlayTimeLedgerUser::HandOverUnsent()
     Increment.Day = Today.Day;
     Increment.PlayedSeconds = UnsentSeconds;
     Increment.BonusMinutes = UnsentBonusMinutes;
-    Ledger->QueueIncrement(UserKey, Increment);
+    Ledger->QueueIncrement(*UserKey, Increment);
     UnsentSeconds = 0.0;
     UnsentBonusMinutes = 0;
 }

@@ -1,5 +1,6 @@
-// FLedgerBatch: what one write hands to a store: increments merged per user and day, and the latest
-// settings of each user that changed. A store applies a batch whole or not at all. Inline, so that
+// FLedgerBatch: what one write hands to a store: increments per user and day, and the latest
+// settings of each user that changed. The writer merges what it keeps, so a store that stays down
+// holds one entry per user and day. A store applies a batch whole or not at all. Inline, so that
 // code outside the library (the store tests) builds batches without reaching its hidden symbols.
 #pragma once
 
@@ -48,7 +49,21 @@ struct FLedgerBatch
         Settings.Add(Change);
     }
 
-    void Append(const FLedgerBatch& Other)
+    // Appends Other's entries as they are, merging nothing: cheap enough for the game thread.
+    void Concatenate(const FLedgerBatch& Other)
+    {
+        for (const FLedgerIncrement& Increment : Other.Increments)
+        {
+            Increments.Add(Increment);
+        }
+        for (const FLedgerSettingsChange& Change : Other.Settings)
+        {
+            Settings.Add(Change);
+        }
+    }
+
+    // Merges Other's entries in; the batch then holds one entry per user and day however much came.
+    void Merge(const FLedgerBatch& Other)
     {
         for (const FLedgerIncrement& Increment : Other.Increments)
         {

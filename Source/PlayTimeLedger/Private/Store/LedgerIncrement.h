@@ -5,11 +5,11 @@
 
 #include "PlayTimeLedgerDay.h"
 #include "Strings/String.h"
-#include "Templates/SharedPointer.h"
 
 struct FLedgerIncrement
 {
-    // Shared with the record, so handing an increment over copies no text.
-    TSharedRef<const FString> UserKey;
+    // The ledger's own copy of the key, which lives until its writer has stopped: a plain pointer, so
+    // handing an increment from one thread to the other touches no shared reference count.
+    const FString* UserKey;
     FPlayTimeLedgerDay Amount;
 };

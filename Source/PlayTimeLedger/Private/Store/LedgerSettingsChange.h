@@ -4,10 +4,10 @@
 
 #include "PlayTimeLedgerUserSettings.h"
 #include "Strings/String.h"
-#include "Templates/SharedPointer.h"
 
 struct FLedgerSettingsChange
 {
-    TSharedRef<const FString> UserKey;
+    // As FLedgerIncrement's: valid until the writer has stopped.
+    const FString* UserKey;
     FPlayTimeLedgerUserSettings Settings;
 };

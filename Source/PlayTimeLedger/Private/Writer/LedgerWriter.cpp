@@ -28,11 +28,13 @@ void FLedgerWriter::Submit(FLedgerBatch& Batch)
         }
         else
         {
-            Inbox.Append(Batch);
+            Inbox.Concatenate(Batch);
         }
+        bInboxEmpty.store(false, std::memory_order_release);
     }
     Batch.Reset();
-    WakeWriter.notify_one();
+    // No wake-up: waking a waiting thread is a system call, too dear for a frame. The thread looks
+    // for batches every WakeIntervalSeconds.
 }
 
 void FLedgerWriter::RequestUser(const TSharedRef<FLedgerUserRead>& Read)
@@ -78,10 +80,15 @@ void FLedgerWriter::Run()
         bool bStop = false;
         {
             std::unique_lock<std::mutex> Lock(Mutex);
-            WakeWriter.wait(Lock, [this] {
+            const bool bWork = WakeWriter.wait_for(Lock, std::chrono::duration<double>(WakeIntervalSeconds), [this] {
                 return bStopping || !Inbox.IsEmpty() || !UserReads.IsEmpty() || !HistoryReads.IsEmpty();
             });
+            if (!bWork)
+            {
+                continue;
+            }
             std::swap(Working, Inbox);
+            bInboxEmpty.store(true, std::memory_order_release);
             std::swap(TakenUserReads, UserReads);
             std::swap(TakenHistoryReads, HistoryReads);
             bStop = bStopping;
@@ -90,7 +97,7 @@ void FLedgerWriter::Run()
         {
             FString Ignored;
             Known.Apply(Working, Ignored);
-            Unwritten.Append(Working);
+            Unwritten.Merge(Working);
             Working.Reset();
         }
         // Every wake-up is a flush: what failed before is tried again.

@@ -1,6 +1,7 @@
 // FLedgerWriter: the thread that owns the ledger's store. The game thread hands it batches and read
-// requests; the thread writes each batch (merged with whatever an earlier failed write left), then
-// answers the reads, so a read sees every batch handed over before it. While the store cannot be
+// requests; the thread writes the batches (merged with whatever an earlier failed write left), then
+// answers the reads, so a read sees every batch handed over before it. A batch waits at most
+// WakeIntervalSeconds for the thread; reads and Stop wake it at once. While the store cannot be
 // opened or written, the batches stay merged per user and day in memory and are written at a later
 // flush; reads are then answered from what this process knows.
 //
@@ -19,6 +20,7 @@
 #include "Writer/LedgerHistoryRead.h"
 #include "Writer/LedgerUserRead.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,14 +28,19 @@
 class FLedgerWriter
 {
 public:
+    static constexpr double WakeIntervalSeconds = 0.1;
+
     explicit FLedgerWriter(const TSharedRef<ILedgerStore>& InStore);
     // Stops the thread if Stop did not.
     ~FLedgerWriter();
     FLedgerWriter(const FLedgerWriter&) = delete;
     FLedgerWriter& operator=(const FLedgerWriter&) = delete;
 
-    // Moves the batch's entries into the queue. Empty batches are not queued.
+    // Moves the batch's entries into the queue: one uncontended lock, no allocation once the storage has
+    // grown, no system call. Empty batches are not queued.
     void Submit(FLedgerBatch& Batch);
+    // Whether the thread has taken everything submitted so far (one atomic load, no lock).
+    bool HasTakenBatch() const { return bInboxEmpty.load(std::memory_order_acquire); }
     void RequestUser(const TSharedRef<FLedgerUserRead>& Read);
     void RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read);
     // Waits until the request is answered or TimeoutSeconds of real time passed; answers whether it was.
@@ -64,6 +71,8 @@ private:
     TArray<TSharedRef<FLedgerUserRead>> UserReads;
     TArray<TSharedRef<FLedgerHistoryRead>> HistoryReads;
     bool bStopping = false;
+    // Inbox.IsEmpty(), readable without the lock.
+    std::atomic<bool> bInboxEmpty{true};
 
     // The writer thread's own.
     TSharedRef<ILedgerStore> Store;
