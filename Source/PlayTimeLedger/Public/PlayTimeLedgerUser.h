@@ -91,7 +91,7 @@ private:
     void CountSince(double Now);
     void FollowCalendar(double UtcNow);
     void StartDay(const FCalendarDay& Day);
-    void RefreshTexts();
+    void RefreshTexts(double UtcNow);
     void RequestExitWhenSpent();
     // Follows the play window: the warning before a close as a reminder due at the warning moment,
     // the exit request once per closed stretch.

@@ -17,12 +17,12 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
       Service(InLedger.GetService()), Config(InLedger.Settings), Calendar(InLedger.GetCalendar()), UserKey(InUserKey),
       Schedule(MakeShared<FLedgerUserSchedule>())
 {
+    const double UtcNow = FWallClock::UtcSeconds();
     Settings.bLimited = Config->bLimitedByDefault;
-    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
+    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
     Today.Day = Read->Day;
-    const double UtcNow = FWallClock::UtcSeconds();
     FollowCalendar(UtcNow);
     if (Read->IsAnswered())
     {
@@ -32,7 +32,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     {
         PendingRead = Read;
     }
-    RefreshTexts();
+    RefreshTexts(UtcNow);
 }
 
 FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
@@ -57,7 +57,7 @@ void FPlayTimeLedgerUser::Tick()
     FollowCalendar(UtcNow);
     FollowWindow(UtcNow);
     RequestExitWhenSpent();
-    RefreshTexts();
+    RefreshTexts(UtcNow);
 }
 
 bool FPlayTimeLedgerUser::HasTimeLimit() const
@@ -143,14 +143,15 @@ void FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
 {
     Today.BonusMinutes += Minutes;
     UnsentBonusMinutes += Minutes;
-    RefreshTexts();
+    RefreshTexts(FWallClock::UtcSeconds());
 }
 
 void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSettings)
 {
     Settings = InSettings;
-    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
-    RefreshTexts();
+    const double UtcNow = FWallClock::UtcSeconds();
+    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
+    RefreshTexts(UtcNow);
 }
 
 void FPlayTimeLedgerUser::HandOverUnsent()
@@ -286,7 +287,7 @@ void FPlayTimeLedgerUser::OnWarned()
     }
 }
 
-void FPlayTimeLedgerUser::RefreshTexts()
+void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
     FPlayTimeLedgerTextState State;
     State.PlayedMinutes = GetPlayTimeMinutes();
@@ -294,7 +295,7 @@ void FPlayTimeLedgerUser::RefreshTexts()
     State.DayStartsAtMinutes = Calendar.GetDayStartsAtMinutes();
     if (Settings.bLimited)
     {
-        Schedule->FillTextState(State, FWallClock::UtcSeconds(), Config->WindowWarningMinutes);
+        Schedule->FillTextState(State, UtcNow, Config->WindowWarningMinutes);
     }
     if (LIKELY(ShownTextState.IsSet()) && ShownTextState.GetValue() == State)
     {

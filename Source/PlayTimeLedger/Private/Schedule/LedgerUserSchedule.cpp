@@ -16,6 +16,10 @@ FMinutesLeft FLedgerUserSchedule::GetMinutesLeft(const TOptional<int32>& TodayLe
                                                  const TOptional<int32>& WeeklyMinutes,
                                                  const TOptional<int32>& MonthlyMinutes) const
 {
+    if (LIKELY(!WeeklyMinutes && !MonthlyMinutes))
+    {
+        return FMinutesLeft{TodayLeft, EBudgetPeriod::Today};
+    }
     const auto LeftOf = [](const TOptional<int32>& Cap, int32 Played) {
         return Cap ? TOptional<int32>(Cap.GetValue() - Played) : TOptional<int32>();
     };
