@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 constexpr const char* CreateSchemaSql = "CREATE TABLE IF NOT EXISTS ledger_users ("
@@ -143,7 +146,7 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         return IsUnreadable(OpenResult) ? EOpenResult::Unreadable : EOpenResult::Failed;
     }
     sqlite3_busy_timeout(Database, BusyTimeoutMilliseconds);
-    if (!PrepareSchema(OutError))
+    if (!PrepareSchemaWhileBusy(OutError))
     {
         const bool bUnreadable = bMoveAsideOnOpen;
         bMoveAsideOnOpen = false;
@@ -151,6 +154,25 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         return bUnreadable ? EOpenResult::Unreadable : EOpenResult::Failed;
     }
     return EOpenResult::Opened;
+}
+
+// Two processes that set up the same new file can each hold what the other waits for; SQLite then
+// answers one of them busy at once instead of waiting. A short pause lets the other finish.
+bool FSqliteLedgerStore::PrepareSchemaWhileBusy(FString& OutError)
+{
+    for (int32 Attempt = 1;; ++Attempt)
+    {
+        LastResultCode = SQLITE_OK;
+        if (PrepareSchema(OutError))
+        {
+            return true;
+        }
+        if ((LastResultCode & 0xff) != SQLITE_BUSY || Attempt == MaxSchemaAttempts)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * Attempt));
+    }
 }
 
 bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
@@ -168,11 +190,19 @@ bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
                                    static_cast<long long>(StoredVersion), SchemaVersion);
         return false;
     }
-    if (!Execute("PRAGMA journal_mode = WAL", OutError))
+    // The switch needs the file to itself and a file keeps WAL mode once it has it: only a file not in
+    // WAL mode yet is switched, so opening a file that another process is writing does not fail.
+    if (!IsInWalMode() && !Execute("PRAGMA journal_mode = WAL", OutError))
     {
         return false;
     }
     return StoredVersion == SchemaVersion || UpgradeSchema(OutError);
+}
+
+bool FSqliteLedgerStore::IsInWalMode()
+{
+    FSqliteStatement Mode(Database, "PRAGMA journal_mode");
+    return Mode.Step() == SQLITE_ROW && Mode.ColumnText(0).Equals(FString(TEXT("wal")), ESearchCase::IgnoreCase);
 }
 
 bool FSqliteLedgerStore::ReadSchemaVersion(int64& OutVersion, FString& OutError)
@@ -432,6 +462,7 @@ bool FSqliteLedgerStore::WriteWindows(const FString& UserKey, const FWindowPlan&
 
 FString FSqliteLedgerStore::TakeError(int32 ResultCode)
 {
+    LastResultCode = ResultCode;
     if (IsUnreadable(ResultCode))
     {
         bMoveAsideOnOpen = true;

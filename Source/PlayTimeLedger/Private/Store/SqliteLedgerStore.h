@@ -17,6 +17,8 @@ class FSqliteLedgerStore : public ILedgerStore
 public:
     static constexpr int32 SchemaVersion = 2;
     static constexpr int32 BusyTimeoutMilliseconds = 2000;
+    // Tries of the schema's set-up that SQLite answers busy without waiting, about a second in all.
+    static constexpr int32 MaxSchemaAttempts = 20;
 
     // Relative paths are taken from the working directory.
     explicit FSqliteLedgerStore(const FString& InPath);
@@ -41,7 +43,9 @@ private:
     };
 
     EOpenResult TryOpen(FString& OutError);
+    bool PrepareSchemaWhileBusy(FString& OutError);
     bool PrepareSchema(FString& OutError);
+    bool IsInWalMode();
     bool ReadSchemaVersion(int64& OutVersion, FString& OutError);
     // Creates or upgrades the tables inside one transaction that reads the version again, so two
     // processes that open the same old file upgrade it once between them.
@@ -59,4 +63,6 @@ private:
     const FString Path;
     sqlite3* Database = nullptr;
     bool bMoveAsideOnOpen = false;
+    // The result code of the last error taken.
+    int32 LastResultCode = 0;
 };
