@@ -1,10 +1,12 @@
-// Fuzzes one console line through the exec system into the PlayTimeLimit module's command handler,
-// with the module enabled, the "OnlineSubsystem" and "PlayTimeLimit" modules loaded by name and three
-// users logged in on "Local" and registered with the service.
+// Fuzzes one console line through the exec system into the command handlers of the PlayTimeLimit and
+// PlayTimeLedger modules, both enabled and loaded by name after "OnlineSubsystem", with three users
+// logged in on "Local" and registered with the service (Cid's record is the ledger's, in memory).
 //
 // Properties beyond "no crash": the answer and the log lines are the documented ones for the
 // sub-command the line names (worked out from the documented steps, independently of the handler),
-// and the service is left exactly as it was, except that NOTIFYNOW makes every reminder due now.
+// and the service is left exactly as it was, except that NOTIFYNOW makes every reminder due now. A
+// PlayTimeLedger line is answered, writes only to LogPlayTimeLedger, and either writes exactly one
+// Warning and leaves every ledger record as it was, or writes no Warning at all.
 #include "Config/ConfigCacheIni.h"
 #include "Exec/SelfRegisteringExec.h"
 #include "FuzzCheck.h"
@@ -16,6 +18,7 @@
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
 #include "Online/UniqueNetIdString.h"
+#include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
 #include "Strings/Parse.h"
 #include "Strings/WidePlatformString.h"
@@ -105,6 +108,19 @@ FServiceState Capture()
     return State;
 }
 
+// Every ledger record's STATUS line.
+TArray<FString> CaptureLedger()
+{
+    TArray<FString> Lines;
+    FScopedLogCapture Log;
+    FSelfRegisteringExec::StaticExec(nullptr, TEXT("PlayTimeLedger STATUS"), *GLog);
+    for (const FLogLine& Line : Log.Lines())
+    {
+        Lines.Add(Line.Text);
+    }
+    return Lines;
+}
+
 // The documented reading of a sub-command word: blanks, the word in any ASCII letter case, then no
 // word character.
 bool ModelCommand(const TCHAR*& Cursor, const char* Word)
@@ -144,6 +160,7 @@ bool ModelCommand(const TCHAR*& Cursor, const char* Word)
 enum class ESubCommand
 {
     NotOurs,
+    Ledger,
     Unknown,
     Dump,
     NotifyNow,
@@ -152,6 +169,11 @@ enum class ESubCommand
 
 ESubCommand Classify(const TCHAR*& Cursor)
 {
+    const TCHAR* Start = Cursor;
+    if (ModelCommand(Start, "playtimeledger"))
+    {
+        return ESubCommand::Ledger;
+    }
     if (!ModelCommand(Cursor, "playtimelimit"))
     {
         return ESubCommand::NotOurs;
@@ -208,13 +230,20 @@ FString ExpectedSetUserLimitsMessage(const TCHAR* Cursor)
 extern "C" int LLVMFuzzerInitialize(int* /*Argc*/, char*** /*Argv*/)
 {
     FCoreLifecycle::Init();
-    GConfig->LoadFromText(GEngineIni, FString(TEXT("[PlayTimeLimit]\nbEnabled=True\n")));
+    GConfig->LoadFromText(GEngineIni, FString(TEXT("[PlayTimeLimit]\nbEnabled=True\n[PlayTimeLedger]\nbEnabled=True\n"
+                                                   "Database=:memory:\nUtcOffsetMinutes=0\nDailyMinutes=120\n")));
     FPlatformTime::SetSecondsSource(&FixedSeconds);
     FUZZ_EXPECT(FModuleManager::Get().LoadModule(FName(TEXT("OnlineSubsystem"))), "OnlineSubsystem did not load");
     FUZZ_EXPECT(FModuleManager::Get().LoadModule(FName(TEXT("PlayTimeLimit"))), "PlayTimeLimit did not load");
+    FUZZ_EXPECT(FModuleManager::Get().LoadModule(FName(TEXT("PlayTimeLedger"))), "PlayTimeLedger did not load");
+    FUZZ_EXPECT(FPlayTimeLedger::Get(), "the ledger is not running");
 
     FPlayTimeLimitImpl& Service = FPlayTimeLimitImpl::Get();
     Service.OnRequestCreateUser.BindLambda([](const FUniqueNetId& Id) -> FPlayTimeLimitUser* {
+        if (Id.ToString() == FString(TEXT("Cid")))
+        {
+            return FPlayTimeLedger::Get()->CreateUserRecord(Id);
+        }
         const bool bLimited = Id.ToString() != FString(TEXT("Bob"));
         return new FFuzzUser(FUniqueNetIdString::Create(Id.ToString()), bLimited, 200);
     });
@@ -243,6 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     const FFuzzText Text(Data, Size);
     const FServiceState Before = Capture();
+    const TArray<FString> LedgerBefore = CaptureLedger();
     const TCHAR* Rest = Text.Get();
     const ESubCommand SubCommand = Classify(Rest);
     const FString ExpectedMessage =
@@ -259,6 +289,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     switch (SubCommand)
     {
+    case ESubCommand::Ledger:
+    {
+        FUZZ_EXPECT(bAnswer, "a PlayTimeLedger line was answered false");
+        int32 Warnings = 0;
+        for (const FLogLine& Line : Lines)
+        {
+            FUZZ_EXPECT(Line.Category == FName(TEXT("LogPlayTimeLedger")), "a ledger message went to another category");
+            FUZZ_EXPECT(Line.Verbosity == ELogVerbosity::Warning || Line.Verbosity == ELogVerbosity::Display,
+                        "a ledger message is neither an answer nor a Warning");
+            Warnings += Line.Verbosity == ELogVerbosity::Warning ? 1 : 0;
+        }
+        FUZZ_EXPECT(Warnings == 0 || Lines.Num() == 1, "a refused ledger line wrote more than its one Warning");
+        FUZZ_EXPECT(Warnings == 1 || !Lines.IsEmpty(), "an accepted ledger line gave no answer");
+        FUZZ_EXPECT(Warnings == 0 || CaptureLedger() == LedgerBefore, "a refused ledger line changed a record");
+        FUZZ_EXPECT(Capture() == Expected, "a ledger line changed the service");
+        return 0;
+    }
     case ESubCommand::NotOurs:
     case ESubCommand::Unknown:
         FUZZ_EXPECT(!bAnswer, "a line without a known sub-command was answered true");

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@ public:
     explicit FScopedLedgerClocks(const TCHAR* StartUtc = TEXT("2026-12-31T18:00:00Z"))
     {
         Seconds = 1000.0;
-        FUtcTimeText::Parse(StartUtc, Wall);
+        SetWall(StartUtc);
         PreviousSeconds = FPlatformTime::SetSecondsSource(&ReadSeconds);
         PreviousWall = FWallClock::SetUtcSecondsSource(&ReadWall);
     }
@@ -43,18 +44,24 @@ public:
 
     void Advance(double Delta)
     {
-        Seconds += Delta;
-        Wall += Delta;
+        Seconds = Seconds + Delta;
+        Wall = Wall + Delta;
     }
-    void SetWall(const TCHAR* Utc) { FUtcTimeText::Parse(Utc, Wall); }
+    void SetWall(const TCHAR* Utc)
+    {
+        double Parsed = 0.0;
+        FUtcTimeText::Parse(Utc, Parsed);
+        Wall = Parsed;
+    }
     static double Now() { return Seconds; }
 
 private:
     static double ReadSeconds() { return Seconds; }
     static double ReadWall() { return Wall; }
 
-    static inline double Seconds = 0.0;
-    static inline double Wall = 0.0;
+    // Atomic, as any clock source must be: the writer thread reads the wall clock too.
+    static inline std::atomic<double> Seconds = 0.0;
+    static inline std::atomic<double> Wall = 0.0;
     FPlatformTime::FSecondsSource PreviousSeconds = nullptr;
     FWallClock::FUtcSecondsSource PreviousWall = nullptr;
 };

@@ -22,6 +22,7 @@ struct FDemoUserInfo
 {
     int32 LocalUserNum = 0;
     FString Name;
+    // With ledger records, the limit, minutes and rate are the ledger record's (today's minutes).
     bool bLimited = true;
     // Minutes played before the login plus game time since.
     int32 PlayTimeMinutes = 0;

@@ -3,7 +3,6 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
-#include "Store/LedgerBatch.h"
 #include "Store/SqliteLedgerStore.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
@@ -47,7 +46,7 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store)), Pending(MakeShared<FLedgerBatch>())
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store))
 {
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
@@ -64,8 +63,7 @@ FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId
     const TSharedRef<const FString> UserKey = FindOrAddKey(UserId);
     const TSharedRef<FLedgerUserRead> Read =
         MakeShared<FLedgerUserRead>(UserKey, Calendar.GetDay(FWallClock::UtcSeconds()));
-    // What this process counted for the user before is handed over first, so the read includes it.
-    Flush();
+    // The read takes every slot first, so it includes what this process counted for the user before.
     Writer->RequestUser(Read);
     if (!Writer->WaitFor(*Read, RegistrationReadTimeoutSeconds))
     {
@@ -119,7 +117,6 @@ bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minute
         return false;
     }
     Record->GrantBonusMinutes(Minutes);
-    Flush();
     return true;
 }
 
@@ -133,8 +130,7 @@ template <typename ChangeType> bool FPlayTimeLedger::ChangeSettings(const FUniqu
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
     Change(Changed);
     Record->SetSettings(Changed);
-    QueueSettings(*Record->UserKey, Changed);
-    Flush();
+    Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
     return true;
 }
 
@@ -182,7 +178,6 @@ bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TAr
     }
     const TSharedRef<FLedgerHistoryRead> Read =
         MakeShared<FLedgerHistoryRead>(MakeShared<const FString>(MakeUserKeyText(UserId)), NumDays);
-    Flush();
     Writer->RequestHistory(Read);
     if (!Writer->WaitFor(*Read, HistoryReadTimeoutSeconds))
     {
@@ -199,22 +194,14 @@ bool FPlayTimeLedger::TickFlush(float /*DeltaTime*/)
     {
         return true;
     }
-    // A writer still busy with the last batch gets this one at a later frame.
-    if (Writer->HasTakenBatch())
-    {
-        NextFlushTime = Now + Settings->FlushIntervalSeconds;
-        Flush();
-    }
+    NextFlushTime = Now + Settings->FlushIntervalSeconds;
+    Flush();
     return true;
 }
 
 void FPlayTimeLedger::Flush()
 {
-    for (FPlayTimeLedgerUser* Record : Users)
-    {
-        Record->HandOverUnsent();
-    }
-    Writer->Submit(*Pending);
+    Writer->RequestFlush();
 }
 
 TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& UserId)
@@ -230,16 +217,6 @@ TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& User
     return Keys[Keys.Add(MakeShared<const FString>(Text))];
 }
 
-void FPlayTimeLedger::QueueIncrement(const FString& UserKey, const FPlayTimeLedgerDay& Increment)
-{
-    Pending->Increments.Add(FLedgerIncrement{&UserKey, Increment});
-}
-
-void FPlayTimeLedger::QueueSettings(const FString& UserKey, const FPlayTimeLedgerUserSettings& UserSettings)
-{
-    Pending->SetSettings(FLedgerSettingsChange{&UserKey, UserSettings});
-}
-
 void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
 {
     for (int32 Index = 0; Index < Users.Num(); ++Index)
@@ -249,10 +226,6 @@ void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
             Users.RemoveAt(Index);
             break;
         }
-    }
-    if (!bShutDown)
-    {
-        Writer->Submit(*Pending);
     }
 }
 
@@ -304,12 +277,11 @@ void FPlayTimeLedger::Shutdown()
         Service.UnregisterUser(*UserId);
     }
     bShutDown = true;
+    // Their slots stay with the writer, which takes them one last time as it stops.
     for (FPlayTimeLedgerUser* Record : Users)
     {
-        Record->HandOverUnsent();
         Record->Detach();
     }
     Users.Empty();
-    Writer->Submit(*Pending);
     Writer->Stop();
 }

@@ -9,9 +9,9 @@
 //
 // The PlayTimeLedger module makes the running ledger when [PlayTimeLedger] bEnabled=True and ends it
 // at shut-down; Get() answers it in between. Everything here runs on the game thread. The store is
-// used only by the ledger's writer thread: the game thread hands it the counted seconds every
-// FlushIntervalSeconds, when a record goes away and at shut-down, and waits on it only when a user
-// registers (the day is read once, with a short timeout) and for HISTORY.
+// used only by the ledger's writer thread, which writes the counted seconds every
+// FlushIntervalSeconds, when a record goes away and at shut-down; the game thread waits on it only
+// when a user registers (the day is read once, with a short timeout) and for HISTORY.
 //
 // Shutdown (or the destructor) unregisters the users whose records it made from the service, since
 // their code goes away with this library, then writes what is left and waits for the write.
@@ -33,7 +33,6 @@
 class FPlayTimeLimitImpl;
 class FLedgerWriter;
 class ILedgerStore;
-struct FLedgerBatch;
 
 class PLAYTIMELEDGER_API FPlayTimeLedger
 {
@@ -48,9 +47,10 @@ public:
                     const TSharedRef<ILedgerStore>& Store);
     ~FPlayTimeLedger();
     FPlayTimeLedger(const FPlayTimeLedger&) = delete;
+    FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
+
     // The store that Settings.Database names, not yet opened: the SQLite file (or ":memory:").
     static TSharedRef<ILedgerStore> MakeStore(const FPlayTimeLedgerSettings& InSettings);
-    FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
 
     // The service's factory: a new record for UserId, its day read from the store. Never null.
     FPlayTimeLimitUser* CreateUserRecord(const FUniqueNetId& UserId);
@@ -78,9 +78,8 @@ public:
     // included. Waits for the writer thread (a short timeout); false when it did not answer.
     bool ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays);
 
-    // Hands everything counted so far to the writer thread now. The flush that falls due in a frame
-    // waits instead while the writer has not taken the last batch: the records go on adding up their
-    // own seconds meanwhile, so nothing grows and the frame stays cheap.
+    // Asks the writer thread to write everything counted so far, within a tenth of a second. Costs the
+    // game thread one atomic store, which is all a due flush adds to a frame.
     void Flush();
     // Unregisters this ledger's users from the service, writes what is left and waits for it. Also
     // run by the destructor; a second call does nothing.
@@ -102,13 +101,11 @@ private:
     friend class FPlayTimeLedgerModule;
 
     static void SetRunning(FPlayTimeLedger* Ledger);
-    void Start();
 
     bool TickFlush(float DeltaTime);
     // The key of UserId, the same object for every record of that user while the ledger lives.
     TSharedRef<const FString> FindOrAddKey(const FUniqueNetId& UserId);
-    void QueueIncrement(const FString& UserKey, const FPlayTimeLedgerDay& Increment);
-    void QueueSettings(const FString& UserKey, const FPlayTimeLedgerUserSettings& UserSettings);
+    FLedgerWriter& GetWriter() const { return *Writer; }
     // Applies Change to a copy of the user's settings, gives the record the result and keeps it.
     template <typename ChangeType> bool ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change);
     void OnRecordGone(FPlayTimeLedgerUser& Record);
@@ -127,8 +124,6 @@ private:
     TArray<FPlayTimeLedgerUser*> Users;
     // Every user key this ledger made; increments point at them, so they stay until the writer stops.
     TArray<TSharedRef<const FString>> Keys;
-    // Handed to the writer at the next flush; its storage is kept from flush to flush.
-    TSharedRef<FLedgerBatch> Pending;
     struct FExitRequest
     {
         FString UserKey;

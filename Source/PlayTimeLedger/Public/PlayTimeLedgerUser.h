@@ -30,6 +30,7 @@
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
 class FLedgerUserSchedule;
+struct FLedgerSlot;
 struct FLedgerUserRead;
 struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
@@ -84,13 +85,13 @@ private:
     void SetSettings(const FPlayTimeLedgerUserSettings& InSettings);
     // The ledger is going away first: nothing more is handed to it.
     void Detach() { Ledger = nullptr; }
-    // Hands the unsent seconds and bonus of the current day to the ledger.
-    void HandOverUnsent();
 
     void ApplyRead(const FLedgerUserRead& Read);
     void CountSince(double Now);
     void FollowCalendar(double UtcNow);
     void StartDay(const FCalendarDay& Day);
+    // Hands the slot's seconds over for the day they were counted in; the slot then counts into Day.
+    void MoveToDay(const FCalendarDay& Day);
     void RefreshTexts(double UtcNow);
     void RequestExitWhenSpent();
     // Follows the play window: the warning before a close as a reminder due at the warning moment,
@@ -105,13 +106,12 @@ private:
     const TSharedRef<const FString> UserKey;
     // Until the store's answer arrived: kept, and looked at (one atomic load) in Tick.
     TSharedPtr<FLedgerUserRead> PendingRead;
+    // Where counted seconds go until the writer takes them.
+    const TSharedRef<FLedgerSlot> Slot;
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
     const TSharedRef<FLedgerUserSchedule> Schedule;
-    // Counted or granted for Today and not yet handed to the ledger.
-    double UnsentSeconds = 0.0;
-    int32 UnsentBonusMinutes = 0;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;
     double CalendarDayEndUtc = 0.0;

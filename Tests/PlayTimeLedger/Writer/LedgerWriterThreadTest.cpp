@@ -3,59 +3,57 @@
 // nothing over allocates nothing.
 #include "HAL/Memory.h"
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "Store/LedgerStore.h"
+#include "PlayTimeLedger/Store/ForwardingLedgerStore.h"
 
 #include <atomic>
 #include <thread>
 
 namespace
 {
-// Passes every call on to a real store and notes the thread it came from.
-class FThreadNotingStore : public ILedgerStore
+// Notes the thread every call comes from.
+class FThreadNotingStore : public FForwardingLedgerStore
 {
 public:
-    explicit FThreadNotingStore(const TSharedRef<ILedgerStore>& InInner) : Inner(InInner) {}
+    using FForwardingLedgerStore::FForwardingLedgerStore;
 
-    bool Open(FString& OutError) override { return Note(), Inner->Open(OutError); }
-    bool IsOpen() const override { return Note(), Inner->IsOpen(); }
+    bool Open(FString& OutError) override { return Note(), FForwardingLedgerStore::Open(OutError); }
+    bool IsOpen() const override { return Note(), FForwardingLedgerStore::IsOpen(); }
     void Close() override
     {
         Note();
-        Inner->Close();
+        FForwardingLedgerStore::Close();
     }
     bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
                   FString& OutError) override
     {
-        return Note(), Inner->ReadUser(UserKey, Day, OutSnapshot, OutError);
+        return Note(), FForwardingLedgerStore::ReadUser(UserKey, Day, OutSnapshot, OutError);
     }
     bool Apply(const FLedgerBatch& Batch, FString& OutError) override
     {
         Note();
         ++Applies;
-        return Inner->Apply(Batch, OutError);
+        return FForwardingLedgerStore::Apply(Batch, OutError);
     }
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      FString& OutError) override
     {
-        return Note(), Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
+        return Note(), FForwardingLedgerStore::ReadHistory(UserKey, NumDays, OutDays, OutError);
     }
-    FString Describe() const override { return Inner->Describe(); }
 
-    std::atomic<int32> Calls{0};
-    std::atomic<int32> CallsOnGameThread{0};
+    mutable std::atomic<int32> Calls{0};
+    mutable std::atomic<int32> CallsOnGameThread{0};
     std::atomic<int32> Applies{0};
 
 private:
     void Note() const
     {
-        ++const_cast<FThreadNotingStore*>(this)->Calls;
+        ++Calls;
         if (std::this_thread::get_id() == GameThread)
         {
-            ++const_cast<FThreadNotingStore*>(this)->CallsOnGameThread;
+            ++CallsOnGameThread;
         }
     }
 
-    TSharedRef<ILedgerStore> Inner;
     const std::thread::id GameThread = std::this_thread::get_id();
 };
 

@@ -1,9 +1,13 @@
 // A thousand cycles of load, start-up, users, a pass with warnings, shut-down and unload of the
-// PlayTimeLimit library, through the game module in SoakGame/ as an engine would run them. Each
-// cycle must unload the library for real and give back to FMemory everything it took.
+// PlayTimeLimit and PlayTimeLedger libraries, through the game module in SoakGame/ as an engine would
+// run them; the ledger's records count into an in-memory store on its writer thread. Each cycle must
+// unload the libraries for real and give back to FMemory everything it took.
 #include "Config/ConfigCacheIni.h"
+#include "Exec/SelfRegisteringExec.h"
 #include "Features/ModularFeatures.h"
 #include "HAL/Memory.h"
+#include "Logging/OutputDeviceMemory.h"
+#include "Logging/OutputDeviceRedirector.h"
 #include "Misc/CoreLifecycle.h"
 #include "Modules/ModuleManager.h"
 #include "ReloadSupport.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace
@@ -22,7 +27,9 @@ double ReadClock()
     return GNow;
 }
 
-const char* const Libraries[] = {"OnlineSubsystem", "PlayTimeLimit", "RobustnessSoakGame"};
+const char* const Libraries[] = {"OnlineSubsystem", "PlayTimeLimit", "PlayTimeLedger", "RobustnessSoakGame"};
+const TCHAR* const ModulesInLoadOrder[] = {TEXT("OnlineSubsystem"), TEXT("PlayTimeLimit"), TEXT("PlayTimeLedger"),
+                                           TEXT("RobustnessSoakGame")};
 
 class ModuleReloadSoakTest : public ::testing::Test
 {
@@ -30,7 +37,9 @@ protected:
     void SetUp() override
     {
         FCoreLifecycle::Init();
-        GConfig->LoadFromText(GEngineIni, FString(TEXT("[PlayTimeLimit]\nbEnabled=True\n")));
+        GConfig->LoadFromText(GEngineIni,
+                              FString(TEXT("[PlayTimeLimit]\nbEnabled=True\n[PlayTimeLedger]\nbEnabled=True\n"
+                                           "Database=:memory:\nUtcOffsetMinutes=0\nDailyMinutes=0\n")));
         FPlatformTime::SetSecondsSource(&ReadClock);
     }
     void TearDown() override
@@ -46,9 +55,9 @@ protected:
 
     static void UnloadAll()
     {
-        for (const TCHAR* Name : {TEXT("RobustnessSoakGame"), TEXT("PlayTimeLimit"), TEXT("OnlineSubsystem")})
+        for (auto Name = std::rbegin(ModulesInLoadOrder); Name != std::rend(ModulesInLoadOrder); ++Name)
         {
-            FModuleManager::Get().UnloadModule(FName(Name));
+            FModuleManager::Get().UnloadModule(FName(*Name));
         }
     }
 
@@ -87,12 +96,13 @@ TEST_F(ModuleReloadSoakTest, AThousandCyclesUnloadForRealAndGiveBackTheirMemory)
         GNow += 10.0;
         const FMemoryCounters Before = FMemory::GetCounters();
 
-        for (const TCHAR* Name : {TEXT("OnlineSubsystem"), TEXT("PlayTimeLimit"), TEXT("RobustnessSoakGame")})
+        for (const TCHAR* Name : ModulesInLoadOrder)
         {
             ASSERT_NE(FModuleManager::Get().LoadModule(FName(Name)), nullptr);
         }
         EXPECT_EQ(Publications(), 1);
-        EXPECT_EQ(FTSTicker::GetCoreTicker().GetNumTickers(), TickersBefore + 1);
+        // The service's check pass and the ledger's flush.
+        EXPECT_EQ(FTSTicker::GetCoreTicker().GetNumTickers(), TickersBefore + 2);
         void* Game = dlopen(ModuleLibraryPath("RobustnessSoakGame").c_str(), RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(Game, nullptr);
         using FPlayFunction = int32 (*)(int32);
@@ -100,6 +110,12 @@ TEST_F(ModuleReloadSoakTest, AThousandCyclesUnloadForRealAndGiveBackTheirMemory)
         dlclose(Game);
         ASSERT_NE(Play, nullptr);
         EXPECT_EQ(Play(Players), Players) << "one warning per user in the first pass";
+        {
+            // The records are the ledger's: its console lists each of them.
+            FScopedLogCapture Status(FName(TEXT("LogPlayTimeLedger")));
+            EXPECT_TRUE(FSelfRegisteringExec::StaticExec(nullptr, TEXT("PlayTimeLedger STATUS"), *GLog));
+            EXPECT_EQ(Status.Texts().Num(), Players);
+        }
 
         UnloadAll();
         EXPECT_EQ(FModuleManager::Get().GetNumLoadedModules(), 0);

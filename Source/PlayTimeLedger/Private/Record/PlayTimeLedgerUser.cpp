@@ -6,6 +6,7 @@
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerUserRead.h"
+#include "Writer/LedgerWriter.h"
 
 #include <cmath>
 #include <utility>
@@ -15,6 +16,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
                                          const TSharedRef<FLedgerUserRead>& Read)
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
       Service(InLedger.GetService()), Config(InLedger.Settings), Calendar(InLedger.GetCalendar()), UserKey(InUserKey),
+      Slot(InLedger.GetWriter().AddSlot(*InUserKey, Read->Day)),
       Schedule(MakeShared<FLedgerUserSchedule>())
 {
     const double UtcNow = FWallClock::UtcSeconds();
@@ -37,9 +39,9 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
 
 FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
 {
-    HandOverUnsent();
     if (Ledger)
     {
+        Ledger->GetWriter().ReleaseSlot(*Slot);
         Ledger->OnRecordGone(*this);
     }
 }
@@ -142,7 +144,10 @@ void FPlayTimeLedgerUser::NotifyActivity()
 void FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
 {
     Today.BonusMinutes += Minutes;
-    UnsentBonusMinutes += Minutes;
+    if (Ledger)
+    {
+        Ledger->GetWriter().Submit(FLedgerIncrement{&*UserKey, FPlayTimeLedgerDay{Today.Day, 0.0, Minutes}});
+    }
     RefreshTexts(FWallClock::UtcSeconds());
 }
 
@@ -152,21 +157,6 @@ void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSetti
     const double UtcNow = FWallClock::UtcSeconds();
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     RefreshTexts(UtcNow);
-}
-
-void FPlayTimeLedgerUser::HandOverUnsent()
-{
-    if (!Ledger || (UnsentSeconds == 0.0 && UnsentBonusMinutes == 0))
-    {
-        return;
-    }
-    FPlayTimeLedgerDay Increment;
-    Increment.Day = Today.Day;
-    Increment.PlayedSeconds = UnsentSeconds;
-    Increment.BonusMinutes = UnsentBonusMinutes;
-    Ledger->QueueIncrement(*UserKey, Increment);
-    UnsentSeconds = 0.0;
-    UnsentBonusMinutes = 0;
 }
 
 void FPlayTimeLedgerUser::ApplyRead(const FLedgerUserRead& Read)
@@ -179,11 +169,10 @@ void FPlayTimeLedgerUser::ApplyRead(const FLedgerUserRead& Read)
     }
     if (Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day)
     {
-        // The wall clock is behind the latest day stored: that day goes on. Seconds of this record not
-        // yet handed over move with it.
+        // The wall clock is behind the latest day stored: that day goes on. What this record counted
+        // before the answer came stays with the day it was counted in.
+        MoveToDay(Snapshot.Latest->Day);
         Today = Snapshot.Latest.GetValue();
-        Today.PlayedSeconds += UnsentSeconds;
-        Today.BonusMinutes += UnsentBonusMinutes;
     }
     else if (Today.Day == Read.Day)
     {
@@ -206,7 +195,7 @@ void FPlayTimeLedgerUser::CountSince(double Now)
     }
     const double Counted = Gap < Config->MaxCountedGapSeconds ? Gap : Config->MaxCountedGapSeconds;
     Today.PlayedSeconds += Counted;
-    UnsentSeconds += Counted;
+    Slot->Add(Counted);
 }
 
 void FPlayTimeLedgerUser::FollowCalendar(double UtcNow)
@@ -227,11 +216,19 @@ void FPlayTimeLedgerUser::FollowCalendar(double UtcNow)
 
 void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
 {
-    HandOverUnsent();
     Schedule->GetTotals().StartDay(Today, Day, Config->WeekStartsOn);
+    MoveToDay(Day);
     Today = FPlayTimeLedgerDay();
     Today.Day = Day;
     bExitRequested = false;
+}
+
+void FPlayTimeLedgerUser::MoveToDay(const FCalendarDay& Day)
+{
+    if (Ledger)
+    {
+        Ledger->GetWriter().MoveSlotToDay(*Slot, Day);
+    }
 }
 
 void FPlayTimeLedgerUser::RequestExitWhenSpent()

@@ -14,27 +14,58 @@ FLedgerWriter::~FLedgerWriter()
     Stop();
 }
 
-void FLedgerWriter::Submit(FLedgerBatch& Batch)
+TSharedRef<FLedgerSlot> FLedgerWriter::AddSlot(const FString& UserKey, const FCalendarDay& Day)
 {
-    if (Batch.IsEmpty())
+    const TSharedRef<FLedgerSlot> Slot = MakeShared<FLedgerSlot>(UserKey, Day);
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    Slots.Add(Slot);
+    return Slot;
+}
+
+void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
+{
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    const double Seconds = Slot.Take();
+    if (Seconds != 0.0)
     {
-        return;
+        Inbox.Increments.Add(FLedgerIncrement{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Seconds, 0}});
     }
+    Slot.Day = Day;
+}
+
+void FLedgerWriter::ReleaseSlot(FLedgerSlot& Slot)
+{
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    const double Seconds = Slot.Take();
+    if (Seconds != 0.0)
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
-        if (Inbox.IsEmpty())
-        {
-            std::swap(Inbox, Batch);
-        }
-        else
-        {
-            Inbox.Concatenate(Batch);
-        }
-        bInboxEmpty.store(false, std::memory_order_release);
+        Inbox.Increments.Add(FLedgerIncrement{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Seconds, 0}});
     }
-    Batch.Reset();
-    // No wake-up: waking a waiting thread is a system call, too dear for a frame. The thread looks
-    // for batches every WakeIntervalSeconds.
+    Slots.RemoveAll([&Slot](const TSharedRef<FLedgerSlot>& Entry) { return Entry.Get() == &Slot; });
+}
+
+void FLedgerWriter::Submit(const FLedgerIncrement& Increment)
+{
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    Inbox.Increments.Add(Increment);
+}
+
+void FLedgerWriter::Submit(const FLedgerSettingsChange& Change)
+{
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    Inbox.SetSettings(Change);
+}
+
+void FLedgerWriter::TakeSlots(FLedgerBatch& Batch)
+{
+    for (const TSharedRef<FLedgerSlot>& Slot : Slots)
+    {
+        const double Seconds = Slot->Take();
+        if (Seconds != 0.0)
+        {
+            Batch.Increments.Add(FLedgerIncrement{Slot->UserKey, FPlayTimeLedgerDay{Slot->Day, Seconds, 0}});
+        }
+    }
 }
 
 void FLedgerWriter::RequestUser(const TSharedRef<FLedgerUserRead>& Read)
@@ -81,14 +112,21 @@ void FLedgerWriter::Run()
         {
             std::unique_lock<std::mutex> Lock(Mutex);
             const bool bWork = WakeWriter.wait_for(Lock, std::chrono::duration<double>(WakeIntervalSeconds), [this] {
-                return bStopping || !Inbox.IsEmpty() || !UserReads.IsEmpty() || !HistoryReads.IsEmpty();
+                return bStopping || bFlushRequested.load(std::memory_order_relaxed) || !Inbox.IsEmpty() ||
+                       !UserReads.IsEmpty() || !HistoryReads.IsEmpty();
             });
             if (!bWork)
             {
                 continue;
             }
             std::swap(Working, Inbox);
-            bInboxEmpty.store(true, std::memory_order_release);
+            // A read or the last write also takes the slots, so it sees every second counted so far.
+            const bool bTakeSlots = bFlushRequested.exchange(false, std::memory_order_relaxed) || bStopping ||
+                                    !UserReads.IsEmpty() || !HistoryReads.IsEmpty();
+            if (bTakeSlots)
+            {
+                TakeSlots(Working);
+            }
             std::swap(TakenUserReads, UserReads);
             std::swap(TakenHistoryReads, HistoryReads);
             bStop = bStopping;

@@ -1,16 +1,19 @@
-// FLedgerWriter: the thread that owns the ledger's store. The game thread hands it batches and read
-// requests; the thread writes the batches (merged with whatever an earlier failed write left), then
-// answers the reads, so a read sees every batch handed over before it. A batch waits at most
-// WakeIntervalSeconds for the thread; reads and Stop wake it at once. While the store cannot be
-// opened or written, the batches stay merged per user and day in memory and are written at a later
-// flush; reads are then answered from what this process knows.
+// FLedgerWriter: the thread that owns the ledger's store. The records count into slots the thread
+// shares (FLedgerSlot); a flush asks the thread to take what gathered there, rare changes (bonus,
+// settings, a record's last seconds) are queued. The thread writes all that (merged with whatever an
+// earlier failed write left), then answers the reads, so a read sees everything handed over before
+// it. A flush waits at most WakeIntervalSeconds for the thread; reads and Stop wake it at once. While the store cannot
+// be opened or written, the batches stay merged per user and day in memory and are written at a later flush; reads are
+// then answered from what this process knows.
 //
-//   FLedgerWriter Writer(Store);            // starts the thread
-//   Writer.Submit(Batch);                   // one short lock; Batch comes back empty, storage kept
-//   Writer.Stop();                          // writes what is queued and joins
+//   FLedgerWriter Writer(Store);                        // starts the thread
+//   const TSharedRef<FLedgerSlot> Slot = Writer.AddSlot(Key, Day);
+//   Slot->Add(2.0);                                     // each check pass, no lock
+//   Writer.RequestFlush();                              // one atomic store
+//   Writer.Stop();                                      // writes what is left and joins
 //
-// Submit, the requests and Stop come from one thread (the game thread). Nothing waits on disk while
-// holding the lock: the thread takes the queue under the lock and works on it outside.
+// Everything but the slots' Add comes from one thread (the game thread). Nothing waits on disk while
+// holding the lock: the thread takes the queue and the slots under the lock and writes outside it.
 #pragma once
 
 #include "Store/LedgerBatch.h"
@@ -18,6 +21,7 @@
 #include "Store/MemoryLedgerStore.h"
 #include "Templates/SharedPointer.h"
 #include "Writer/LedgerHistoryRead.h"
+#include "Writer/LedgerSlot.h"
 #include "Writer/LedgerUserRead.h"
 
 #include <atomic>
@@ -36,11 +40,17 @@ public:
     FLedgerWriter(const FLedgerWriter&) = delete;
     FLedgerWriter& operator=(const FLedgerWriter&) = delete;
 
-    // Moves the batch's entries into the queue: one uncontended lock, no allocation once the storage has
-    // grown, no system call. Empty batches are not queued.
-    void Submit(FLedgerBatch& Batch);
-    // Whether the thread has taken everything submitted so far (one atomic load, no lock).
-    bool HasTakenBatch() const { return bInboxEmpty.load(std::memory_order_acquire); }
+    // A slot for a record's seconds, taken at every flush until it is released.
+    TSharedRef<FLedgerSlot> AddSlot(const FString& UserKey, const FCalendarDay& Day);
+    // Queues the slot's seconds for its old day, then counts it into Day.
+    void MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day);
+    // Queues the slot's last seconds; the writer takes it no more.
+    void ReleaseSlot(FLedgerSlot& Slot);
+    // The next time the thread looks (within WakeIntervalSeconds), it takes and writes every slot's
+    // seconds. One atomic store: no lock, no system call, nothing allocated.
+    void RequestFlush() { bFlushRequested.store(true, std::memory_order_relaxed); }
+    void Submit(const FLedgerIncrement& Increment);
+    void Submit(const FLedgerSettingsChange& Change);
     void RequestUser(const TSharedRef<FLedgerUserRead>& Read);
     void RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read);
     // Waits until the request is answered or TimeoutSeconds of real time passed; answers whether it was.
@@ -52,6 +62,8 @@ public:
 
 private:
     void Run();
+    // Under the lock: moves what the slots gathered into Batch.
+    void TakeSlots(FLedgerBatch& Batch);
     // Writer thread only, from here on.
     bool EnsureOpen();
     void WriteUnwritten();
@@ -68,11 +80,11 @@ private:
     std::condition_variable Answered;
     // Guarded by Mutex.
     FLedgerBatch Inbox;
+    TArray<TSharedRef<FLedgerSlot>> Slots;
     TArray<TSharedRef<FLedgerUserRead>> UserReads;
     TArray<TSharedRef<FLedgerHistoryRead>> HistoryReads;
     bool bStopping = false;
-    // Inbox.IsEmpty(), readable without the lock.
-    std::atomic<bool> bInboxEmpty{true};
+    std::atomic<bool> bFlushRequested{false};
 
     // The writer thread's own.
     TSharedRef<ILedgerStore> Store;

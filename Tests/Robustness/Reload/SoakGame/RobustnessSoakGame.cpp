@@ -1,11 +1,14 @@
-// The game module of the reload soak: it links PlayTimeLimit, so the soak binary itself never does
-// and the module manager can unload the library for real. On each load it logs local users in,
-// registers them, lets one check pass warn them all and counts the warnings; its shut-down hook takes
-// back everything whose code lives in this library before the library goes.
+// The game module of the reload soak: it links PlayTimeLimit and PlayTimeLedger, so the soak binary
+// itself never does and the module manager can unload the libraries for real. On each load it logs
+// local users in, registers them, lets one check pass warn them all and counts the warnings; its
+// shut-down hook takes back everything whose code lives in this library before the library goes.
+// While the ledger runs, the records are the ledger's (a budget of 0 makes each one's rate 0.0, so
+// the pass warns them too); otherwise the game's own.
 #include "Modules/ModuleInterface.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
 #include "Online/UniqueNetIdString.h"
+#include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
 #include "Ticker/Ticker.h"
 
@@ -33,6 +36,10 @@ public:
     {
         FPlayTimeLimitImpl& Service = FPlayTimeLimitImpl::Get();
         Service.OnRequestCreateUser.BindLambda([](const FUniqueNetId& Id) -> FPlayTimeLimitUser* {
+            if (FPlayTimeLedger* Ledger = FPlayTimeLedger::Get())
+            {
+                return Ledger->CreateUserRecord(Id);
+            }
             return new FSoakUser(FUniqueNetIdString::Create(Id.ToString()));
         });
         Subscription = Service.GetWarnUserPlayTimeDelegate().AddLambda(

@@ -1,0 +1,37 @@
+// A store that passes every call on to a real one: the base of the tests' stores that watch the
+// calls (which thread, how large a batch) or hold and fail some of them.
+//
+//   class FFullDisk : public FForwardingLedgerStore
+//   {
+//       using FForwardingLedgerStore::FForwardingLedgerStore;
+//       bool Apply(const FLedgerBatch&, FString& OutError) override { OutError = TEXT("full"); return false; }
+//   };
+#pragma once
+
+#include "Store/LedgerStore.h"
+#include "Templates/SharedPointer.h"
+
+class FForwardingLedgerStore : public ILedgerStore
+{
+public:
+    explicit FForwardingLedgerStore(const TSharedRef<ILedgerStore>& InInner) : Inner(InInner) {}
+
+    bool Open(FString& OutError) override { return Inner->Open(OutError); }
+    bool IsOpen() const override { return Inner->IsOpen(); }
+    void Close() override { Inner->Close(); }
+    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
+                  FString& OutError) override
+    {
+        return Inner->ReadUser(UserKey, Day, OutSnapshot, OutError);
+    }
+    bool Apply(const FLedgerBatch& Batch, FString& OutError) override { return Inner->Apply(Batch, OutError); }
+    bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
+                     FString& OutError) override
+    {
+        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
+    }
+    FString Describe() const override { return Inner->Describe(); }
+
+private:
+    TSharedRef<ILedgerStore> Inner;
+};
