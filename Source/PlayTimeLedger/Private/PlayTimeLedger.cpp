@@ -145,7 +145,7 @@ bool FPlayTimeLedger::SetTimeLimited(const FUniqueNetId& UserId, bool bLimited)
     return ChangeSettings(UserId, [bLimited](FPlayTimeLedgerUserSettings& Changed) { Changed.bLimited = bLimited; });
 }
 
-bool FPlayTimeLedger::SetWindows(const FUniqueNetId& UserId, const FDayWindows& Windows,
+bool FPlayTimeLedger::SetWindows(const FUniqueNetId& UserId, const FPlayTimeLedgerDayWindows& Windows,
                                  const TOptional<EDayOfWeek>& Day)
 {
     return ChangeSettings(UserId, [&](FPlayTimeLedgerUserSettings& Changed) { Changed.Windows.Set(Windows, Day); });

@@ -71,17 +71,18 @@ public:
         }
     }
 
-    void Hours(const TCHAR* Key, FWindowPlan& Plan, const TOptional<EDayOfWeek>& Day) const
+    void Hours(const TCHAR* Key, FPlayTimeLedgerWindowPlan& Plan, const TOptional<EDayOfWeek>& Day) const
     {
         FString Text;
         if (!Config.GetString(Section, Key, Text, Filename))
         {
             return;
         }
-        const FDayWindowsParse Parsed = FDayWindows::Parse(Text);
+        const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Text);
         if (!Parsed.Windows)
         {
-            WarnExpected(Key, *FString::Printf(TEXT("%s (%s)"), FDayWindows::ExpectedForm(), *Parsed.Error));
+            WarnExpected(Key,
+                         *FString::Printf(TEXT("%s (%s)"), FPlayTimeLedgerDayWindows::ExpectedForm(), *Parsed.Error));
             return;
         }
         Plan.Set(Parsed.Windows.GetValue(), Day);

@@ -66,7 +66,8 @@ public:
     bool SetTimeLimited(const FUniqueNetId& UserId, bool bLimited);
     // The user's own play windows for one weekday, or for every day (dropping their weekdays) when
     // Day is unset; kept. False when UserId has no ledger record.
-    bool SetWindows(const FUniqueNetId& UserId, const FDayWindows& Windows, const TOptional<EDayOfWeek>& Day);
+    bool SetWindows(const FUniqueNetId& UserId, const FPlayTimeLedgerDayWindows& Windows,
+                    const TOptional<EDayOfWeek>& Day);
     // The user's own weekly or monthly cap, kept; unset goes back to the INI's. False when UserId has
     // no ledger record.
     bool SetWeeklyMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);

@@ -18,7 +18,7 @@
 #include "Config/ConfigCacheIni.h"
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerApi.h"
-#include "Schedule/WindowPlan.h"
+#include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
 #include "Time/CalendarDay.h"
 #include "Time/LocalCalendar.h"
@@ -49,7 +49,7 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     // Also asks for the exit when a limited user's play window closes, once per window.
     bool bRequestExitWhenSpent = false;
     // Local hours in which limited users may play; a user's own windows win, day by day.
-    FWindowPlan AllowedHours;
+    FPlayTimeLedgerWindowPlan AllowedHours;
     int32 WindowWarningMinutes = 10;
     // Caps over the week and the month beside the day's budget; a user's own value wins.
     TOptional<int32> WeeklyMinutes;

@@ -5,7 +5,7 @@
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
-#include "Schedule/WindowPlan.h"
+#include "PlayTimeLedgerWindowPlan.h"
 
 struct FPlayTimeLedgerUserSettings
 {
@@ -13,7 +13,7 @@ struct FPlayTimeLedgerUserSettings
     TOptional<int32> BudgetMinutes;
     bool bLimited = true;
     // Day by day over the INI's AllowedHours.
-    FWindowPlan Windows;
+    FPlayTimeLedgerWindowPlan Windows;
     // Unset: the INI's WeeklyMinutes or MonthlyMinutes, if any.
     TOptional<int32> WeeklyMinutes;
     TOptional<int32> MonthlyMinutes;

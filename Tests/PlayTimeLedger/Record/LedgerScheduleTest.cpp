@@ -26,11 +26,11 @@ struct FWarning
     float Rate = 0.0f;
 };
 
-FDayWindows Hours(const TCHAR* Text)
+FPlayTimeLedgerDayWindows Hours(const TCHAR* Text)
 {
-    const FDayWindowsParse Parsed = FDayWindows::Parse(Text);
+    const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Text);
     EXPECT_TRUE(Parsed.Windows.IsSet()) << Parsed.Error.ToUtf8().Get();
-    return Parsed.Windows.Get(FDayWindows::None());
+    return Parsed.Windows.Get(FPlayTimeLedgerDayWindows::None());
 }
 
 // Parameter: the case's index in ScheduleCases and the zone's offset in minutes.

@@ -1,8 +1,8 @@
 // Builders shared by the schedule tests: local seconds of a calendar moment and windows from text.
 #pragma once
 
+#include "PlayTimeLedgerDayWindows.h"
 #include "Schedule/ClockTime.h"
-#include "Schedule/DayWindows.h"
 #include "Time/CalendarDay.h"
 
 #include "Platform/Core/Strings/StringPrinters.h"
@@ -16,9 +16,9 @@ inline int64 LocalAt(int32 Year, int32 Month, int32 Day, int32 Hour, int32 Minut
 }
 
 // Windows that the test knows to be valid.
-inline FDayWindows WindowsOf(const TCHAR* Text)
+inline FPlayTimeLedgerDayWindows WindowsOf(const TCHAR* Text)
 {
-    const FDayWindowsParse Parsed = FDayWindows::Parse(Text);
+    const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Text);
     EXPECT_TRUE(Parsed.Windows.IsSet()) << Parsed.Error.ToUtf8().Get();
-    return Parsed.Windows.Get(FDayWindows::None());
+    return Parsed.Windows.Get(FPlayTimeLedgerDayWindows::None());
 }

@@ -93,10 +93,10 @@ TEST(WeekWindowsTest, AWeekWithoutAClosedMomentIsAnyAndOneWithoutAnOpenMomentNev
 
 TEST(WindowPlanTest, UserWeekdayThenUserEveryDayThenDefaultsWeekdayThenDefaultsEveryDayThenAnyHour)
 {
-    FWindowPlan Defaults;
+    FPlayTimeLedgerWindowPlan Defaults;
     Defaults.Set(WindowsOf(TEXT("07:00-21:00")), {});
     Defaults.Set(WindowsOf(TEXT("09:00-22:00")), EDayOfWeek::Saturday);
-    FWindowPlan User;
+    FPlayTimeLedgerWindowPlan User;
     User.Set(WindowsOf(TEXT("none")), EDayOfWeek::Monday);
 
     FWeekWindows Week = FWeekWindows::Resolve(User, Defaults);
@@ -112,6 +112,6 @@ TEST(WindowPlanTest, UserWeekdayThenUserEveryDayThenDefaultsWeekdayThenDefaultsE
     EXPECT_EQ(Week.GetDay(EDayOfWeek::Saturday).ToString(), FString(TEXT("08:00-20:00")));
     EXPECT_EQ(Week.GetDay(EDayOfWeek::Sunday).ToString(), FString(TEXT("10:00-11:00")));
 
-    Week = FWeekWindows::Resolve(FWindowPlan(), FWindowPlan());
+    Week = FWeekWindows::Resolve(FPlayTimeLedgerWindowPlan(), FPlayTimeLedgerWindowPlan());
     EXPECT_EQ(Week.GetDay(EDayOfWeek::Wednesday).ToString(), FString(TEXT("any")));
 }

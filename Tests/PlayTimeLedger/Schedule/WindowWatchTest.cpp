@@ -1,7 +1,7 @@
 #include "Schedule/WindowWatch.h"
 
 #include "PlayTimeLedger/ScopedTimeZone.h"
-#include "Schedule/WindowPlan.h"
+#include "PlayTimeLedgerWindowPlan.h"
 #include "ScheduleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@ namespace
 {
 FWeekWindows EveryDay(const TCHAR* Text)
 {
-    FWindowPlan Plan;
+    FPlayTimeLedgerWindowPlan Plan;
     Plan.Set(WindowsOf(Text), {});
-    return FWeekWindows::Resolve(Plan, FWindowPlan());
+    return FWeekWindows::Resolve(Plan, FPlayTimeLedgerWindowPlan());
 }
 
 // UTC seconds of a UTC calendar moment: local seconds under a zero offset.

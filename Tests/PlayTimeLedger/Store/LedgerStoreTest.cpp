@@ -127,9 +127,11 @@ const struct
     {"a user's windows and weekly and monthly caps are kept with the settings and replaced whole",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {
          FLedgerSettingsChange Change = SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), true);
-         Change.Settings.Windows.Set(FDayWindows::Parse(TEXT("07:00-12:00,14:00-21:00")).Windows.GetValue(), {});
-         Change.Settings.Windows.Set(FDayWindows::Parse(TEXT("20:00-01:00")).Windows.GetValue(), EDayOfWeek::Friday);
-         Change.Settings.Windows.Set(FDayWindows::None(), EDayOfWeek::Sunday);
+         Change.Settings.Windows.Set(
+             FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,14:00-21:00")).Windows.GetValue(), {});
+         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Parse(TEXT("20:00-01:00")).Windows.GetValue(),
+                                     EDayOfWeek::Friday);
+         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::None(), EDayOfWeek::Sunday);
          Change.Settings.WeeklyMinutes = 600;
          Change.Settings.MonthlyMinutes = 2400;
          {
@@ -142,8 +144,8 @@ const struct
          const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    TOptional<FPlayTimeLedgerUserSettings>(Change.Settings));
-         Change.Settings.Windows = FWindowPlan();
-         Change.Settings.Windows.Set(FDayWindows::Any(), EDayOfWeek::Monday);
+         Change.Settings.Windows = FPlayTimeLedgerWindowPlan();
+         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Any(), EDayOfWeek::Monday);
          Change.Settings.WeeklyMinutes.Reset();
          FLedgerBatch Batch;
          Batch.Settings.Add(Change);

@@ -64,7 +64,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
 
         FLedgerBatch Batch;
         FLedgerSettingsChange Change{&Key, Snapshot.Settings.GetValue()};
-        Change.Settings.Windows.Set(FDayWindows::Parse(TEXT("07:00-21:00")).Windows.GetValue(), {});
+        Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-21:00")).Windows.GetValue(), {});
         Change.Settings.MonthlyMinutes = 900;
         Batch.Settings.Add(Change);
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
@@ -90,7 +90,8 @@ TEST_F(FSqliteScheduleSchemaTest, WindowRowsThatDoNotReadAreSkipped)
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;
         FLedgerSettingsChange Change{&Key, FPlayTimeLedgerUserSettings()};
-        Change.Settings.Windows.Set(FDayWindows::Parse(TEXT("08:00-20:00")).Windows.GetValue(), EDayOfWeek::Friday);
+        Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Parse(TEXT("08:00-20:00")).Windows.GetValue(),
+                                    EDayOfWeek::Friday);
         Batch.Settings.Add(Change);
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();

@@ -130,19 +130,20 @@ bool FLedgerCommandArguments::Flag()
     return false;
 }
 
-FDayWindows FLedgerCommandArguments::Hours(const TCHAR* Name)
+FPlayTimeLedgerDayWindows FLedgerCommandArguments::Hours(const TCHAR* Name)
 {
     FString Word;
     if (bFailed)
     {
-        return FDayWindows::None();
+        return FPlayTimeLedgerDayWindows::None();
     }
     NextWord(Word);
-    const FDayWindowsParse Parsed = FDayWindows::Parse(Word);
+    const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Word);
     if (!Parsed.Windows)
     {
-        Fail(*FString::Printf(TEXT("%s, %s (%s)"), Name, FDayWindows::ExpectedForm(), *Parsed.Error), Word);
-        return FDayWindows::None();
+        Fail(*FString::Printf(TEXT("%s, %s (%s)"), Name, FPlayTimeLedgerDayWindows::ExpectedForm(), *Parsed.Error),
+             Word);
+        return FPlayTimeLedgerDayWindows::None();
     }
     return Parsed.Windows.GetValue();
 }

@@ -111,7 +111,7 @@ void RunWindows(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     static constexpr const TCHAR* Syntax = TEXT("WINDOWS N HOURS|any|none [DAY]");
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
-    const FDayWindows Hours = Args.Hours(TEXT("HOURS"));
+    const FPlayTimeLedgerDayWindows Hours = Args.Hours(TEXT("HOURS"));
     const TOptional<EDayOfWeek> Day = Args.OptionalDayOfWeek(TEXT("DAY"));
     if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
     {

@@ -6,16 +6,16 @@
 
 FWeekWindows::FWeekWindows()
 {
-    std::fill(Days, Days + NumDaysOfWeek, FDayWindows::Any());
+    std::fill(Days, Days + NumDaysOfWeek, FPlayTimeLedgerDayWindows::Any());
 }
 
-FWeekWindows FWeekWindows::Resolve(const FWindowPlan& User, const FWindowPlan& Defaults)
+FWeekWindows FWeekWindows::Resolve(const FPlayTimeLedgerWindowPlan& User, const FPlayTimeLedgerWindowPlan& Defaults)
 {
     FWeekWindows Week;
     for (int32 Index = 0; Index < NumDaysOfWeek; ++Index)
     {
         const EDayOfWeek Day = static_cast<EDayOfWeek>(Index);
-        TOptional<FDayWindows> Chosen = User.ForDay(Day);
+        TOptional<FPlayTimeLedgerDayWindows> Chosen = User.ForDay(Day);
         if (!Chosen)
         {
             Chosen = Defaults.ForDay(Day);
@@ -53,10 +53,10 @@ FWindowState FWeekWindows::Evaluate(int64 LocalSeconds) const
     };
     for (int64 Day = Today - 1; Day <= Today + 7; ++Day)
     {
-        const FDayWindows& Windows = GetDay(DayOfWeekOf(Day));
+        const FPlayTimeLedgerDayWindows& Windows = GetDay(DayOfWeekOf(Day));
         for (int32 Index = 0; Index < Windows.NumRanges(); ++Index)
         {
-            const FDayWindows::FRange& Range = Windows.GetRange(Index);
+            const FPlayTimeLedgerDayWindows::FRange& Range = Windows.GetRange(Index);
             const int64 Start = Day * SecondsPerDay + Range.StartMinute * 60;
             const int64 End = Day * SecondsPerDay + Range.EndMinute * 60;
             if (bHaveStretch && Start <= StretchEnd)

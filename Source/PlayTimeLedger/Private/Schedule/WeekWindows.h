@@ -1,4 +1,4 @@
-// The play windows of a whole week, one FDayWindows per weekday, and the answer they give for a
+// The play windows of a whole week, one FPlayTimeLedgerDayWindows per weekday, and the answer they give for a
 // moment of local time: whether play is allowed and when that changes next.
 //
 //   FWeekWindows Week = FWeekWindows::Resolve(UserPlan, IniPlan);
@@ -12,9 +12,9 @@
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
-#include "Schedule/DayWindows.h"
+#include "PlayTimeLedgerDayWindows.h"
+#include "PlayTimeLedgerWindowPlan.h"
 #include "Schedule/Weekday.h"
-#include "Schedule/WindowPlan.h"
 
 enum class EWindowState : uint8
 {
@@ -40,14 +40,14 @@ public:
     // Any hour, every day.
     FWeekWindows();
     // Per weekday: the user's plan, else the defaults, else any hour.
-    static FWeekWindows Resolve(const FWindowPlan& User, const FWindowPlan& Defaults);
+    static FWeekWindows Resolve(const FPlayTimeLedgerWindowPlan& User, const FPlayTimeLedgerWindowPlan& Defaults);
 
-    void SetDay(EDayOfWeek Day, const FDayWindows& Windows) { Days[static_cast<int32>(Day)] = Windows; }
-    const FDayWindows& GetDay(EDayOfWeek Day) const { return Days[static_cast<int32>(Day)]; }
+    void SetDay(EDayOfWeek Day, const FPlayTimeLedgerDayWindows& Windows) { Days[static_cast<int32>(Day)] = Windows; }
+    const FPlayTimeLedgerDayWindows& GetDay(EDayOfWeek Day) const { return Days[static_cast<int32>(Day)]; }
 
     // Looks at most a day back and a week ahead; allocates nothing.
     FWindowState Evaluate(int64 LocalSeconds) const;
 
 private:
-    FDayWindows Days[NumDaysOfWeek];
+    FPlayTimeLedgerDayWindows Days[NumDaysOfWeek];
 };

@@ -407,7 +407,7 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
 }
 
 // A row whose day or hours do not read (the file was edited by hand) is skipped.
-bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FWindowPlan& OutWindows, FString& OutError)
+bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FPlayTimeLedgerWindowPlan& OutWindows, FString& OutError)
 {
     FSqliteStatement Select(Database, SelectWindowsSql);
     Select.Bind(1, UserKey);
@@ -415,7 +415,7 @@ bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FWindowPlan& OutWin
     while ((Result = Select.Step()) == SQLITE_ROW)
     {
         const FString Day = Select.ColumnText(0);
-        const FDayWindowsParse Hours = FDayWindows::Parse(Select.ColumnText(1));
+        const FPlayTimeLedgerDayWindowsParse Hours = FPlayTimeLedgerDayWindows::Parse(Select.ColumnText(1));
         const TOptional<EDayOfWeek> Weekday = ParseDayOfWeek(*Day);
         if (Hours.Windows && (Weekday || Day == EveryDayKey))
         {
@@ -430,12 +430,13 @@ bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FWindowPlan& OutWin
     return true;
 }
 
-bool FSqliteLedgerStore::WriteWindows(const FString& UserKey, const FWindowPlan& Windows, FString& OutError)
+bool FSqliteLedgerStore::WriteWindows(const FString& UserKey, const FPlayTimeLedgerWindowPlan& Windows,
+                                      FString& OutError)
 {
     FSqliteStatement Delete(Database, DeleteWindowsSql);
     Delete.Bind(1, UserKey);
     int32 Result = Delete.Step();
-    const auto Add = [&](const TCHAR* Day, const TOptional<FDayWindows>& Hours) {
+    const auto Add = [&](const TCHAR* Day, const TOptional<FPlayTimeLedgerDayWindows>& Hours) {
         if (Result != SQLITE_DONE || !Hours)
         {
             return;

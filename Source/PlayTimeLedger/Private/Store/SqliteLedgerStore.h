@@ -50,8 +50,8 @@ private:
     // Creates or upgrades the tables inside one transaction that reads the version again, so two
     // processes that open the same old file upgrade it once between them.
     bool UpgradeSchema(FString& OutError);
-    bool ReadWindows(const FString& UserKey, FWindowPlan& OutWindows, FString& OutError);
-    bool WriteWindows(const FString& UserKey, const FWindowPlan& Windows, FString& OutError);
+    bool ReadWindows(const FString& UserKey, FPlayTimeLedgerWindowPlan& OutWindows, FString& OutError);
+    bool WriteWindows(const FString& UserKey, const FPlayTimeLedgerWindowPlan& Windows, FString& OutError);
     bool Execute(const char* Sql, FString& OutError);
     bool ApplyIncrements(const FLedgerBatch& Batch, FString& OutError);
     bool ApplySettings(const FLedgerBatch& Batch, FString& OutError);

@@ -1,7 +1,7 @@
-// The hours of one calendar day in which play is allowed: up to MaxRanges ranges of minutes after
-// that day's midnight, read from the text of an INI value or a console word.
+// FPlayTimeLedgerDayWindows: the hours of one calendar day in which play is allowed, up to MaxRanges
+// ranges of minutes after that day's midnight, read from an INI value or a console word.
 //
-//   FDayWindowsParse Parsed = FDayWindows::Parse(TEXT("07:00-12:00,20:00-01:00"));
+//   const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,20:00-01:00"));
 //   // Parsed.Windows: [420, 720) and [1200, 1500); a range may end up to a day after it starts,
 //   // so 20:00-01:00 covers this evening and the first hour of the next day.
 //
@@ -14,9 +14,9 @@
 #include "PlayTimeLedgerApi.h"
 #include "Strings/String.h"
 
-struct FDayWindowsParse;
+struct FPlayTimeLedgerDayWindowsParse;
 
-class PLAYTIMELEDGER_API FDayWindows
+class PLAYTIMELEDGER_API FPlayTimeLedgerDayWindows
 {
 public:
     static constexpr int32 MaxRanges = 8;
@@ -31,11 +31,11 @@ public:
         friend bool operator==(const FRange&, const FRange&) = default;
     };
 
-    static FDayWindows Any();
-    static FDayWindows None() { return FDayWindows(); }
+    static FPlayTimeLedgerDayWindows Any();
+    static FPlayTimeLedgerDayWindows None() { return FPlayTimeLedgerDayWindows(); }
     // "none", "any" or HH:MM-HH:MM ranges separated by commas, letter case and surrounding blanks
     // ignored. A range whose end is not after its start crosses midnight; equal ends are refused.
-    static FDayWindowsParse Parse(const FString& Text);
+    static FPlayTimeLedgerDayWindowsParse Parse(const FString& Text);
     // What Parse takes, for messages: "HH:MM-HH:MM ranges separated by commas, any or none".
     static const TCHAR* ExpectedForm();
 
@@ -44,7 +44,7 @@ public:
     // "none", "any" or the merged ranges, which Parse reads back to equal windows.
     FString ToString() const;
 
-    friend PLAYTIMELEDGER_API bool operator==(const FDayWindows& A, const FDayWindows& B);
+    bool operator==(const FPlayTimeLedgerDayWindows& Other) const;
 
 private:
     // Sorts by start and merges ranges that touch or overlap, as far as they stay writable.
@@ -56,8 +56,8 @@ private:
 
 // What Parse found, or why it refused the text: a fragment naming the bad part ("'25:00' is past
 // 24:00"), for a Warning that also says what was expected.
-struct FDayWindowsParse
+struct FPlayTimeLedgerDayWindowsParse
 {
-    TOptional<FDayWindows> Windows;
+    TOptional<FPlayTimeLedgerDayWindows> Windows;
     FString Error;
 };

@@ -1,10 +1,10 @@
-#include "Schedule/DayWindows.h"
+#include "PlayTimeLedgerDayWindows.h"
 
 #include "Platform/Core/Strings/StringPrinters.h"
 
 #include <gtest/gtest.h>
 
-TEST(DayWindowsTest, AcceptedTextsReadAsTheirRangesAndPrintBackToTheSameWindows)
+TEST(PlayTimeLedgerDayWindowsTest, AcceptedTextsReadAsTheirRangesAndPrintBackToTheSameWindows)
 {
     const struct
     {
@@ -33,9 +33,9 @@ TEST(DayWindowsTest, AcceptedTextsReadAsTheirRangesAndPrintBackToTheSameWindows)
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(FString(Case.Text).ToUtf8().Get());
-        const FDayWindowsParse Parsed = FDayWindows::Parse(Case.Text);
+        const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Case.Text);
         ASSERT_TRUE(Parsed.Windows.IsSet()) << Parsed.Error.ToUtf8().Get();
-        const FDayWindows& Windows = Parsed.Windows.GetValue();
+        const FPlayTimeLedgerDayWindows& Windows = Parsed.Windows.GetValue();
         EXPECT_EQ(Windows.ToString(), FString(Case.Printed));
         ASSERT_EQ(Windows.NumRanges(), Case.NumRanges);
         if (Case.NumRanges > 0)
@@ -43,13 +43,13 @@ TEST(DayWindowsTest, AcceptedTextsReadAsTheirRangesAndPrintBackToTheSameWindows)
             EXPECT_EQ(Windows.GetRange(0).StartMinute, Case.FirstStart);
             EXPECT_EQ(Windows.GetRange(0).EndMinute, Case.FirstEnd);
         }
-        const FDayWindowsParse Again = FDayWindows::Parse(Windows.ToString());
+        const FPlayTimeLedgerDayWindowsParse Again = FPlayTimeLedgerDayWindows::Parse(Windows.ToString());
         ASSERT_TRUE(Again.Windows.IsSet());
         EXPECT_TRUE(Again.Windows.GetValue() == Windows);
     }
 }
 
-TEST(DayWindowsTest, RefusedTextsSayWhatIsWrong)
+TEST(PlayTimeLedgerDayWindowsTest, RefusedTextsSayWhatIsWrong)
 {
     const struct
     {
@@ -78,7 +78,7 @@ TEST(DayWindowsTest, RefusedTextsSayWhatIsWrong)
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(FString(Case.Text).ToUtf8().Get());
-        const FDayWindowsParse Parsed = FDayWindows::Parse(Case.Text);
+        const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Case.Text);
         EXPECT_FALSE(Parsed.Windows.IsSet());
         EXPECT_EQ(Parsed.Error, FString(Case.Reason));
     }

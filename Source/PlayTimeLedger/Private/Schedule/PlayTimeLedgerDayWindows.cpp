@@ -1,4 +1,4 @@
-#include "Schedule/DayWindows.h"
+#include "PlayTimeLedgerDayWindows.h"
 
 #include "Misc/AssertionMacros.h"
 #include "Schedule/ClockTime.h"
@@ -9,9 +9,9 @@
 
 namespace
 {
-FDayWindowsParse Refuse(const FString& Reason)
+FPlayTimeLedgerDayWindowsParse Refuse(const FString& Reason)
 {
-    FDayWindowsParse Result;
+    FPlayTimeLedgerDayWindowsParse Result;
     Result.Error = Reason;
     return Result;
 }
@@ -33,20 +33,20 @@ int32 FindIn(const FString& Text, int32 Start, int32 End, TCHAR Character)
 }
 } // namespace
 
-const TCHAR* FDayWindows::ExpectedForm()
+const TCHAR* FPlayTimeLedgerDayWindows::ExpectedForm()
 {
     return TEXT("HH:MM-HH:MM ranges separated by commas, any or none");
 }
 
-FDayWindows FDayWindows::Any()
+FPlayTimeLedgerDayWindows FPlayTimeLedgerDayWindows::Any()
 {
-    FDayWindows Windows;
+    FPlayTimeLedgerDayWindows Windows;
     Windows.Ranges[0] = {0, static_cast<int16>(MinutesPerDay)};
     Windows.Num = 1;
     return Windows;
 }
 
-FDayWindowsParse FDayWindows::Parse(const FString& Text)
+FPlayTimeLedgerDayWindowsParse FPlayTimeLedgerDayWindows::Parse(const FString& Text)
 {
     const FString Trimmed = Text.TrimStartAndEnd();
     if (Trimmed.Equals(TEXT("none"), ESearchCase::IgnoreCase))
@@ -61,7 +61,7 @@ FDayWindowsParse FDayWindows::Parse(const FString& Text)
     {
         return Refuse(TEXT("no hours given"));
     }
-    FDayWindows Windows;
+    FPlayTimeLedgerDayWindows Windows;
     for (int32 Start = 0; Start <= Trimmed.Len();)
     {
         const int32 End = FindIn(Trimmed, Start, Trimmed.Len(), TEXT(','));
@@ -98,13 +98,13 @@ FDayWindowsParse FDayWindows::Parse(const FString& Text)
     return {Windows, {}};
 }
 
-const FDayWindows::FRange& FDayWindows::GetRange(int32 Index) const
+const FPlayTimeLedgerDayWindows::FRange& FPlayTimeLedgerDayWindows::GetRange(int32 Index) const
 {
-    checkf(Index >= 0 && Index < Num, "FDayWindows range %d out of range for %d ranges", Index, Num);
+    checkf(Index >= 0 && Index < Num, "FPlayTimeLedgerDayWindows range %d out of range for %d ranges", Index, Num);
     return Ranges[Index];
 }
 
-FString FDayWindows::ToString() const
+FString FPlayTimeLedgerDayWindows::ToString() const
 {
     if (Num == 0)
     {
@@ -130,12 +130,12 @@ FString FDayWindows::ToString() const
     return Text;
 }
 
-bool operator==(const FDayWindows& A, const FDayWindows& B)
+bool FPlayTimeLedgerDayWindows::operator==(const FPlayTimeLedgerDayWindows& Other) const
 {
-    return A.Num == B.Num && std::equal(A.Ranges, A.Ranges + A.Num, B.Ranges);
+    return Num == Other.Num && std::equal(Ranges, Ranges + Num, Other.Ranges);
 }
 
-void FDayWindows::Normalize()
+void FPlayTimeLedgerDayWindows::Normalize()
 {
     std::sort(Ranges, Ranges + Num, [](const FRange& A, const FRange& B) { return A.StartMinute < B.StartMinute; });
     int32 Kept = 0;
