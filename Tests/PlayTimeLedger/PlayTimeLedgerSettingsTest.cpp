@@ -31,7 +31,7 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
     EXPECT_FALSE(Defaults.DailyMinutes.IsSet());
     EXPECT_FALSE(Defaults.bRequestExitWhenSpent);
     EXPECT_TRUE(Defaults.MakeCalendar().GetZone().IsLocal());
-    EXPECT_TRUE(Defaults.AllowedHours.IsEmpty());
+    EXPECT_TRUE(Defaults.AllowedHours == FPlayTimeLedgerWindowPlan());
     EXPECT_EQ(Defaults.WindowWarningMinutes, 10);
     EXPECT_FALSE(Defaults.WeeklyMinutes.IsSet());
     EXPECT_FALSE(Defaults.MonthlyMinutes.IsSet());
@@ -118,7 +118,7 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingT
         EXPECT_FALSE(Settings.UtcOffsetMinutes.IsSet());
         EXPECT_FALSE(Settings.DailyMinutes.IsSet());
         EXPECT_FALSE(Settings.GetConfiguredBudget(EDayOfWeek::Monday).IsSet());
-        EXPECT_TRUE(Settings.AllowedHours.IsEmpty());
+        EXPECT_TRUE(Settings.AllowedHours == FPlayTimeLedgerWindowPlan());
         EXPECT_EQ(Settings.WindowWarningMinutes, Defaults.WindowWarningMinutes);
         EXPECT_FALSE(Settings.WeeklyMinutes.IsSet());
         EXPECT_FALSE(Settings.MonthlyMinutes.IsSet());

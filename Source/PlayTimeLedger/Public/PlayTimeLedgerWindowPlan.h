@@ -27,7 +27,6 @@ public:
     {
         return Days[static_cast<int32>(Day)];
     }
-    bool IsEmpty() const;
 
     bool operator==(const FPlayTimeLedgerWindowPlan& Other) const;
 

@@ -58,7 +58,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
         ASSERT_TRUE(Store->ReadUser(FString(TEXT("Local:Ann")), Day, Snapshot, Error)) << Error.ToUtf8().Get();
         ASSERT_TRUE(Snapshot.Settings.IsSet());
         EXPECT_EQ(Snapshot.Settings->BudgetMinutes, TOptional<int32>(45));
-        EXPECT_TRUE(Snapshot.Settings->Windows.IsEmpty());
+        EXPECT_TRUE(Snapshot.Settings->Windows == FPlayTimeLedgerWindowPlan());
         EXPECT_FALSE(Snapshot.Settings->WeeklyMinutes.IsSet());
         EXPECT_EQ(Snapshot.Requested, (FPlayTimeLedgerDay{Day, 600.0, 5}));
 

@@ -20,18 +20,6 @@ TOptional<FPlayTimeLedgerDayWindows> FPlayTimeLedgerWindowPlan::ForDay(EDayOfWee
     return Own ? Own : EveryDay;
 }
 
-bool FPlayTimeLedgerWindowPlan::IsEmpty() const
-{
-    for (const TOptional<FPlayTimeLedgerDayWindows>& Weekday : Days)
-    {
-        if (Weekday)
-        {
-            return false;
-        }
-    }
-    return !EveryDay;
-}
-
 bool FPlayTimeLedgerWindowPlan::operator==(const FPlayTimeLedgerWindowPlan& Other) const
 {
     for (int32 Index = 0; Index < 7; ++Index)
