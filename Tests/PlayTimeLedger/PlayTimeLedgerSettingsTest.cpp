@@ -36,6 +36,8 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
     EXPECT_FALSE(Defaults.WeeklyMinutes.IsSet());
     EXPECT_FALSE(Defaults.MonthlyMinutes.IsSet());
     EXPECT_EQ(Defaults.WeekStartsOn, EDayOfWeek::Monday);
+    EXPECT_EQ(Defaults.Store, EPlayTimeLedgerStore::Sqlite);
+    EXPECT_TRUE(Defaults.ConnectionString.IsEmpty());
 
     const FPlayTimeLedgerSettings Set = Read(TEXT("[PlayTimeLedger]\nbEnabled=True\nDatabase=:memory:\n"
                                                   "IdleTimeoutSeconds=0\nMaxCountedGapSeconds=2.5\n"
@@ -44,7 +46,8 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
                                                   "bRequestExitWhenSpent=True\nFridayAllowedHours=20:00-01:00\n"
                                                   "AllowedHours=07:00-12:00,14:00-21:00\nSundayAllowedHours=none\n"
                                                   "WindowWarningMinutes=0\nWeeklyMinutes=600\n"
-                                                  "MonthlyMinutes=2400\nWeekStartsOn=sunday\n"));
+                                                  "MonthlyMinutes=2400\nWeekStartsOn=sunday\nStore=Postgres\n"
+                                                  "ConnectionString=host=db dbname=playtime user=game\n"));
     EXPECT_TRUE(Set.bEnabled);
     EXPECT_EQ(Set.Database, FString(TEXT(":memory:")));
     EXPECT_EQ(Set.IdleTimeoutSeconds, 0.0);
@@ -64,6 +67,8 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
     EXPECT_EQ(Set.WeeklyMinutes, TOptional<int32>(600));
     EXPECT_EQ(Set.MonthlyMinutes, TOptional<int32>(2400));
     EXPECT_EQ(Set.WeekStartsOn, EDayOfWeek::Sunday);
+    EXPECT_EQ(Set.Store, EPlayTimeLedgerStore::Postgres);
+    EXPECT_EQ(Set.ConnectionString, FString(TEXT("host=db dbname=playtime user=game")));
 }
 
 TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingTheKey)
@@ -101,6 +106,7 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingT
          TEXT("[PlayTimeLedger] MonthlyMinutes: expected whole minutes from 0 to 44640; the default stays")},
         {TEXT("WeekStartsOn=Mon"),
          TEXT("[PlayTimeLedger] WeekStartsOn: expected a weekday, Monday to Sunday; the default stays")},
+        {TEXT("Store=mysql"), TEXT("[PlayTimeLedger] Store: expected sqlite or postgres; the default stays")},
     };
     const FPlayTimeLedgerSettings Defaults{};
     for (const auto& Case : Cases)
@@ -112,6 +118,7 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingT
         ASSERT_EQ(Capture.Texts().Num(), 1);
         EXPECT_EQ(Capture.Texts()[0], FString(Case.Warning));
         EXPECT_EQ(Settings.Database, Defaults.Database);
+        EXPECT_EQ(Settings.Store, Defaults.Store);
         EXPECT_EQ(Settings.IdleTimeoutSeconds, Defaults.IdleTimeoutSeconds);
         EXPECT_EQ(Settings.FlushIntervalSeconds, Defaults.FlushIntervalSeconds);
         EXPECT_EQ(Settings.DayStartsAtMinutes, Defaults.DayStartsAtMinutes);

@@ -3,6 +3,7 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
+#include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
@@ -40,6 +41,10 @@ FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeL
 
 TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSettings& InSettings)
 {
+    if (InSettings.Store == EPlayTimeLedgerStore::Postgres)
+    {
+        return MakeShared<FPostgresLedgerStore>(InSettings.ConnectionString);
+    }
     return MakeShared<FSqliteLedgerStore>(InSettings.Database);
 }
 

@@ -119,6 +119,27 @@ public:
         Value = Read;
     }
 
+    void StoreKind(const TCHAR* Key, EPlayTimeLedgerStore& Value) const
+    {
+        FString Read;
+        if (!Config.GetString(Section, Key, Read, Filename))
+        {
+            return;
+        }
+        if (Read.Equals(TEXT("sqlite"), ESearchCase::IgnoreCase))
+        {
+            Value = EPlayTimeLedgerStore::Sqlite;
+        }
+        else if (Read.Equals(TEXT("postgres"), ESearchCase::IgnoreCase))
+        {
+            Value = EPlayTimeLedgerStore::Postgres;
+        }
+        else
+        {
+            WarnExpected(Key, TEXT("sqlite or postgres"));
+        }
+    }
+
 private:
     bool Has(const TCHAR* Key) const
     {
@@ -145,6 +166,9 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     FPlayTimeLedgerSettings Settings;
     Read.Bool(TEXT("bEnabled"), Settings.bEnabled);
     Read.Text(TEXT("Database"), Settings.Database);
+    Read.StoreKind(TEXT("Store"), Settings.Store);
+    // Empty is allowed: libpq then takes everything from PGHOST, PGDATABASE and the like.
+    Config.GetString(Section, TEXT("ConnectionString"), Settings.ConnectionString, Filename);
     Read.Seconds(TEXT("IdleTimeoutSeconds"), Settings.IdleTimeoutSeconds, 0.0, MaxSeconds);
     Read.Seconds(TEXT("MaxCountedGapSeconds"), Settings.MaxCountedGapSeconds, 0.0, MaxSeconds);
     // A zero interval would hand over every frame; a tenth of a second is the floor.

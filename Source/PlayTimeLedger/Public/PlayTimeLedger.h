@@ -49,7 +49,8 @@ public:
     FPlayTimeLedger(const FPlayTimeLedger&) = delete;
     FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
 
-    // The store that Settings.Database names, not yet opened: the SQLite file (or ":memory:").
+    // The store the settings name, not yet opened: the SQLite file Database (or ":memory:"), or with
+    // Store=postgres the server ConnectionString names.
     static TSharedRef<ILedgerStore> MakeStore(const FPlayTimeLedgerSettings& InSettings);
 
     // The service's factory: a new record for UserId, its day read from the store. Never null.

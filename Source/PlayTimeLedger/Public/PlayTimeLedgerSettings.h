@@ -5,6 +5,8 @@
 //   [PlayTimeLedger]
 //   bEnabled=True
 //   Database=Saved/PlayTimeLedger.db     ; ":memory:" keeps nothing across runs
+//   Store=postgres                       ; instead of the file: a server that many processes share
+//   ConnectionString=host=db dbname=playtime user=game   ; libpq's key=value or postgresql:// form
 //   DailyMinutes=120                     ; MondayMinutes ... SundayMinutes override it
 //   DayStartsAt=04:00
 //   UtcOffsetMinutes=60                  ; absent: the machine's local zone
@@ -23,6 +25,12 @@
 #include "Time/CalendarDay.h"
 #include "Time/LocalCalendar.h"
 
+enum class EPlayTimeLedgerStore : uint8
+{
+    Sqlite,
+    Postgres,
+};
+
 struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
 {
     static constexpr int32 MaxBudgetMinutes = 24 * 60;
@@ -32,6 +40,10 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     bool bEnabled = false;
     // Relative paths are under the working directory; the folder is created.
     FString Database = FString(TEXT("Saved/PlayTimeLedger.db"));
+    EPlayTimeLedgerStore Store = EPlayTimeLedgerStore::Sqlite;
+    // For Store=postgres. Its password never reaches a log line; it may instead come from
+    // PGPASSWORD or a passfile, which libpq reads itself.
+    FString ConnectionString;
     // No NotifyActivity for this long makes a user idle; 0: never idle.
     double IdleTimeoutSeconds = 300.0;
     // A longer gap between two check passes (a hitch, a suspended process) counts only this much.

@@ -3,9 +3,11 @@
 // on the data of one test location, the same data each time it is called for that location.
 #include "Store/LedgerStore.h"
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "PlayTimeLedger/Store/Postgres/PostgresTestDatabase.h"
 
 #include <deque>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -13,13 +15,33 @@ struct FStoreFactory
 {
     const char* Name;
     std::function<TSharedRef<ILedgerStore>(const FTempFolder& Location)> Make;
+    // Runs only beside a server that Scripts/with-postgres started (ctest does this when it can).
+    bool bNeedsPostgresServer = false;
 };
+
+// A database of its own for each test location, on the server with-postgres started; dropped when
+// the test ends.
+std::map<std::string, std::unique_ptr<FPostgresTestDatabase>> PostgresDatabases;
+
+TSharedRef<ILedgerStore> MakePostgresStore(const FTempFolder& Location)
+{
+    std::unique_ptr<FPostgresTestDatabase>& Database = PostgresDatabases[Location.Get()];
+    if (!Database)
+    {
+        Database = std::make_unique<FPostgresTestDatabase>();
+    }
+    FPlayTimeLedgerSettings Settings = MakeTestSettings(FString());
+    Settings.Store = EPlayTimeLedgerStore::Postgres;
+    Settings.ConnectionString = ToFString(Database->ConnectionString());
+    return FPlayTimeLedger::MakeStore(Settings);
+}
 
 const FStoreFactory StoreFactories[] = {
     {"SQLiteFile",
      [](const FTempFolder& Location) {
          return FPlayTimeLedger::MakeStore(MakeTestSettings(Location.FileText("ledger.db")));
      }},
+    {"PostgreSQL", &MakePostgresStore, true},
 };
 
 // Batches point at their keys, which must outlive the write: the tests keep theirs here.
@@ -235,11 +257,19 @@ class FLedgerStoreTest : public ::testing::TestWithParam<FStoreFactory>
 {
 protected:
     void SetUp() override { FCoreLifecycle::Init(); }
-    void TearDown() override { FCoreLifecycle::Exit(); }
+    void TearDown() override
+    {
+        PostgresDatabases.clear();
+        FCoreLifecycle::Exit();
+    }
 };
 
 TEST_P(FLedgerStoreTest, EveryStoreCase)
 {
+    if (GetParam().bNeedsPostgresServer)
+    {
+        PTL_SKIP_WITHOUT_POSTGRES();
+    }
     for (const auto& Case : StoreCases)
     {
         SCOPED_TRACE(Case.Name);

@@ -32,7 +32,8 @@ public:
 
     virtual bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
                           FString& OutError) = 0;
-    // All of the batch or nothing.
+    // All of the batch or nothing. After a failure the writer hands the same batch again, unchanged,
+    // until an Apply succeeds, so a store may recognise a retry of a write whose answer was lost.
     virtual bool Apply(const FLedgerBatch& Batch, FString& OutError) = 0;
     // Up to NumDays stored days of the user, newest first.
     virtual bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,

@@ -1,8 +1,8 @@
 #include "Store/SqliteLedgerStore.h"
 
 #include "PlayTimeLedgerLog.h"
-#include "Schedule/Weekday.h"
 #include "Store/LedgerDatabaseFile.h"
+#include "Store/LedgerWindowRows.h"
 #include "Store/SqliteStatement.h"
 #include "Time/WallClock.h"
 
@@ -49,7 +49,6 @@ constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key
 // Every day first: setting it drops the weekdays set before.
 constexpr const char* SelectWindowsSql =
     "SELECT day, hours FROM ledger_user_windows WHERE user_key = ?1 ORDER BY day <> 'All'";
-constexpr const TCHAR* EveryDayKey = TEXT("All");
 
 TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
 {
@@ -414,13 +413,7 @@ bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FPlayTimeLedgerWind
     int32 Result = SQLITE_ROW;
     while ((Result = Select.Step()) == SQLITE_ROW)
     {
-        const FString Day = Select.ColumnText(0);
-        const FPlayTimeLedgerDayWindowsParse Hours = FPlayTimeLedgerDayWindows::Parse(Select.ColumnText(1));
-        const TOptional<EDayOfWeek> Weekday = ParseDayOfWeek(*Day);
-        if (Hours.Windows && (Weekday || Day == EveryDayKey))
-        {
-            OutWindows.Set(Hours.Windows.GetValue(), Weekday);
-        }
+        FLedgerWindowRows::Read(Select.ColumnText(0), Select.ColumnText(1), OutWindows);
     }
     if (Result != SQLITE_DONE)
     {
@@ -436,23 +429,17 @@ bool FSqliteLedgerStore::WriteWindows(const FString& UserKey, const FPlayTimeLed
     FSqliteStatement Delete(Database, DeleteWindowsSql);
     Delete.Bind(1, UserKey);
     int32 Result = Delete.Step();
-    const auto Add = [&](const TCHAR* Day, const TOptional<FPlayTimeLedgerDayWindows>& Hours) {
-        if (Result != SQLITE_DONE || !Hours)
+    FLedgerWindowRows::ForEach(Windows, [&](const FString& Day, const FString& Hours) {
+        if (Result != SQLITE_DONE)
         {
             return;
         }
         FSqliteStatement Insert(Database, AddWindowsSql);
         Insert.Bind(1, UserKey);
-        Insert.Bind(2, FString(Day));
-        Insert.Bind(3, Hours->ToString());
+        Insert.Bind(2, Day);
+        Insert.Bind(3, Hours);
         Result = Insert.Step();
-    };
-    Add(EveryDayKey, Windows.ForEveryDay());
-    for (int32 Index = 0; Index < NumDaysOfWeek; ++Index)
-    {
-        const EDayOfWeek Day = static_cast<EDayOfWeek>(Index);
-        Add(DayOfWeekName(Day), Windows.ForWeekdayOnly(Day));
-    }
+    });
     if (Result != SQLITE_DONE)
     {
         OutError = TakeError(Result);

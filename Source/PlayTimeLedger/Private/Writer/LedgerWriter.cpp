@@ -135,7 +135,7 @@ void FLedgerWriter::Run()
         {
             FString Ignored;
             Known.Apply(Working, Ignored);
-            Unwritten.Merge(Working);
+            Waiting.Merge(Working);
             Working.Reset();
         }
         // Every wake-up is a flush: what failed before is tried again.
@@ -185,6 +185,10 @@ bool FLedgerWriter::EnsureOpen()
 
 void FLedgerWriter::WriteUnwritten()
 {
+    if (Unwritten.IsEmpty())
+    {
+        std::swap(Unwritten, Waiting);
+    }
     if (Unwritten.IsEmpty() || !EnsureOpen())
     {
         return;
@@ -201,6 +205,11 @@ void FLedgerWriter::WriteUnwritten()
         bFailing = false;
         CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: writing to %s again"), *Store->Describe());
     }
+    // What waited behind a retried batch goes now, not a flush later.
+    if (!Waiting.IsEmpty())
+    {
+        WriteUnwritten();
+    }
 }
 
 void FLedgerWriter::Answer(FLedgerUserRead& Read)
@@ -209,7 +218,8 @@ void FLedgerWriter::Answer(FLedgerUserRead& Read)
     FLedgerUserSnapshot Snapshot;
     if (EnsureOpen() && Store->ReadUser(*Read.UserKey, Read.Day, Snapshot, Error))
     {
-        AddUnwritten(*Read.UserKey, Snapshot);
+        AddUnwritten(Unwritten, *Read.UserKey, Snapshot);
+        AddUnwritten(Waiting, *Read.UserKey, Snapshot);
         Known.Remember(*Read.UserKey, Snapshot);
     }
     else
@@ -230,7 +240,8 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
     TArray<FPlayTimeLedgerDay> Days;
     if (EnsureOpen() && Store->ReadHistory(*Read.UserKey, Read.NumDays, Days, Error))
     {
-        AddUnwritten(*Read.UserKey, Read.NumDays, Days);
+        AddUnwritten(Unwritten, *Read.UserKey, Read.NumDays, Days);
+        AddUnwritten(Waiting, *Read.UserKey, Read.NumDays, Days);
     }
     else
     {
@@ -244,9 +255,9 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
     Read.bAnswered.store(true, std::memory_order_release);
 }
 
-void FLedgerWriter::AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Snapshot) const
+void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot)
 {
-    for (const FLedgerIncrement& Increment : Unwritten.Increments)
+    for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         if (!Increment.UserKey->Equals(UserKey, ESearchCase::CaseSensitive))
         {
@@ -268,20 +279,21 @@ void FLedgerWriter::AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Sn
             Snapshot.Latest->BonusMinutes += Amount.BonusMinutes;
         }
     }
-    for (const FLedgerSettingsChange& Change : Unwritten.Settings)
+    for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
         if (Change.UserKey->Equals(UserKey, ESearchCase::CaseSensitive))
         {
             Snapshot.Settings = Change.Settings;
         }
     }
-    AddUnwritten(UserKey, FLedgerUserSnapshot::NumRecentDays, Snapshot.Recent);
+    AddUnwritten(Batch, UserKey, FLedgerUserSnapshot::NumRecentDays, Snapshot.Recent);
 }
 
-void FLedgerWriter::AddUnwritten(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& Days) const
+void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
+                                 TArray<FPlayTimeLedgerDay>& Days)
 {
     bool bAdded = false;
-    for (const FLedgerIncrement& Increment : Unwritten.Increments)
+    for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         if (!Increment.UserKey->Equals(UserKey, ESearchCase::CaseSensitive))
         {
@@ -327,8 +339,9 @@ void FLedgerWriter::WarnFailing(const TCHAR* What, const FString& Error)
              What, *Store->Describe(), *Error);
 }
 
-void FLedgerWriter::ReportLost() const
+void FLedgerWriter::ReportLost()
 {
+    Unwritten.Merge(Waiting);
     if (Unwritten.IsEmpty())
     {
         return;

@@ -1,10 +1,10 @@
 // FLedgerWriter: the thread that owns the ledger's store. The records count into slots the thread
 // shares (FLedgerSlot); a flush asks the thread to take what gathered there, rare changes (bonus,
-// settings, a record's last seconds) are queued. The thread writes all that (merged with whatever an
-// earlier failed write left), then answers the reads, so a read sees everything handed over before
-// it. A flush waits at most WakeIntervalSeconds for the thread; reads and Stop wake it at once. While the store cannot
-// be opened or written, the batches stay merged per user and day in memory and are written at a later flush; reads are
-// then answered from what this process knows.
+// settings, a record's last seconds) are queued. The thread writes all that (behind a batch whose
+// earlier write failed, which goes again unchanged first), then answers the reads, so a read sees
+// everything handed over before it. A flush waits at most WakeIntervalSeconds for the thread; reads and Stop wake it at
+// once. While the store cannot be opened or written, the batches stay merged per user and day in memory and are written
+// at a later flush; reads are then answered from what this process knows.
 //
 //   FLedgerWriter Writer(Store);                        // starts the thread
 //   const TSharedRef<FLedgerSlot> Slot = Writer.AddSlot(Key, Day);
@@ -69,11 +69,12 @@ private:
     void WriteUnwritten();
     void Answer(FLedgerUserRead& Read);
     void Answer(FLedgerHistoryRead& Read);
-    // Adds what is not yet written for the user to what the store answered.
-    void AddUnwritten(const FString& UserKey, FLedgerUserSnapshot& Snapshot) const;
-    void AddUnwritten(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& Days) const;
+    // Adds what Batch holds for the user to what the store answered.
+    static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot);
+    static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
+                             TArray<FPlayTimeLedgerDay>& Days);
     void WarnFailing(const TCHAR* What, const FString& Error);
-    void ReportLost() const;
+    void ReportLost();
 
     std::mutex Mutex;
     std::condition_variable WakeWriter;
@@ -89,7 +90,11 @@ private:
     // The writer thread's own.
     TSharedRef<ILedgerStore> Store;
     FLedgerBatch Working;
+    // The batch being written. After a failed Apply it goes again unchanged, so a store can tell a
+    // retry whose first answer was lost (the PostgreSQL store's flush sequence); what arrives
+    // meanwhile waits, merged, in Waiting. Reads add both.
     FLedgerBatch Unwritten;
+    FLedgerBatch Waiting;
     FMemoryLedgerStore Known;
     bool bFailing = false;
 

@@ -1,0 +1,61 @@
+// FPostgresFlushStatement: one flush of a game process as one statement: the increments of every
+// user and day in the batch, the users' settings, and the session's flush sequence number, committed
+// together or not at all. Increments add to what the server holds (played = played + ...), so any number of processes
+// add up without reading first; the sequence makes a retry of a flush whose answer was lost a no-op.
+//
+//   FPostgresFlushStatement Flush(SessionId, Sequence);
+//   Flush.AddDay(UserKey, Day, PlayedSeconds, BonusMinutes);
+//   Flush.AddSettings(UserKey, Settings);
+//   switch (Flush.Execute(Connection, Error)) { ... }
+//
+// Rows of one user and day are summed, and of a user's settings the last one wins. The same batch
+// must be retried with the same sequence until it is Applied or AlreadyApplied; new seconds go to
+// the next sequence.
+#pragma once
+
+#include "CoreTypes.h"
+#include "PlayTimeLedgerUserSettings.h"
+#include "Store/Postgres/PostgresArrayLiteral.h"
+#include "Strings/String.h"
+#include "Strings/Utf8String.h"
+
+class FPostgresConnection;
+
+enum class EPostgresFlushResult
+{
+    Applied,
+    // The server took this session's sequence before: its answer was lost, nothing is added again.
+    AlreadyApplied,
+    Failed,
+};
+
+class FPostgresFlushStatement
+{
+public:
+    FPostgresFlushStatement(const char* SessionId, int64 Sequence);
+
+    void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes);
+    // Replaces what is kept of the user: budget, limit, caps and windows (an unset value keeps none).
+    void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
+
+    // Blocks until the server answers. Failed leaves OutError with the server's or libpq's message.
+    EPostgresFlushResult Execute(FPostgresConnection& Connection, FString& OutError);
+
+private:
+    FUtf8String SessionId;
+    char Sequence[24];
+    FPostgresArrayLiteral UserKeys;
+    FPostgresArrayLiteral Days;
+    FPostgresArrayLiteral PlayedSeconds;
+    FPostgresArrayLiteral BonusMinutes;
+    FPostgresArrayLiteral SettingsKeys;
+    FPostgresArrayLiteral Budgets;
+    FPostgresArrayLiteral Limited;
+    FPostgresArrayLiteral Weekly;
+    FPostgresArrayLiteral Monthly;
+    // Window rows, each with the ordinal (from 1) of the settings it belongs to.
+    FPostgresArrayLiteral WindowSettings;
+    FPostgresArrayLiteral WindowDays;
+    FPostgresArrayLiteral WindowHours;
+    int64 NumSettings = 0;
+};

@@ -1,0 +1,99 @@
+#include "Store/Postgres/PostgresSchema.h"
+
+#include "Store/Postgres/PostgresConnection.h"
+
+#include <cstdio>
+
+namespace
+{
+// Any constant, the same in every build: the advisory lock that serialises schema installs.
+const char* const InstallLockKey = "7031964550134120251";
+
+const char* const CreateStatements[] = {
+    "CREATE TABLE IF NOT EXISTS ledger_schema (version integer NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS ledger_days ("
+    " user_key text NOT NULL, day text NOT NULL,"
+    " played_seconds double precision NOT NULL DEFAULT 0, bonus_minutes integer NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (user_key, day))",
+    "CREATE TABLE IF NOT EXISTS ledger_users ("
+    " user_key text PRIMARY KEY, budget_minutes integer, limited boolean NOT NULL)",
+    // Version 2: weekly and monthly caps of each user, and play windows per user and day ("All" for
+    // every day, else the weekday's name), as the SQLite store keeps them.
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS weekly_minutes integer",
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS monthly_minutes integer",
+    "CREATE TABLE IF NOT EXISTS ledger_user_windows ("
+    " user_key text NOT NULL, day text NOT NULL, hours text NOT NULL, PRIMARY KEY (user_key, day))",
+    // A retried flush whose sequence is not above the session's last is one the server already took.
+    "CREATE TABLE IF NOT EXISTS ledger_flushes ("
+    " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
+    " recorded_at timestamptz NOT NULL DEFAULT now())",
+};
+
+bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list<const char*> Parameters,
+         FString& OutError)
+{
+    const FPostgresResult Result = Connection.Execute(Sql, Parameters);
+    if (!Result.IsOk())
+    {
+        OutError = Result.GetError();
+    }
+    return Result.IsOk();
+}
+
+bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
+{
+    if (!Run(Connection, "SELECT pg_advisory_xact_lock($1::bigint)", {InstallLockKey}, OutError))
+    {
+        return false;
+    }
+    for (const char* Statement : CreateStatements)
+    {
+        if (!Run(Connection, Statement, {}, OutError))
+        {
+            return false;
+        }
+    }
+    const FPostgresResult Stored = Connection.Execute("SELECT max(version) FROM ledger_schema");
+    if (!Stored.IsOk())
+    {
+        OutError = Stored.GetError();
+        return false;
+    }
+    char OurVersion[16];
+    std::snprintf(OurVersion, sizeof(OurVersion), "%d", FPostgresSchema::Version);
+    if (Stored.IsNull(0, 0))
+    {
+        return Run(Connection, "INSERT INTO ledger_schema (version) VALUES ($1::integer)", {OurVersion}, OutError);
+    }
+    if (Stored.GetInt64(0, 0) > FPostgresSchema::Version)
+    {
+        OutError = FString::Printf(TEXT("the database holds ledger schema version %lld, newer than this game's %d"),
+                                   static_cast<long long>(Stored.GetInt64(0, 0)), FPostgresSchema::Version);
+        return false;
+    }
+    // The statements above brought an older schema up to this version.
+    if (Stored.GetInt64(0, 0) < FPostgresSchema::Version &&
+        !Run(Connection, "UPDATE ledger_schema SET version = $1::integer", {OurVersion}, OutError))
+    {
+        return false;
+    }
+    // A session's row matters only while its process may still retry a flush: without this, every
+    // game session ever played would keep one.
+    return Run(Connection, "DELETE FROM ledger_flushes WHERE recorded_at < now() - $1::interval",
+               {FPostgresSchema::SessionRowLifetime}, OutError);
+}
+} // namespace
+
+bool FPostgresSchema::Install(FPostgresConnection& Connection, FString& OutError)
+{
+    if (!Run(Connection, "BEGIN", {}, OutError))
+    {
+        return false;
+    }
+    if (!InstallInTransaction(Connection, OutError))
+    {
+        Connection.Execute("ROLLBACK");
+        return false;
+    }
+    return Run(Connection, "COMMIT", {}, OutError);
+}

@@ -1,0 +1,244 @@
+// The ledger with Store=postgres, as a game runs it: records counting on the game thread, the writer
+// thread flushing to a real server, processes coming one after the other, the server going away and
+// coming back, and connection strings that cannot work.
+#include "PostgresAnswerDroppingProxy.h"
+#include "PostgresTestDatabase.h"
+
+#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "PlayTimeLedgerUser.h"
+#include "Store/Postgres/PostgresLedgerStore.h"
+#include "Support/TestProcess.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<double> StoreNow{1000.0};
+
+double ReadStoreNow()
+{
+    return StoreNow.load();
+}
+
+class PostgresLedgerTest : public FPlayTimeLedgerTest
+{
+protected:
+    void SetUp() override
+    {
+        PTL_SKIP_WITHOUT_POSTGRES();
+        FPlayTimeLedgerTest::SetUp();
+        Database = std::make_unique<FPostgresTestDatabase>();
+        Settings.Store = EPlayTimeLedgerStore::Postgres;
+        Settings.ConnectionString = ToFString(Database->ConnectionString());
+    }
+
+    void TearDown() override
+    {
+        if (Database)
+        {
+            FPlayTimeLedgerTest::TearDown();
+            Database.reset();
+        }
+    }
+
+    // A ledger on a store whose backoff follows StoreNow rather than real time.
+    void StartLedgerOnStore(const std::string& ConnectionString)
+    {
+        if (Service().ConfigEntries.IsEmpty())
+        {
+            Service().Initialize();
+        }
+        Ledger = std::make_unique<FPlayTimeLedger>(
+            Service(), Settings, MakeShared<FPostgresLedgerStore>(ToFString(ConnectionString), &ReadStoreNow));
+        Service().OnRequestCreateUser.BindRaw(Ledger.get(), &FPlayTimeLedger::CreateUserRecord);
+    }
+
+    // Waits for the writer to have handled everything counted so far (a history read is answered
+    // after the writes handed over before it); today's played seconds as the ledger knows them.
+    double SyncPlayedToday(const FUniqueNetId& Id)
+    {
+        TArray<FPlayTimeLedgerDay> Days;
+        EXPECT_TRUE(Ledger->ReadHistory(Id, 1, Days));
+        return Days.IsEmpty() ? 0.0 : Days[0].PlayedSeconds;
+    }
+
+    double ServerPlayed() const
+    {
+        return std::stod(Database->Query("SELECT coalesce(sum(played_seconds), 0)::text FROM ledger_days"));
+    }
+
+    static void Control(const char* Command)
+    {
+        const char* Ctl = std::getenv("PTL_POSTGRES_CTL");
+        ASSERT_NE(Ctl, nullptr) << "with-postgres sets PTL_POSTGRES_CTL";
+        int Status = -1;
+        RunCommand(std::string(Ctl) + " " + Command + " >/dev/null 2>&1", &Status);
+        ASSERT_EQ(Status, 0) << Command;
+    }
+
+    static TArray<FLogLine> Warnings(const FScopedLogCapture& Capture)
+    {
+        TArray<FLogLine> Found;
+        for (const FLogLine& Line : Capture.Lines())
+        {
+            if (Line.Verbosity == ELogVerbosity::Warning)
+            {
+                Found.Add(Line);
+            }
+        }
+        return Found;
+    }
+
+    std::unique_ptr<FPostgresTestDatabase> Database;
+};
+
+TEST_F(PostgresLedgerTest, ASecondProcessSeesTheFirstsMinutesBudgetAndBonus)
+{
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    StartLedger();
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    Play(600.0, &*Ann);
+    const double FirstPlayed = Record.GetPlayedSecondsToday();
+    ASSERT_GE(FirstPlayed, 590.0);
+    ASSERT_TRUE(Ledger->SetBudgetMinutes(*Ann, 45));
+    ASSERT_TRUE(Ledger->GrantBonusMinutes(*Ann, 15));
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), FirstPlayed);
+
+    StartLedger();
+    FPlayTimeLedgerUser& Again = Register(Ann);
+    EXPECT_EQ(Again.GetPlayedSecondsToday(), FirstPlayed);
+    const int32 Minutes = static_cast<int32>(FirstPlayed / 60.0);
+    EXPECT_EQ(Again.GetPlayTimeMinutes(), Minutes);
+    EXPECT_EQ(Ledger->GetMinutesLeftToday(*Ann), TOptional<int32>(45 + 15 - Minutes));
+    Play(300.0, &*Ann);
+    const double BothPlayed = Again.GetPlayedSecondsToday();
+    EXPECT_GT(BothPlayed, FirstPlayed + 290.0);
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), BothPlayed);
+}
+
+TEST_F(PostgresLedgerTest, AnOutageWarnsOnceKeepsEverySecondAndEndsWithOneLine)
+{
+    const std::string Password = ServerPassword();
+    StartLedgerOnStore(Database->ConnectionString("password=" + Password));
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    Play(60.0, &*Ann);
+    EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday());
+    EXPECT_EQ(ServerPlayed(), Record.GetPlayedSecondsToday());
+
+    FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    Control("stop -m immediate");
+    const double BeforeOutage = Record.GetPlayedSecondsToday();
+    Play(90.0, &*Ann);
+    EXPECT_GE(Record.GetPlayedSecondsToday(), BeforeOutage + 89.0);
+    EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday()) << "what the server lacks is kept in memory";
+    EXPECT_EQ(Warnings(Capture).Num(), 1);
+
+    Control("start");
+    StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
+    Play(30.0, &*Ann);
+    EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday());
+    EXPECT_EQ(ServerPlayed(), Record.GetPlayedSecondsToday());
+    const double Played = Record.GetPlayedSecondsToday();
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), Played);
+
+    int NumAgain = 0;
+    for (const FLogLine& Line : Capture.Lines())
+    {
+        const std::string Text = ToStd(Line.Text);
+        EXPECT_EQ(Text.find(Password), std::string::npos) << Text;
+        NumAgain += Text.find("writing to PostgreSQL") != std::string::npos ? 1 : 0;
+    }
+    ASSERT_EQ(Warnings(Capture).Num(), 1);
+    EXPECT_NE(ToStd(Warnings(Capture)[0].Text).find("PostgreSQL"), std::string::npos);
+    EXPECT_EQ(NumAgain, 1);
+}
+
+// A user who starts while the server is away starts from what this process knows; once the server
+// is back, this process's seconds add to what others wrote meanwhile and overwrite none of it.
+TEST_F(PostgresLedgerTest, SecondsCountedWhileTheServerWasAwayAddToItsTotal)
+{
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    StartLedger();
+    FPlayTimeLedgerUser& Elsewhere = Register(Ann);
+    Play(300.0, &*Ann);
+    const double PlayedElsewhere = Elsewhere.GetPlayedSecondsToday();
+    StopLedger();
+
+    Control("stop -m immediate");
+    StartLedgerOnStore(Database->ConnectionString());
+    FPlayTimeLedgerUser& Here = Register(Ann);
+    EXPECT_EQ(Here.GetPlayedSecondsToday(), 0.0) << "this process knows nothing of the other's minutes";
+    Play(120.0, &*Ann);
+    Control("start");
+    StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
+    Play(Settings.FlushIntervalSeconds, &*Ann);
+    const double PlayedHere = Here.GetPlayedSecondsToday();
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), PlayedElsewhere + PlayedHere);
+}
+
+// The writer must send the batch whose answer was lost again as it was: merged with newer seconds
+// under the old sequence, the server would take none of it and the newer seconds would be lost.
+TEST_F(PostgresLedgerTest, AFlushWhoseAnswerWasLostIsNeitherCountedTwiceNorTakesNewerSecondsWithIt)
+{
+    FPostgresAnswerDroppingProxy Proxy(ServerSocketFolder(), 1);
+    StartLedgerOnStore(Database->ConnectionString("host=" + Proxy.GetFolder()));
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    Play(Settings.FlushIntervalSeconds, &*Ann);
+    SyncPlayedToday(*Ann);
+    ASSERT_EQ(Proxy.GetAnswersDropped(), 1);
+    Proxy.SetDropEvery(0);
+    // Still backing off: these seconds wait behind the batch in doubt.
+    Play(Settings.FlushIntervalSeconds, &*Ann);
+    SyncPlayedToday(*Ann);
+    StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
+    Play(Settings.FlushIntervalSeconds, &*Ann);
+    EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday());
+    const double Played = Record.GetPlayedSecondsToday();
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), Played);
+}
+
+TEST_F(PostgresLedgerTest, AConnectionThatCannotWorkWarnsOnceWithTheReasonAndCountingGoesOn)
+{
+    const std::string Role = "ptl_reader_" + Database->GetName();
+    FPostgresTestDatabase::RunAsAdmin("CREATE ROLE " + Role + " LOGIN PASSWORD 'reader-password'");
+    const struct
+    {
+        const char* Name;
+        std::string Extra;
+        const char* Reason;
+    } Cases[] = {
+        {"wrong password", "password=not-the-password", "password authentication failed"},
+        {"missing database", "dbname=ptl_no_such_database", "does not exist"},
+        {"unreachable host", "host=/nonexistent-ptl-folder", "No such file or directory"},
+        {"schema refused", "user=" + Role + " password=reader-password", "permission denied"},
+        {"unreadable string", "host", "cannot be read"},
+    };
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    for (const auto& Case : Cases)
+    {
+        Settings.ConnectionString = ToFString(Database->ConnectionString(Case.Extra));
+        FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+        StartLedger();
+        FPlayTimeLedgerUser& Record = Register(Ann);
+        Play(180.0, &*Ann);
+        EXPECT_EQ(Record.GetPlayTimeMinutes(), 2) << Case.Name;
+        SyncPlayedToday(*Ann);
+        const TArray<FLogLine> Found = Warnings(Capture);
+        ASSERT_EQ(Found.Num(), 1) << Case.Name;
+        const std::string Text = ToStd(Found[0].Text);
+        EXPECT_NE(Text.find(Case.Reason), std::string::npos) << Case.Name << ": " << Text;
+        EXPECT_EQ(Text.find("not-the-password"), std::string::npos) << Text;
+        EXPECT_EQ(Text.find("reader-password"), std::string::npos) << Text;
+        StopLedger();
+    }
+    EXPECT_EQ(Database->Query("SELECT (to_regclass('ledger_days') IS NULL)::text"), "true");
+    FPostgresTestDatabase::RunAsAdmin("DROP ROLE " + Role);
+}
+} // namespace
