@@ -104,27 +104,17 @@ void DemoStylePass(benchmark::State& State, int64_t Count)
 }
 
 // A frame as the host runs one: the check pass, then the core ticker, where the ledger's flush waits.
-// Between frames, outside the timing, the writer takes what was handed over (a history read waits for
-// it), as it does in the thirty seconds between two flushes; both sides wait alike.
+// Both sides run the same ledger; on one the flush is due every frame. The writer takes the slots at
+// most every tenth of a second on both, in a thread of its own, whose time is not the game thread's.
 void LedgerFrame(benchmark::State& State, int64_t Count, bool bFlushDue)
 {
     FLedgerService Fixture(Count, bFlushDue ? 0.0 : 1e9);
     FTSTicker& Ticker = FTSTicker::GetCoreTicker();
-    const FUniqueNetIdRef FirstUser = MakePlayerId(0);
-    TArray<FPlayTimeLedgerDay> Days;
-    bool bWriterAnswered = true;
     for (auto _ : State)
     {
         Fixture.Service.LastTickTime = 0.0;
         Fixture.Service.Tick(FrameTime);
         Ticker.Tick(FrameTime);
-        State.PauseTiming();
-        bWriterAnswered &= Fixture.Ledger->ReadHistory(*FirstUser, 1, Days);
-        State.ResumeTiming();
-    }
-    if (!bWriterAnswered)
-    {
-        State.SkipWithError("the writer did not answer");
     }
 }
 } // namespace

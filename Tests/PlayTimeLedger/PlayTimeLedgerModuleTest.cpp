@@ -4,6 +4,7 @@
 #include "Logging/OutputDeviceRedirector.h"
 #include "Modules/ModuleManager.h"
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "Store/LedgerStore.h"
 
 namespace
 {
@@ -45,6 +46,34 @@ TEST_F(FPlayTimeLedgerModuleTest, EnabledModuleRunsTheLedgerUntilItIsUnloaded)
     EXPECT_EQ(FPlayTimeLedger::Get(), nullptr);
     // The writer opened the file (the folder made on the way) and closed it at shut-down.
     EXPECT_EQ(access(Folder.File("Saved/ledger.db").c_str(), R_OK), 0);
+}
+
+TEST_F(FPlayTimeLedgerModuleTest, ShutDownTakesItsRecordsOutOfTheServiceAndKeepsTheirTime)
+{
+    const FString Database = Folder.FileText("ledger.db");
+    Load(FString(TEXT("[PlayTimeLedger]\nbEnabled=True\nUtcOffsetMinutes=0\nDatabase=")) + Database);
+    FPlayTimeLimitImpl& Service = FPlayTimeLimitImpl::Get();
+    Service.OnRequestCreateUser.BindRaw(FPlayTimeLedger::Get(), &FPlayTimeLedger::CreateUserRecord);
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    Service.RegisterUser(*Ann);
+    ASSERT_EQ(Service.Users.Num(), 1);
+    for (int32 Pass = 0; Pass < 30; ++Pass)
+    {
+        Clocks.Advance(2.0);
+        Service.Tick(2.0f);
+    }
+
+    // The records' code goes with the library: none may stay behind in the service, nor the binding.
+    FModuleManager::Get().UnloadModule(FName(TEXT("PlayTimeLedger")));
+    EXPECT_EQ(Service.Users.Num(), 0);
+    EXPECT_FALSE(Service.OnRequestCreateUser.IsBound());
+    Service.LastTickTime = 0.0;
+
+    FLedgerUserSnapshot Snapshot;
+    FString Error;
+    ASSERT_TRUE(FPlayTimeLedger::MakeStore(MakeTestSettings(Database))
+                    ->ReadUser(FString(TEXT("Local:Ann")), {2026, 12, 31}, Snapshot, Error));
+    EXPECT_NEAR(Snapshot.Requested.PlayedSeconds, 60.0, 2.0);
 }
 
 TEST_F(FPlayTimeLedgerModuleTest, DisabledModuleRunsNoLedgerAndRefusesItsConsole)
