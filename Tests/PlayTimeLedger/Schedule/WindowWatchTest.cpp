@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 FWeekWindows EveryDay(const TCHAR* Text)
@@ -84,6 +87,18 @@ TEST_P(WindowWatchOffsetTest, TheClockSetBackAndChangedWindowsAreLookedAtAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, WindowWatchOffsetTest, testing::Values(60, -300));
+
+TEST(WindowWatchTest, AWallClockBeyondAnyCalendarReadsAs1970)
+{
+    const FWeekWindows Week = EveryDay(TEXT("07:00-21:00"));
+    for (const double Utc : {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()})
+    {
+        FWindowWatch Watch;
+        Watch.Update(Utc, FTimeZone::FixedOffset(0), Week);
+        EXPECT_EQ(Watch.GetState().State, EWindowState::Closed) << Utc;
+        EXPECT_EQ(Watch.GetEvaluatedLocal(), 0) << Utc;
+    }
+}
 
 TEST(WindowWatchTest, ChangesAcrossSummerTimeFollowTheLocalClocksOfTheMachineZone)
 {

@@ -14,7 +14,8 @@ void FWindowWatch::Update(double UtcNow, const FTimeZone& Zone, const FWeekWindo
 
 void FWindowWatch::Evaluate(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week)
 {
-    const double Utc = std::floor(UtcNow);
+    // A wall clock beyond any calendar (or NaN) reads as 1970 rather than overflowing the day count.
+    const double Utc = std::fabs(UtcNow) < 1e15 ? std::floor(UtcNow) : 0.0;
     EvaluatedLocal = static_cast<int64>(Utc) + Zone.GetUtcOffsetSeconds(Utc);
     State = Week.Evaluate(EvaluatedLocal);
     NextChangeUtc = State.NextChange ? LocalSecondsToUtc(Zone, static_cast<double>(State.NextChange.GetValue()))
