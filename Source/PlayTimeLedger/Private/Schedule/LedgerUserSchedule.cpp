@@ -39,13 +39,10 @@ FString FLedgerUserSchedule::DescribeWindow() const
     {
         return FString(Word);
     }
-    const int64 Change = Window.NextChange.GetValue();
-    const FString At = FLocalCalendar::TimeOfDayText(LocalMinuteOf(Change));
-    if (LocalDayOf(Change) > LocalDayOf(Watch.GetEvaluatedLocal()) + 1)
-    {
-        return FString::Printf(TEXT("%s until %s %s"), Word, DayOfWeekName(DayOfWeekOf(LocalDayOf(Change))), *At);
-    }
-    return FString::Printf(TEXT("%s until %s"), Word, *At);
+    const FString At = FLocalCalendar::TimeOfDayText(LocalMinuteOf(Window.NextChange.GetValue()));
+    const TOptional<EDayOfWeek> Far = FarChangeDay();
+    return Far ? FString::Printf(TEXT("%s until %s %s"), Word, DayOfWeekName(Far.GetValue()), *At)
+               : FString::Printf(TEXT("%s until %s"), Word, *At);
 }
 
 void FLedgerUserSchedule::FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const
@@ -56,13 +53,21 @@ void FLedgerUserSchedule::FillTextState(FPlayTimeLedgerTextState& State, double 
     {
         return;
     }
-    const int64 Change = Window.NextChange.GetValue();
-    const TOptional<double> ChangeUtc = Watch.GetNextChangeUtc();
-    State.WindowChangeMinutes = LocalMinuteOf(Change);
-    if (State.bWindowClosed && LocalDayOf(Change) > LocalDayOf(Watch.GetEvaluatedLocal()) + 1)
+    State.WindowChangeMinutes = LocalMinuteOf(Window.NextChange.GetValue());
+    if (State.bWindowClosed)
     {
-        State.WindowOpensOn = DayOfWeekOf(LocalDayOf(Change));
+        State.WindowOpensOn = FarChangeDay();
     }
     State.bWindowEndsSoon = Window.State == EWindowState::Open && WarningMinutes > 0 &&
-                            UtcNow >= ChangeUtc.GetValue() - WarningMinutes * 60.0;
+                            UtcNow >= Watch.GetNextChangeUtc().GetValue() - WarningMinutes * 60.0;
+}
+
+TOptional<EDayOfWeek> FLedgerUserSchedule::FarChangeDay() const
+{
+    const TOptional<int64>& Change = Watch.GetState().NextChange;
+    if (!Change || LocalDayOf(Change.GetValue()) <= LocalDayOf(Watch.GetEvaluatedLocal()) + 1)
+    {
+        return {};
+    }
+    return DayOfWeekOf(LocalDayOf(Change.GetValue()));
 }

@@ -41,6 +41,9 @@ public:
     void FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const;
 
 private:
+    // The weekday of the next change when it is later than tomorrow, as seen when it was looked up.
+    TOptional<EDayOfWeek> FarChangeDay() const;
+
     FWeekWindows Week;
     FWindowWatch Watch;
     FPeriodTotals Totals;
