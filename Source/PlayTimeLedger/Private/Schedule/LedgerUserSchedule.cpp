@@ -12,14 +12,10 @@ void FLedgerUserSchedule::ApplySettings(const FPlayTimeLedgerSettings& Config, c
     Watch.Update(UtcNow, Zone, Week);
 }
 
-FMinutesLeft FLedgerUserSchedule::GetMinutesLeft(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
-                                                 const TOptional<int32>& WeeklyMinutes,
-                                                 const TOptional<int32>& MonthlyMinutes) const
+FMinutesLeft FLedgerUserSchedule::GetLeastOfPeriods(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
+                                                    const TOptional<int32>& WeeklyMinutes,
+                                                    const TOptional<int32>& MonthlyMinutes) const
 {
-    if (LIKELY(!WeeklyMinutes && !MonthlyMinutes))
-    {
-        return FMinutesLeft{TodayLeft, EBudgetPeriod::Today};
-    }
     const auto LeftOf = [](const TOptional<int32>& Cap, int32 Played) {
         return Cap ? TOptional<int32>(Cap.GetValue() - Played) : TOptional<int32>();
     };
@@ -45,7 +41,8 @@ FString FLedgerUserSchedule::DescribeWindow() const
                : FString::Printf(TEXT("%s until %s"), Word, *At);
 }
 
-void FLedgerUserSchedule::FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const
+void FLedgerUserSchedule::FillWindowTextState(FPlayTimeLedgerTextState& State, double UtcNow,
+                                              int32 WarningMinutes) const
 {
     const FWindowState& Window = Watch.GetState();
     State.bWindowClosed = Window.State == EWindowState::Closed;
