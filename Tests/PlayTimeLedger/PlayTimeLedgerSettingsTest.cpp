@@ -31,6 +31,11 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
     EXPECT_FALSE(Defaults.DailyMinutes.IsSet());
     EXPECT_FALSE(Defaults.bRequestExitWhenSpent);
     EXPECT_TRUE(Defaults.MakeCalendar().GetZone().IsLocal());
+    EXPECT_TRUE(Defaults.AllowedHours == FPlayTimeLedgerWindowPlan());
+    EXPECT_EQ(Defaults.WindowWarningMinutes, 10);
+    EXPECT_FALSE(Defaults.WeeklyMinutes.IsSet());
+    EXPECT_FALSE(Defaults.MonthlyMinutes.IsSet());
+    EXPECT_EQ(Defaults.WeekStartsOn, EDayOfWeek::Monday);
     EXPECT_EQ(Defaults.Store, EPlayTimeLedgerStore::Sqlite);
     EXPECT_TRUE(Defaults.ConnectionString.IsEmpty());
 
@@ -38,7 +43,10 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
                                                   "IdleTimeoutSeconds=0\nMaxCountedGapSeconds=2.5\n"
                                                   "FlushIntervalSeconds=10\nDayStartsAt=5:30\nUtcOffsetMinutes=-300\n"
                                                   "bLimitedByDefault=False\nDailyMinutes=120\nSundayMinutes=0\n"
-                                                  "bRequestExitWhenSpent=True\nStore=Postgres\n"
+                                                  "bRequestExitWhenSpent=True\nFridayAllowedHours=20:00-01:00\n"
+                                                  "AllowedHours=07:00-12:00,14:00-21:00\nSundayAllowedHours=none\n"
+                                                  "WindowWarningMinutes=0\nWeeklyMinutes=600\n"
+                                                  "MonthlyMinutes=2400\nWeekStartsOn=sunday\nStore=Postgres\n"
                                                   "ConnectionString=host=db dbname=playtime user=game\n"));
     EXPECT_TRUE(Set.bEnabled);
     EXPECT_EQ(Set.Database, FString(TEXT(":memory:")));
@@ -51,6 +59,14 @@ TEST_F(FPlayTimeLedgerSettingsTest, EveryKeyIsReadAndAbsentKeysKeepTheirDefaults
     EXPECT_TRUE(Set.bRequestExitWhenSpent);
     EXPECT_EQ(Set.GetConfiguredBudget(EDayOfWeek::Monday), TOptional<int32>(120));
     EXPECT_EQ(Set.GetConfiguredBudget(EDayOfWeek::Sunday), TOptional<int32>(0));
+    // A weekday's hours win over AllowedHours wherever it stands in the file.
+    EXPECT_EQ(Set.AllowedHours.ForDay(EDayOfWeek::Monday)->ToString(), FString(TEXT("07:00-12:00,14:00-21:00")));
+    EXPECT_EQ(Set.AllowedHours.ForDay(EDayOfWeek::Friday)->ToString(), FString(TEXT("20:00-01:00")));
+    EXPECT_EQ(Set.AllowedHours.ForDay(EDayOfWeek::Sunday)->ToString(), FString(TEXT("none")));
+    EXPECT_EQ(Set.WindowWarningMinutes, 0);
+    EXPECT_EQ(Set.WeeklyMinutes, TOptional<int32>(600));
+    EXPECT_EQ(Set.MonthlyMinutes, TOptional<int32>(2400));
+    EXPECT_EQ(Set.WeekStartsOn, EDayOfWeek::Sunday);
     EXPECT_EQ(Set.Store, EPlayTimeLedgerStore::Postgres);
     EXPECT_EQ(Set.ConnectionString, FString(TEXT("host=db dbname=playtime user=game")));
 }
@@ -76,6 +92,20 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingT
          TEXT("[PlayTimeLedger] DailyMinutes: expected whole minutes from 0 to 1440; the default stays")},
         {TEXT("MondayMinutes=lots"),
          TEXT("[PlayTimeLedger] MondayMinutes: expected whole minutes from 0 to 1440; the default stays")},
+        {TEXT("AllowedHours=07:00-25:00"),
+         TEXT("[PlayTimeLedger] AllowedHours: expected HH:MM-HH:MM ranges separated by commas, any or none ('25:00' "
+              "is past 24:00); the default stays")},
+        {TEXT("TuesdayAllowedHours=7-21"),
+         TEXT("[PlayTimeLedger] TuesdayAllowedHours: expected HH:MM-HH:MM ranges separated by commas, any or none "
+              "('7' is not a time of day HH:MM); the default stays")},
+        {TEXT("WindowWarningMinutes=-1"),
+         TEXT("[PlayTimeLedger] WindowWarningMinutes: expected whole minutes from 0 to 1440; the default stays")},
+        {TEXT("WeeklyMinutes=10081"),
+         TEXT("[PlayTimeLedger] WeeklyMinutes: expected whole minutes from 0 to 10080; the default stays")},
+        {TEXT("MonthlyMinutes=44641"),
+         TEXT("[PlayTimeLedger] MonthlyMinutes: expected whole minutes from 0 to 44640; the default stays")},
+        {TEXT("WeekStartsOn=Mon"),
+         TEXT("[PlayTimeLedger] WeekStartsOn: expected a weekday, Monday to Sunday; the default stays")},
         {TEXT("Store=mysql"), TEXT("[PlayTimeLedger] Store: expected sqlite or postgres; the default stays")},
     };
     const FPlayTimeLedgerSettings Defaults{};
@@ -95,6 +125,11 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueKeepsTheDefaultWithOneWarningNamingT
         EXPECT_FALSE(Settings.UtcOffsetMinutes.IsSet());
         EXPECT_FALSE(Settings.DailyMinutes.IsSet());
         EXPECT_FALSE(Settings.GetConfiguredBudget(EDayOfWeek::Monday).IsSet());
+        EXPECT_TRUE(Settings.AllowedHours == FPlayTimeLedgerWindowPlan());
+        EXPECT_EQ(Settings.WindowWarningMinutes, Defaults.WindowWarningMinutes);
+        EXPECT_FALSE(Settings.WeeklyMinutes.IsSet());
+        EXPECT_FALSE(Settings.MonthlyMinutes.IsSet());
+        EXPECT_EQ(Settings.WeekStartsOn, Defaults.WeekStartsOn);
     }
 }
 } // namespace

@@ -121,6 +121,8 @@ protected:
         Service().Shutdown();
         Service().OnRequestCreateUser.Unbind();
         Service().OnGameExitByRequest.Clear();
+        // A test's warning subscriber would otherwise outlive it and write into the next test's stack.
+        Service().GetWarnUserPlayTimeDelegate().Clear();
         Service().ConfigEntries.Empty();
         Service().LastTickTime = 0.0;
         FCoreLifecycle::Exit();

@@ -125,7 +125,7 @@ bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minute
     return true;
 }
 
-bool FPlayTimeLedger::SetBudgetMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes)
+template <typename ChangeType> bool FPlayTimeLedger::ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change)
 {
     FPlayTimeLedgerUser* Record = FindUser(UserId);
     if (!Record)
@@ -133,24 +133,39 @@ bool FPlayTimeLedger::SetBudgetMinutes(const FUniqueNetId& UserId, const TOption
         return false;
     }
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
-    Changed.BudgetMinutes = Minutes;
+    Change(Changed);
     Record->SetSettings(Changed);
     Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
     return true;
 }
 
+bool FPlayTimeLedger::SetBudgetMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes)
+{
+    return ChangeSettings(UserId,
+                          [&Minutes](FPlayTimeLedgerUserSettings& Changed) { Changed.BudgetMinutes = Minutes; });
+}
+
 bool FPlayTimeLedger::SetTimeLimited(const FUniqueNetId& UserId, bool bLimited)
 {
-    FPlayTimeLedgerUser* Record = FindUser(UserId);
-    if (!Record)
-    {
-        return false;
-    }
-    FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
-    Changed.bLimited = bLimited;
-    Record->SetSettings(Changed);
-    Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
-    return true;
+    return ChangeSettings(UserId, [bLimited](FPlayTimeLedgerUserSettings& Changed) { Changed.bLimited = bLimited; });
+}
+
+bool FPlayTimeLedger::SetWindows(const FUniqueNetId& UserId, const FPlayTimeLedgerDayWindows& Windows,
+                                 const TOptional<EDayOfWeek>& Day)
+{
+    return ChangeSettings(UserId, [&](FPlayTimeLedgerUserSettings& Changed) { Changed.Windows.Set(Windows, Day); });
+}
+
+bool FPlayTimeLedger::SetWeeklyMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes)
+{
+    return ChangeSettings(UserId,
+                          [&Minutes](FPlayTimeLedgerUserSettings& Changed) { Changed.WeeklyMinutes = Minutes; });
+}
+
+bool FPlayTimeLedger::SetMonthlyMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes)
+{
+    return ChangeSettings(UserId,
+                          [&Minutes](FPlayTimeLedgerUserSettings& Changed) { Changed.MonthlyMinutes = Minutes; });
 }
 
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const

@@ -1,6 +1,7 @@
 #include "PlayTimeLedgerSettings.h"
 
 #include "PlayTimeLedgerLog.h"
+#include "Schedule/Weekday.h"
 
 namespace
 {
@@ -10,6 +11,11 @@ constexpr const TCHAR* Section = TEXT("PlayTimeLedger");
 constexpr const TCHAR* WeekdayKeys[7] = {
     TEXT("MondayMinutes"), TEXT("TuesdayMinutes"),  TEXT("WednesdayMinutes"), TEXT("ThursdayMinutes"),
     TEXT("FridayMinutes"), TEXT("SaturdayMinutes"), TEXT("SundayMinutes"),
+};
+constexpr const TCHAR* WeekdayHoursKeys[7] = {
+    TEXT("MondayAllowedHours"),   TEXT("TuesdayAllowedHours"), TEXT("WednesdayAllowedHours"),
+    TEXT("ThursdayAllowedHours"), TEXT("FridayAllowedHours"),  TEXT("SaturdayAllowedHours"),
+    TEXT("SundayAllowedHours"),
 };
 
 class FSettingsReader
@@ -63,6 +69,39 @@ public:
         {
             WarnExpected(Key, TEXT("a local time HH:MM from 00:00 to 23:59"));
         }
+    }
+
+    void Hours(const TCHAR* Key, FPlayTimeLedgerWindowPlan& Plan, const TOptional<EDayOfWeek>& Day) const
+    {
+        FString Text;
+        if (!Config.GetString(Section, Key, Text, Filename))
+        {
+            return;
+        }
+        const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Text);
+        if (!Parsed.Windows)
+        {
+            WarnExpected(Key,
+                         *FString::Printf(TEXT("%s (%s)"), FPlayTimeLedgerDayWindows::ExpectedForm(), *Parsed.Error));
+            return;
+        }
+        Plan.Set(Parsed.Windows.GetValue(), Day);
+    }
+
+    void DayOfWeek(const TCHAR* Key, EDayOfWeek& Day) const
+    {
+        FString Text;
+        if (!Config.GetString(Section, Key, Text, Filename))
+        {
+            return;
+        }
+        const TOptional<EDayOfWeek> Parsed = ParseDayOfWeek(*Text.TrimStartAndEnd());
+        if (!Parsed)
+        {
+            WarnExpected(Key, TEXT("a weekday, Monday to Sunday"));
+            return;
+        }
+        Day = Parsed.GetValue();
     }
 
     void Text(const TCHAR* Key, FString& Value) const
@@ -143,6 +182,18 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
         Read.Minutes(WeekdayKeys[Index], Settings.WeekdayMinutes[Index], 0, MaxBudgetMinutes);
     }
     Read.Bool(TEXT("bRequestExitWhenSpent"), Settings.bRequestExitWhenSpent);
+    // Every day first: a weekday's key then overrides it whatever the order in the file.
+    Read.Hours(TEXT("AllowedHours"), Settings.AllowedHours, {});
+    for (int32 Index = 0; Index < 7; ++Index)
+    {
+        Read.Hours(WeekdayHoursKeys[Index], Settings.AllowedHours, static_cast<EDayOfWeek>(Index));
+    }
+    TOptional<int32> WarningMinutes;
+    Read.Minutes(TEXT("WindowWarningMinutes"), WarningMinutes, 0, MaxBudgetMinutes);
+    Settings.WindowWarningMinutes = WarningMinutes.Get(Settings.WindowWarningMinutes);
+    Read.Minutes(TEXT("WeeklyMinutes"), Settings.WeeklyMinutes, 0, MaxWeeklyMinutes);
+    Read.Minutes(TEXT("MonthlyMinutes"), Settings.MonthlyMinutes, 0, MaxMonthlyMinutes);
+    Read.DayOfWeek(TEXT("WeekStartsOn"), Settings.WeekStartsOn);
     return Settings;
 }
 

@@ -1,5 +1,6 @@
 #include "PlayTimeLedgerTexts.h"
 
+#include "Schedule/WindowTexts.h"
 #include "Time/LocalCalendar.h"
 
 namespace
@@ -32,4 +33,5 @@ void FPlayTimeLedgerDefaultTexts::Build(const FPlayTimeLedgerTextState& State, F
     }
     OutTexts.Reset = FString::Printf(TEXT("Play time starts again at %s."),
                                      *FLocalCalendar::TimeOfDayText(State.DayStartsAtMinutes));
+    ApplyWindowTexts(State, OutTexts);
 }

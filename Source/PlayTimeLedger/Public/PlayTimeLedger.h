@@ -65,6 +65,14 @@ public:
     bool SetBudgetMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);
     // Whether the limit applies to the user, kept. False when UserId has no ledger record.
     bool SetTimeLimited(const FUniqueNetId& UserId, bool bLimited);
+    // The user's own play windows for one weekday, or for every day (dropping their weekdays) when
+    // Day is unset; kept. False when UserId has no ledger record.
+    bool SetWindows(const FUniqueNetId& UserId, const FPlayTimeLedgerDayWindows& Windows,
+                    const TOptional<EDayOfWeek>& Day);
+    // The user's own weekly or monthly cap, kept; unset goes back to the INI's. False when UserId has
+    // no ledger record.
+    bool SetWeeklyMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);
+    bool SetMonthlyMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);
     // Unset when the user has no record, no budget or no limit.
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
 
@@ -100,6 +108,8 @@ private:
     // The key of UserId, the same object for every record of that user while the ledger lives.
     TSharedRef<const FString> FindOrAddKey(const FUniqueNetId& UserId);
     FLedgerWriter& GetWriter() const { return *Writer; }
+    // Applies Change to a copy of the user's settings, gives the record the result and keeps it.
+    template <typename ChangeType> bool ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change);
     void OnRecordGone(FPlayTimeLedgerUser& Record);
     // Whether the exit request for this user and day is still to be made; marks it made.
     bool TakeExitRequest(const FString& UserKey, const FCalendarDay& Day);

@@ -10,11 +10,17 @@
 //   DailyMinutes=120                     ; MondayMinutes ... SundayMinutes override it
 //   DayStartsAt=04:00
 //   UtcOffsetMinutes=60                  ; absent: the machine's local zone
+//   AllowedHours=07:00-21:00             ; MondayAllowedHours ... override it; ranges,
+//                                        ; across midnight, any or none; absent: any hour
+//   WindowWarningMinutes=10              ; warning before a window closes; 0: none
+//   WeeklyMinutes=600                    ; MonthlyMinutes=2400; absent: no cap
+//   WeekStartsOn=Monday
 #pragma once
 
 #include "Config/ConfigCacheIni.h"
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerApi.h"
+#include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
 #include "Time/CalendarDay.h"
 #include "Time/LocalCalendar.h"
@@ -28,6 +34,8 @@ enum class EPlayTimeLedgerStore : uint8
 struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
 {
     static constexpr int32 MaxBudgetMinutes = 24 * 60;
+    static constexpr int32 MaxWeeklyMinutes = 7 * MaxBudgetMinutes;
+    static constexpr int32 MaxMonthlyMinutes = 31 * MaxBudgetMinutes;
 
     bool bEnabled = false;
     // Relative paths are under the working directory; the folder is created.
@@ -50,7 +58,16 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     TOptional<int32> DailyMinutes;
     // Indexed by EDayOfWeek; a set day overrides DailyMinutes.
     TOptional<int32> WeekdayMinutes[7];
+    // Also asks for the exit when a limited user's play window closes, once per window.
     bool bRequestExitWhenSpent = false;
+    // Local hours in which limited users may play; a user's own windows win, day by day.
+    FPlayTimeLedgerWindowPlan AllowedHours;
+    int32 WindowWarningMinutes = 10;
+    // Caps over the week and the month beside the day's budget; a user's own value wins.
+    TOptional<int32> WeeklyMinutes;
+    TOptional<int32> MonthlyMinutes;
+    // Weeks and months start at DayStartsAt of their first day.
+    EDayOfWeek WeekStartsOn = EDayOfWeek::Monday;
 
     static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
 

@@ -29,8 +29,10 @@
 
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
+class FLedgerUserSchedule;
 struct FLedgerSlot;
 struct FLedgerUserRead;
+struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
 
 class PLAYTIMELEDGER_API FPlayTimeLedgerUser : public FPlayTimeLimitUser
@@ -47,7 +49,10 @@ public:
     void Tick() override;
     bool HasTimeLimit() const override;
     int32 GetPlayTimeMinutes() const override;
+    // 0.0 also while a limited user's play window is closed.
     float GetRewardRate() const override;
+    // The window's last warning counts once it came at or after the warning moment before the close.
+    void OnWarned() override;
 
     // "Local:Ann": the id's type and text, the record's key in the store.
     const FString& GetUserKey() const { return *UserKey; }
@@ -58,8 +63,16 @@ public:
     const FPlayTimeLedgerUserSettings& GetSettings() const { return Settings; }
     // The user's own budget, else the INI's for the day; unset when there is none.
     TOptional<int32> GetBudgetMinutes() const;
-    // Unset when the user has no budget or no limit; never below zero.
+    // The user's own caps, else the INI's; unset when there is none.
+    TOptional<int32> GetWeeklyMinutes() const;
+    TOptional<int32> GetMonthlyMinutes() const;
+    // The least of what today's budget, the weekly and the monthly cap leave. Unset when the user has
+    // none of them or no limit; never below zero.
     TOptional<int32> GetMinutesLeftToday() const;
+    // The same with the period that leaves it (Schedule/BudgetPeriods.h), for the ledger's console.
+    FMinutesLeft GetMinutesLeft() const;
+    // Windows and the week's and month's minutes, for the ledger's console (Schedule/LedgerUserSchedule.h).
+    const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
     bool IsIdle() const;
     bool IsPaused() const { return bPaused; }
 
@@ -79,8 +92,11 @@ private:
     void StartDay(const FCalendarDay& Day);
     // Hands the slot's seconds over for the day they were counted in; the slot then counts into Day.
     void MoveToDay(const FCalendarDay& Day);
-    void RefreshTexts();
+    void RefreshTexts(double UtcNow);
     void RequestExitWhenSpent();
+    // Follows the play window: the warning before a close as a reminder due at the warning moment,
+    // the exit request once per closed stretch.
+    void FollowWindow(double UtcNow);
     bool IsIdleAt(double Now) const;
 
     FPlayTimeLedger* Ledger;
@@ -95,6 +111,7 @@ private:
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
+    const TSharedRef<FLedgerUserSchedule> Schedule;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;
     double CalendarDayEndUtc = 0.0;

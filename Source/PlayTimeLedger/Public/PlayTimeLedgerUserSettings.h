@@ -1,15 +1,22 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
-// own (which wins over the INI's) and whether the play-time limit applies to them.
+// own (which wins over the INI's), whether the play-time limit applies to them, their own play
+// windows and weekly and monthly caps.
 #pragma once
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
+#include "PlayTimeLedgerWindowPlan.h"
 
 struct FPlayTimeLedgerUserSettings
 {
     // Unset: the INI's budget for the day, if any.
     TOptional<int32> BudgetMinutes;
     bool bLimited = true;
+    // Day by day over the INI's AllowedHours.
+    FPlayTimeLedgerWindowPlan Windows;
+    // Unset: the INI's WeeklyMinutes or MonthlyMinutes, if any.
+    TOptional<int32> WeeklyMinutes;
+    TOptional<int32> MonthlyMinutes;
 
     bool operator==(const FPlayTimeLedgerUserSettings&) const = default;
 };

@@ -75,7 +75,7 @@ TEST_F(FLedgerConsoleTest, StatusShowsOneLinePerUserWithNoneIdleAndPaused)
     Play(185 * 60, &*Ann, 2.0);
     EXPECT_EQ(Run(TEXT("GRANT 0 15")),
               Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
-                          "limited true active")}));
+                          "(today) limited true active window any")}));
 
     Service().RegisterUser(*Identity()->GetUniquePlayerId(1));
     Ledger->SetPaused(*Ann, true);
@@ -83,19 +83,19 @@ TEST_F(FLedgerConsoleTest, StatusShowsOneLinePerUserWithNoneIdleAndPaused)
     Play(400, nullptr, 2.0);
     EXPECT_EQ(Run(TEXT("status")),
               Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
-                          "limited true paused"),
+                          "(today) limited true paused window any"),
                      TEXT("Display: User [Local:Bob] day 2026-12-31 played 5 min budget 240 bonus 0 left none "
-                          "limited false idle")}));
+                          "limited false idle window any")}));
 
     // none takes the user back to the configured budget.
     Run(TEXT("BUDGET 0 30"));
     Run(TEXT("BUDGET 1 90"));
     EXPECT_EQ(Run(TEXT("BUDGET 0 none"))[0],
               FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
-                           "limited true paused")));
+                           "(today) limited true paused window any")));
     EXPECT_EQ(Run(TEXT("LIMIT 1 TRUE"))[0],
               FString(TEXT("Display: User [Local:Bob] day 2026-12-31 played 5 min budget 90 bonus 0 left 85 "
-                           "limited true idle")));
+                           "(today) limited true idle window any")));
 }
 
 TEST_F(FLedgerConsoleTest, HistoryListsKeptDaysNewestFirst)
@@ -105,11 +105,18 @@ TEST_F(FLedgerConsoleTest, HistoryListsKeptDaysNewestFirst)
     Clocks.Advance(24 * 3600.0);
     Play(10 * 60 + 30, &*Ann, 2.0);
     Run(TEXT("GRANT 0 -5"));
+    // 2027-01-01 is a Friday: its week began on 2026-12-28, its month that day.
     EXPECT_EQ(Run(TEXT("HISTORY 0")), Lines({TEXT("Display: 2027-01-01 played 10 min bonus -5"),
-                                             TEXT("Display: 2026-12-31 played 95 min bonus 0")}));
-    EXPECT_EQ(Run(TEXT("HISTORY 0 1")), Lines({TEXT("Display: 2027-01-01 played 10 min bonus -5")}));
+                                             TEXT("Display: 2026-12-31 played 95 min bonus 0"),
+                                             TEXT("Display: week from 2026-12-28 played 105 min"),
+                                             TEXT("Display: month from 2027-01-01 played 10 min")}));
+    EXPECT_EQ(Run(TEXT("HISTORY 0 1")), Lines({TEXT("Display: 2027-01-01 played 10 min bonus -5"),
+                                               TEXT("Display: week from 2026-12-28 played 105 min"),
+                                               TEXT("Display: month from 2027-01-01 played 10 min")}));
     Service().RegisterUser(*Identity()->GetUniquePlayerId(1));
-    EXPECT_EQ(Run(TEXT("HISTORY 1")), Lines({TEXT("Display: No days kept for [Bob]")}));
+    EXPECT_EQ(Run(TEXT("HISTORY 1")),
+              Lines({TEXT("Display: No days kept for [Bob]"), TEXT("Display: week from 2026-12-28 played 0 min"),
+                     TEXT("Display: month from 2027-01-01 played 0 min")}));
 }
 
 TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNothing)
@@ -122,8 +129,10 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         const TCHAR* Warning; // empty: only one Warning is checked
     } Cases[] = {
         {TEXT(""),
-         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, got the end of the line")},
-        {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, got \"FROB\"")},
+         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, got "
+              "the end of the line")},
+        {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
+                              "MONTHLY, got \"FROB\"")},
         {TEXT("GRANTED 0 5"), TEXT("")},
         {TEXT("STATUS now"), TEXT("PlayTimeLedger STATUS: expected nothing more, got \"now\"")},
         {TEXT("GRANT"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user from 0 "
@@ -154,6 +163,23 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         {TEXT("HISTORY 0 367"), TEXT("")},
         {TEXT("HISTORY 0 7 7"), TEXT("")},
         {TEXT("GRANT 0 \"\""), TEXT("")},
+        {TEXT("WINDOWS 0 07:00-12:00,14:00"),
+         TEXT("PlayTimeLedger WINDOWS N HOURS|any|none [DAY]: expected HOURS, HH:MM-HH:MM ranges separated by "
+              "commas, any or none ('14:00' is not a range), got \"07:00-12:00,14:00\"")},
+        {TEXT("WINDOWS 0 07:00-25:00"),
+         TEXT("PlayTimeLedger WINDOWS N HOURS|any|none [DAY]: expected HOURS, HH:MM-HH:MM ranges separated by "
+              "commas, any or none ('25:00' is past 24:00), got \"07:00-25:00\"")},
+        {TEXT("WINDOWS 0 none Funday"),
+         TEXT("PlayTimeLedger WINDOWS N HOURS|any|none [DAY]: expected DAY, a weekday from Monday to Sunday, got "
+              "\"Funday\"")},
+        {TEXT("WINDOWS 0"), TEXT("")},
+        {TEXT("WINDOWS 0 24:00-07:00"), TEXT("")},
+        {TEXT("WINDOWS 0 7-21"), TEXT("")},
+        {TEXT("WINDOWS 0 none Friday later"), TEXT("")},
+        {TEXT("WINDOWS 1 none"), TEXT("")},
+        {TEXT("WEEKLY 0 10081"), TEXT("PlayTimeLedger WEEKLY N MINUTES|none: expected MINUTES or none, a whole number "
+                                      "from 0 to 10080, got \"10081\"")},
+        {TEXT("MONTHLY 0 -1"), TEXT("")},
     };
     for (const auto& Case : Cases)
     {
@@ -179,7 +205,31 @@ TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
         EXPECT_NE(Command.Summary[0], TEXT('\0'));
         Syntaxes.Add(FString(Command.Syntax));
     }
-    EXPECT_EQ(Syntaxes, Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"),
-                               TEXT("LIMIT N true|false"), TEXT("HISTORY N [DAYS]")}));
+    EXPECT_EQ(Syntaxes,
+              Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),
+                     TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
+                     TEXT("MONTHLY N MINUTES|none")}));
+}
+TEST_F(FLedgerConsoleTest, WindowsWeeklyAndMonthlySetTheUsersOwnAndAnswerWithTheStatus)
+{
+    // 2026-12-31 18:00 UTC is 19:00 in the tests' zone, a Thursday.
+    EXPECT_EQ(Run(TEXT("WINDOWS 0 07:00-12:00,14:00-20:00")),
+              Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 (today) "
+                          "limited true active window open until 20:00")}));
+    EXPECT_EQ(Run(TEXT("WINDOWS 0 none thursday"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 "
+                           "(today) limited true active window closed until 07:00")));
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetRewardRate(), 0.0f);
+    EXPECT_EQ(Run(TEXT("WEEKLY 0 100"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 100 "
+                           "(week) limited true active window closed until 07:00")));
+    EXPECT_EQ(Run(TEXT("MONTHLY 0 50"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 50 "
+                           "(month) limited true active window closed until 07:00")));
+    Run(TEXT("WEEKLY 0 none"));
+    Run(TEXT("MONTHLY 0 none"));
+    EXPECT_EQ(Run(TEXT("WINDOWS 0 any"))[0],
+              FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 "
+                           "(today) limited true active window any")));
 }
 } // namespace

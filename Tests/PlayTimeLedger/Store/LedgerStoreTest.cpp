@@ -143,12 +143,58 @@ const struct
          Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(45), true));
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
-                   (TOptional<FPlayTimeLedgerUserSettings>(FPlayTimeLedgerUserSettings{TOptional<int32>(45), true})));
+                   (TOptional<FPlayTimeLedgerUserSettings>(
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}})));
          Batch.Reset();
          Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), false));
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
-                   (TOptional<FPlayTimeLedgerUserSettings>(FPlayTimeLedgerUserSettings{TOptional<int32>(), false})));
+                   (TOptional<FPlayTimeLedgerUserSettings>(
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}})));
+     }},
+    {"a user's windows and weekly and monthly caps are kept with the settings and replaced whole",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         FLedgerSettingsChange Change = SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), true);
+         Change.Settings.Windows.Set(
+             FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,14:00-21:00")).Windows.GetValue(), {});
+         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Parse(TEXT("20:00-01:00")).Windows.GetValue(),
+                                     EDayOfWeek::Friday);
+         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::None(), EDayOfWeek::Sunday);
+         Change.Settings.WeeklyMinutes = 600;
+         Change.Settings.MonthlyMinutes = 2400;
+         {
+             const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+             FLedgerBatch Batch;
+             Batch.Settings.Add(Change);
+             Apply(*Store, Batch);
+             Store->Close();
+         }
+         const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+         EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
+                   TOptional<FPlayTimeLedgerUserSettings>(Change.Settings));
+         Change.Settings.Windows = FPlayTimeLedgerWindowPlan();
+         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Any(), EDayOfWeek::Monday);
+         Change.Settings.WeeklyMinutes.Reset();
+         FLedgerBatch Batch;
+         Batch.Settings.Add(Change);
+         Apply(*Store, Batch);
+         EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
+                   TOptional<FPlayTimeLedgerUserSettings>(Change.Settings));
+     }},
+    {"a user comes with the recent days, newest first, for the week's and the month's minutes",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+         FLedgerBatch Batch;
+         for (int32 Day = 1; Day <= 40; ++Day)
+         {
+             Batch.Increments.Add(
+                 Increment(TEXT("Local:Ann"), FCalendarDay::FromDaysSinceEpoch(Jan01.ToDaysSinceEpoch() - Day), Day));
+         }
+         Apply(*Store, Batch);
+         const FLedgerUserSnapshot Snapshot = Read(*Store, TEXT("Local:Ann"), Jan01);
+         ASSERT_EQ(Snapshot.Recent.Num(), FLedgerUserSnapshot::NumRecentDays);
+         EXPECT_EQ(Snapshot.Recent[0], (FPlayTimeLedgerDay{Dec31, 1.0, 0}));
+         EXPECT_EQ(Snapshot.Recent.Last().PlayedSeconds, double(FLedgerUserSnapshot::NumRecentDays));
      }},
     {"history is newest first, at most the days asked for, one user's only",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {

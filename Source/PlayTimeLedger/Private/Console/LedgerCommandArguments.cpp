@@ -3,6 +3,7 @@
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
 #include "PlayTimeLedgerLog.h"
+#include "Schedule/Weekday.h"
 #include "Strings/Parse.h"
 #include "Strings/WidePlatformString.h"
 
@@ -127,6 +128,39 @@ bool FLedgerCommandArguments::Flag()
         Fail(TEXT("true or false"), Word);
     }
     return false;
+}
+
+FPlayTimeLedgerDayWindows FLedgerCommandArguments::Hours(const TCHAR* Name)
+{
+    FString Word;
+    if (bFailed)
+    {
+        return FPlayTimeLedgerDayWindows::None();
+    }
+    NextWord(Word);
+    const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Word);
+    if (!Parsed.Windows)
+    {
+        Fail(*FString::Printf(TEXT("%s, %s (%s)"), Name, FPlayTimeLedgerDayWindows::ExpectedForm(), *Parsed.Error),
+             Word);
+        return FPlayTimeLedgerDayWindows::None();
+    }
+    return Parsed.Windows.GetValue();
+}
+
+TOptional<EDayOfWeek> FLedgerCommandArguments::OptionalDayOfWeek(const TCHAR* Name)
+{
+    FString Word;
+    if (bFailed || !NextWord(Word))
+    {
+        return {};
+    }
+    const TOptional<EDayOfWeek> Day = ParseDayOfWeek(*Word);
+    if (!Day)
+    {
+        Fail(*FString::Printf(TEXT("%s, a weekday from Monday to Sunday"), Name), Word);
+    }
+    return Day;
 }
 
 bool FLedgerCommandArguments::TakeWord(const TCHAR* Word)

@@ -11,7 +11,9 @@
 
 #include "CoreTypes.h"
 #include "Online/UniqueNetId.h"
+#include "PlayTimeLedgerDayWindows.h"
 #include "Strings/String.h"
+#include "Time/CalendarDay.h"
 
 class FLedgerCommandArguments
 {
@@ -26,6 +28,10 @@ public:
     int32 OptionalNumber(const TCHAR* Name, int32 Min, int32 Max, int32 Default);
     // true or false, in any letter case.
     bool Flag();
+    // Play windows as FPlayTimeLedgerDayWindows::Parse reads them; none on failure.
+    FPlayTimeLedgerDayWindows Hours(const TCHAR* Name);
+    // A weekday's name, or unset when the line ends here.
+    TOptional<EDayOfWeek> OptionalDayOfWeek(const TCHAR* Name);
     // Whether the next word is Word (any letter case); takes it only then.
     bool TakeWord(const TCHAR* Word);
     // Whether nothing but blanks is left, and every read succeeded.

@@ -4,7 +4,13 @@
 #include "Console/LedgerStatusLine.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLedgerLog.h"
+#include "Schedule/BudgetPeriods.h"
+#include "Schedule/PeriodTotals.h"
+#include "Store/LedgerUserSnapshot.h"
 #include "Strings/Parse.h"
+#include "Time/WallClock.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -61,21 +67,57 @@ void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
-void RunBudget(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+using FMinutesSetter = bool (FPlayTimeLedger::*)(const FUniqueNetId&, const TOptional<int32>&);
+
+// "N MINUTES|none": a user's own budget or cap, none going back to the INI's.
+void RunMinutesSetting(FPlayTimeLedger& Ledger, const TCHAR* Arguments, const TCHAR* Syntax, int32 MaxMinutes,
+                       FMinutesSetter Set)
 {
-    static constexpr const TCHAR* Syntax = TEXT("BUDGET N MINUTES|none");
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     TOptional<int32> Minutes;
     if (!Args.TakeWord(TEXT("none")))
     {
-        Minutes = Args.Number(TEXT("MINUTES or none"), 0, FPlayTimeLedgerSettings::MaxBudgetMinutes);
+        Minutes = Args.Number(TEXT("MINUTES or none"), 0, MaxMinutes);
     }
     if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
     {
         return;
     }
-    Ledger.SetBudgetMinutes(*UserId, Minutes);
+    (Ledger.*Set)(*UserId, Minutes);
+    LogStatus(*Ledger.FindUser(*UserId));
+}
+
+void RunBudget(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    RunMinutesSetting(Ledger, Arguments, TEXT("BUDGET N MINUTES|none"), FPlayTimeLedgerSettings::MaxBudgetMinutes,
+                      &FPlayTimeLedger::SetBudgetMinutes);
+}
+
+void RunWeekly(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    RunMinutesSetting(Ledger, Arguments, TEXT("WEEKLY N MINUTES|none"), FPlayTimeLedgerSettings::MaxWeeklyMinutes,
+                      &FPlayTimeLedger::SetWeeklyMinutes);
+}
+
+void RunMonthly(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    RunMinutesSetting(Ledger, Arguments, TEXT("MONTHLY N MINUTES|none"), FPlayTimeLedgerSettings::MaxMonthlyMinutes,
+                      &FPlayTimeLedger::SetMonthlyMinutes);
+}
+
+void RunWindows(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("WINDOWS N HOURS|any|none [DAY]");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const FPlayTimeLedgerDayWindows Hours = Args.Hours(TEXT("HOURS"));
+    const TOptional<EDayOfWeek> Day = Args.OptionalDayOfWeek(TEXT("DAY"));
+    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    {
+        return;
+    }
+    Ledger.SetWindows(*UserId, Hours, Day);
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
@@ -103,8 +145,9 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     {
         return;
     }
+    // Enough days for the week's and the month's totals, whatever number of days is shown.
     TArray<FPlayTimeLedgerDay> Days;
-    if (!Ledger.ReadHistory(*UserId, NumDays, Days))
+    if (!Ledger.ReadHistory(*UserId, std::max(NumDays, FLedgerUserSnapshot::NumRecentDays), Days))
     {
         CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger HISTORY: the store did not answer in time"));
         return;
@@ -113,22 +156,38 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     {
         CORE_LOG(LogPlayTimeLedger, Display, TEXT("No days kept for [%s]"), *UserId->ToString());
     }
-    for (const FPlayTimeLedgerDay& Day : Days)
+    for (int32 Index = 0; Index < Days.Num() && Index < NumDays; ++Index)
     {
-        const int32 Minutes = Day.PlayedSeconds > 0.0 ? static_cast<int32>(Day.PlayedSeconds / 60.0) : 0;
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(), Minutes,
-                 Day.BonusMinutes);
+        const FPlayTimeLedgerDay& Day = Days[Index];
+        CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(),
+                 FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes);
     }
+    const FPlayTimeLedgerUser* Record = Ledger.FindUser(*UserId);
+    const FCalendarDay Today = Record ? Record->GetDay() : Ledger.GetCalendar().GetDay(FWallClock::UtcSeconds());
+    const FCalendarDay WeekStart = FirstDayOfWeek(Today, Ledger.GetSettings().WeekStartsOn);
+    const FCalendarDay MonthStart = FirstDayOfMonth(Today);
+    CORE_LOG(LogPlayTimeLedger, Display, TEXT("week from %s played %d min"), *WeekStart.ToString(),
+             FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, WeekStart, Today)));
+    CORE_LOG(LogPlayTimeLedger, Display, TEXT("month from %s played %d min"), *MonthStart.ToString(),
+             FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
 }
 
 constexpr FPlayTimeLedgerCommand Commands[] = {
-    {TEXT("STATUS"), TEXT("STATUS"), TEXT("one line per user: day, minutes played, budget, bonus, left"), &RunStatus},
+    {TEXT("STATUS"), TEXT("STATUS"), TEXT("one line per user: day, minutes played, budget, bonus, left, window"),
+     &RunStatus},
     {TEXT("GRANT"), TEXT("GRANT N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)"),
      &RunGrant},
     {TEXT("BUDGET"), TEXT("BUDGET N MINUTES|none"),
      TEXT("the user's own daily budget (0..1440); none goes back to the configured one"), &RunBudget},
     {TEXT("LIMIT"), TEXT("LIMIT N true|false"), TEXT("whether the play-time limit applies to the user"), &RunLimit},
-    {TEXT("HISTORY"), TEXT("HISTORY N [DAYS]"), TEXT("the user's last days, newest first (default 7)"), &RunHistory},
+    {TEXT("HISTORY"), TEXT("HISTORY N [DAYS]"),
+     TEXT("the user's last days, newest first (default 7), and the week's and month's totals"), &RunHistory},
+    {TEXT("WINDOWS"), TEXT("WINDOWS N HOURS|any|none [DAY]"),
+     TEXT("the user's own play hours (07:00-21:00,...) for every day or one weekday"), &RunWindows},
+    {TEXT("WEEKLY"), TEXT("WEEKLY N MINUTES|none"),
+     TEXT("the user's own weekly cap (0..10080); none goes back to the configured one"), &RunWeekly},
+    {TEXT("MONTHLY"), TEXT("MONTHLY N MINUTES|none"),
+     TEXT("the user's own monthly cap (0..44640); none goes back to the configured one"), &RunMonthly},
 };
 } // namespace
 

@@ -1,12 +1,22 @@
 #include "Console/LedgerStatusLine.h"
 
 #include "PlayTimeLedgerUser.h"
+#include "Schedule/BudgetPeriods.h"
+#include "Schedule/LedgerUserSchedule.h"
 
 namespace
 {
 FString NumberOrNone(const TOptional<int32>& Value)
 {
     return Value.IsSet() ? FString::Printf(TEXT("%d"), Value.GetValue()) : FString(TEXT("none"));
+}
+
+// "70 (today)", "20 (week)", or "none".
+FString LeftText(const FMinutesLeft& Left)
+{
+    return Left.Minutes.IsSet()
+               ? FString::Printf(TEXT("%d (%s)"), Left.Minutes.GetValue(), BudgetPeriodName(Left.Binding))
+               : FString(TEXT("none"));
 }
 
 const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)
@@ -21,9 +31,9 @@ const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)
 
 FString FLedgerStatusLine::Build(const FPlayTimeLedgerUser& Record)
 {
-    return FString::Printf(TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s"),
+    return FString::Printf(TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s"),
                            *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
                            *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(),
-                           *NumberOrNone(Record.GetMinutesLeftToday()),
-                           Record.HasTimeLimit() ? TEXT("true") : TEXT("false"), ActivityWord(Record));
+                           *LeftText(Record.GetMinutesLeft()), Record.HasTimeLimit() ? TEXT("true") : TEXT("false"),
+                           ActivityWord(Record), *Record.GetSchedule().DescribeWindow());
 }

@@ -2,6 +2,7 @@
 
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
+#include "Schedule/LedgerUserSchedule.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerUserRead.h"
@@ -15,13 +16,16 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
                                          const TSharedRef<FLedgerUserRead>& Read)
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
       Service(InLedger.GetService()), Config(InLedger.Settings), Calendar(InLedger.GetCalendar()), UserKey(InUserKey),
-      Slot(InLedger.GetWriter().AddSlot(*InUserKey, Read->Day))
+      Slot(InLedger.GetWriter().AddSlot(*InUserKey, Read->Day)),
+      Schedule(MakeShared<FLedgerUserSchedule>())
 {
+    const double UtcNow = FWallClock::UtcSeconds();
     Settings.bLimited = Config->bLimitedByDefault;
+    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
     Today.Day = Read->Day;
-    FollowCalendar(FWallClock::UtcSeconds());
+    FollowCalendar(UtcNow);
     if (Read->IsAnswered())
     {
         ApplyRead(*Read);
@@ -30,7 +34,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     {
         PendingRead = Read;
     }
-    RefreshTexts();
+    RefreshTexts(UtcNow);
 }
 
 FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
@@ -51,9 +55,11 @@ void FPlayTimeLedgerUser::Tick()
         ApplyRead(*Read);
     }
     CountSince(FPlatformTime::Seconds());
-    FollowCalendar(FWallClock::UtcSeconds());
+    const double UtcNow = FWallClock::UtcSeconds();
+    FollowCalendar(UtcNow);
+    FollowWindow(UtcNow);
     RequestExitWhenSpent();
-    RefreshTexts();
+    RefreshTexts(UtcNow);
 }
 
 bool FPlayTimeLedgerUser::HasTimeLimit() const
@@ -70,6 +76,10 @@ int32 FPlayTimeLedgerUser::GetPlayTimeMinutes() const
 
 float FPlayTimeLedgerUser::GetRewardRate() const
 {
+    if (Settings.bLimited && !Schedule->GetWatch().GetState().IsPlayAllowed())
+    {
+        return 0.0f;
+    }
     const TOptional<int32> Left = GetMinutesLeftToday();
     if (Left.IsSet() && Left.GetValue() <= 0)
     {
@@ -85,15 +95,35 @@ TOptional<int32> FPlayTimeLedgerUser::GetBudgetMinutes() const
                                           : Config->GetConfiguredBudget(Today.Day.GetDayOfWeek());
 }
 
+TOptional<int32> FPlayTimeLedgerUser::GetWeeklyMinutes() const
+{
+    return Settings.WeeklyMinutes.IsSet() ? Settings.WeeklyMinutes : Config->WeeklyMinutes;
+}
+
+TOptional<int32> FPlayTimeLedgerUser::GetMonthlyMinutes() const
+{
+    return Settings.MonthlyMinutes.IsSet() ? Settings.MonthlyMinutes : Config->MonthlyMinutes;
+}
+
 TOptional<int32> FPlayTimeLedgerUser::GetMinutesLeftToday() const
 {
-    const TOptional<int32> Budget = GetBudgetMinutes();
-    if (!Settings.bLimited || !Budget.IsSet())
+    return GetMinutesLeft().Minutes;
+}
+
+FMinutesLeft FPlayTimeLedgerUser::GetMinutesLeft() const
+{
+    if (!Settings.bLimited)
     {
-        return TOptional<int32>();
+        return FMinutesLeft();
     }
-    const int64 Left = int64(Budget.GetValue()) + Today.BonusMinutes - GetPlayTimeMinutes();
-    return static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
+    const TOptional<int32> Budget = GetBudgetMinutes();
+    TOptional<int32> TodayLeft;
+    if (Budget.IsSet())
+    {
+        const int64 Left = int64(Budget.GetValue()) + Today.BonusMinutes - GetPlayTimeMinutes();
+        TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
+    }
+    return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, GetWeeklyMinutes(), GetMonthlyMinutes());
 }
 
 bool FPlayTimeLedgerUser::IsIdle() const
@@ -118,13 +148,15 @@ void FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
     {
         Ledger->GetWriter().Submit(FLedgerIncrement{&*UserKey, FPlayTimeLedgerDay{Today.Day, 0.0, Minutes}});
     }
-    RefreshTexts();
+    RefreshTexts(FWallClock::UtcSeconds());
 }
 
 void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSettings)
 {
     Settings = InSettings;
-    RefreshTexts();
+    const double UtcNow = FWallClock::UtcSeconds();
+    Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
+    RefreshTexts(UtcNow);
 }
 
 void FPlayTimeLedgerUser::ApplyRead(const FLedgerUserRead& Read)
@@ -133,6 +165,7 @@ void FPlayTimeLedgerUser::ApplyRead(const FLedgerUserRead& Read)
     if (Snapshot.Settings.IsSet())
     {
         Settings = Snapshot.Settings.GetValue();
+        Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
     }
     if (Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day)
     {
@@ -146,6 +179,7 @@ void FPlayTimeLedgerUser::ApplyRead(const FLedgerUserRead& Read)
         Today.PlayedSeconds += Snapshot.Requested.PlayedSeconds;
         Today.BonusMinutes += Snapshot.Requested.BonusMinutes;
     }
+    Schedule->GetTotals().TakeRecentDays(Snapshot.Recent, Today.Day, Config->WeekStartsOn);
     bExitRequested = false;
     ShownTextState.Reset();
 }
@@ -182,6 +216,7 @@ void FPlayTimeLedgerUser::FollowCalendar(double UtcNow)
 
 void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
 {
+    Schedule->GetTotals().StartDay(Today, Day, Config->WeekStartsOn);
     MoveToDay(Day);
     Today = FPlayTimeLedgerDay();
     Today.Day = Day;
@@ -214,12 +249,51 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
     }
 }
 
-void FPlayTimeLedgerUser::RefreshTexts()
+void FPlayTimeLedgerUser::FollowWindow(double UtcNow)
+{
+    FWindowWatch& Watch = Schedule->GetWatch();
+    Watch.Update(UtcNow, Calendar.GetZone(), Schedule->GetWeek());
+    if (!Settings.bLimited)
+    {
+        return;
+    }
+    // The service's check pass warns once the reminder time is past; the moment before a close is
+    // brought forward to, never pushed back.
+    const TOptional<double> WarnAtUtc = Watch.GetWarnAtUtc(Config->WindowWarningMinutes);
+    if (WarnAtUtc)
+    {
+        const double DueAt = FPlatformTime::Seconds() + (WarnAtUtc.GetValue() - UtcNow);
+        if (!NextNotificationTime.IsSet() || NextNotificationTime.GetValue() > DueAt)
+        {
+            NextNotificationTime = DueAt;
+        }
+    }
+    if (Ledger && Config->bRequestExitWhenSpent && Watch.TakeExitRequest())
+    {
+        Service.GameExitByRequest();
+    }
+}
+
+void FPlayTimeLedgerUser::OnWarned()
+{
+    FWindowWatch& Watch = Schedule->GetWatch();
+    const TOptional<double> WarnAtUtc = Watch.GetWarnAtUtc(Config->WindowWarningMinutes);
+    if (WarnAtUtc && FWallClock::UtcSeconds() >= WarnAtUtc.GetValue())
+    {
+        Watch.MarkWarned();
+    }
+}
+
+void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
     FPlayTimeLedgerTextState State;
     State.PlayedMinutes = GetPlayTimeMinutes();
     State.MinutesLeft = GetMinutesLeftToday();
     State.DayStartsAtMinutes = Calendar.GetDayStartsAtMinutes();
+    if (Settings.bLimited)
+    {
+        Schedule->FillTextState(State, UtcNow, Config->WindowWarningMinutes);
+    }
     if (LIKELY(ShownTextState.IsSet()) && ShownTextState.GetValue() == State)
     {
         return;

@@ -3,6 +3,7 @@
 // record from going back to an earlier day when the wall clock is set back.
 #pragma once
 
+#include "Containers/Array.h"
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerDay.h"
 #include "PlayTimeLedgerUserSettings.h"
@@ -13,4 +14,9 @@ struct FLedgerUserSnapshot
     // The requested day; zeros when nothing is stored for it.
     FPlayTimeLedgerDay Requested;
     TOptional<FPlayTimeLedgerDay> Latest;
+    // The latest NumRecentDays stored days, newest first: the week's and the month's minutes before
+    // the requested day come from these.
+    TArray<FPlayTimeLedgerDay> Recent;
+    // A month and the six days of its first week before it.
+    static constexpr int32 NumRecentDays = 31 + 6;
 };

@@ -27,6 +27,8 @@ bool FMemoryLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Da
     {
         OutSnapshot.Latest = User->Days.Last();
     }
+    FString Unused;
+    ReadHistory(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, Unused);
     return true;
 }
 
@@ -69,6 +71,10 @@ void FMemoryLedgerStore::Remember(const FString& UserKey, const FLedgerUserSnaps
     if (Snapshot.Latest.IsSet())
     {
         FindOrAddDay(User, Snapshot.Latest->Day) = Snapshot.Latest.GetValue();
+    }
+    for (const FPlayTimeLedgerDay& Recent : Snapshot.Recent)
+    {
+        FindOrAddDay(User, Recent.Day) = Recent;
     }
 }
 

@@ -2,16 +2,18 @@
 
 #include "PlayTimeLedgerLog.h"
 #include "Store/LedgerDatabaseFile.h"
+#include "Store/LedgerWindowRows.h"
 #include "Store/SqliteStatement.h"
 #include "Time/WallClock.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
-// One transaction, so two processes that find a new file create the schema once between them.
-constexpr const char* CreateSchemaSql = "BEGIN IMMEDIATE;"
-                                        "CREATE TABLE IF NOT EXISTS ledger_users ("
+constexpr const char* CreateSchemaSql = "CREATE TABLE IF NOT EXISTS ledger_users ("
                                         " user_key TEXT PRIMARY KEY NOT NULL,"
                                         " budget_minutes INTEGER,"
                                         " limited INTEGER NOT NULL);"
@@ -20,17 +22,50 @@ constexpr const char* CreateSchemaSql = "BEGIN IMMEDIATE;"
                                         " day TEXT NOT NULL,"
                                         " played_seconds REAL NOT NULL DEFAULT 0,"
                                         " bonus_minutes INTEGER NOT NULL DEFAULT 0,"
-                                        " PRIMARY KEY (user_key, day));"
-                                        "PRAGMA user_version = 1;"
-                                        "COMMIT;";
+                                        " PRIMARY KEY (user_key, day));";
+// Version 2: weekly and monthly caps of each user, and play windows per user and weekday ("All" for
+// every day, else "Monday" ... "Sunday"), each as the text the console takes.
+constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUMN weekly_minutes INTEGER;"
+                                             "ALTER TABLE ledger_users ADD COLUMN monthly_minutes INTEGER;"
+                                             "CREATE TABLE ledger_user_windows ("
+                                             " user_key TEXT NOT NULL,"
+                                             " day TEXT NOT NULL,"
+                                             " hours TEXT NOT NULL,"
+                                             " PRIMARY KEY (user_key, day));"
+                                             "PRAGMA user_version = 2;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
     " bonus_minutes = bonus_minutes + ?4";
-constexpr const char* SetUserSql = "INSERT INTO ledger_users (user_key, budget_minutes, limited) VALUES (?1, ?2, ?3)"
-                                   " ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3";
-constexpr const char* SelectUserSql = "SELECT budget_minutes, limited FROM ledger_users WHERE user_key = ?1";
+constexpr const char* SetUserSql =
+    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes)"
+    " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3,"
+    " weekly_minutes = ?4, monthly_minutes = ?5";
+constexpr const char* SelectUserSql =
+    "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes FROM ledger_users WHERE user_key = ?1";
+constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
+constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
+// Every day first: setting it drops the weekdays set before.
+constexpr const char* SelectWindowsSql =
+    "SELECT day, hours FROM ledger_user_windows WHERE user_key = ?1 ORDER BY day <> 'All'";
+
+TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
+{
+    return Row.IsColumnNull(Column) ? TOptional<int32>() : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
+}
+
+void BindOptionalMinutes(FSqliteStatement& Statement, int32 Index, const TOptional<int32>& Minutes)
+{
+    if (Minutes.IsSet())
+    {
+        Statement.Bind(Index, static_cast<int64>(Minutes.GetValue()));
+    }
+    else
+    {
+        Statement.BindNull(Index);
+    }
+}
 constexpr const char* SelectDaySql =
     "SELECT played_seconds, bonus_minutes FROM ledger_days WHERE user_key = ?1 AND day = ?2";
 constexpr const char* SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
@@ -110,7 +145,7 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         return IsUnreadable(OpenResult) ? EOpenResult::Unreadable : EOpenResult::Failed;
     }
     sqlite3_busy_timeout(Database, BusyTimeoutMilliseconds);
-    if (!PrepareSchemaWhenFree(OutError))
+    if (!PrepareSchemaWhileBusy(OutError))
     {
         const bool bUnreadable = bMoveAsideOnOpen;
         bMoveAsideOnOpen = false;
@@ -120,24 +155,22 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
     return EOpenResult::Opened;
 }
 
-bool FSqliteLedgerStore::PrepareSchemaWhenFree(FString& OutError)
+// Two processes that set up the same new file can each hold what the other waits for; SQLite then
+// answers one of them busy at once instead of waiting. A short pause lets the other finish.
+bool FSqliteLedgerStore::PrepareSchemaWhileBusy(FString& OutError)
 {
-    // Processes that open one new file at once can meet in the switch to WAL, where SQLite answers
-    // "database is locked" at once instead of waiting out the busy timeout; a process that gave up
-    // there would count in memory only. Writer thread, so waiting is fine.
-    constexpr int32 RetryMilliseconds = 10;
-    for (int32 Waited = 0;; Waited += RetryMilliseconds)
+    for (int32 Attempt = 1;; ++Attempt)
     {
-        bLastErrorBusy = false;
+        LastResultCode = SQLITE_OK;
         if (PrepareSchema(OutError))
         {
             return true;
         }
-        if (!bLastErrorBusy || Waited >= BusyTimeoutMilliseconds)
+        if ((LastResultCode & 0xff) != SQLITE_BUSY || Attempt == MaxSchemaAttempts)
         {
             return false;
         }
-        sqlite3_sleep(RetryMilliseconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * Attempt));
     }
 }
 
@@ -146,15 +179,9 @@ bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
     // Reading the version is the first read of the file: a file that is no database fails here. The
     // statement ends before the journal mode changes, which no open statement may see.
     int64 StoredVersion = 0;
+    if (!ReadSchemaVersion(StoredVersion, OutError))
     {
-        FSqliteStatement Version(Database, "PRAGMA user_version");
-        const int32 VersionResult = Version.Step();
-        if (VersionResult != SQLITE_ROW)
-        {
-            OutError = TakeError(VersionResult);
-            return false;
-        }
-        StoredVersion = Version.ColumnInt(0);
+        return false;
     }
     if (StoredVersion > SchemaVersion)
     {
@@ -162,11 +189,49 @@ bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
                                    static_cast<long long>(StoredVersion), SchemaVersion);
         return false;
     }
-    if (!Execute("PRAGMA journal_mode = WAL", OutError))
+    // The switch needs the file to itself and a file keeps WAL mode once it has it: only a file not in
+    // WAL mode yet is switched, so opening a file that another process is writing does not fail.
+    if (!IsInWalMode() && !Execute("PRAGMA journal_mode = WAL", OutError))
     {
         return false;
     }
-    return StoredVersion == SchemaVersion || Execute(CreateSchemaSql, OutError);
+    return StoredVersion == SchemaVersion || UpgradeSchema(OutError);
+}
+
+bool FSqliteLedgerStore::IsInWalMode()
+{
+    FSqliteStatement Mode(Database, "PRAGMA journal_mode");
+    return Mode.Step() == SQLITE_ROW && Mode.ColumnText(0).Equals(FString(TEXT("wal")), ESearchCase::IgnoreCase);
+}
+
+bool FSqliteLedgerStore::ReadSchemaVersion(int64& OutVersion, FString& OutError)
+{
+    FSqliteStatement Version(Database, "PRAGMA user_version");
+    const int32 VersionResult = Version.Step();
+    if (VersionResult != SQLITE_ROW)
+    {
+        OutError = TakeError(VersionResult);
+        return false;
+    }
+    OutVersion = Version.ColumnInt(0);
+    return true;
+}
+
+bool FSqliteLedgerStore::UpgradeSchema(FString& OutError)
+{
+    if (!Execute("BEGIN IMMEDIATE", OutError))
+    {
+        return false;
+    }
+    int64 Version = 0;
+    const bool bUpgraded = ReadSchemaVersion(Version, OutError) &&
+                           (Version >= 1 || Execute(CreateSchemaSql, OutError)) &&
+                           (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) && Execute("COMMIT", OutError);
+    if (!bUpgraded)
+    {
+        sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return bUpgraded;
 }
 
 bool FSqliteLedgerStore::Execute(const char* Sql, FString& OutError)
@@ -201,6 +266,12 @@ bool FSqliteLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Da
             Settings.BudgetMinutes = static_cast<int32>(User.ColumnInt(0));
         }
         Settings.bLimited = User.ColumnInt(1) != 0;
+        Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
+        Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
+        if (!ReadWindows(UserKey, Settings.Windows, OutError))
+        {
+            return false;
+        }
         OutSnapshot.Settings = Settings;
     }
     else if (Result != SQLITE_DONE)
@@ -224,14 +295,13 @@ bool FSqliteLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Da
         return false;
     }
 
-    TArray<FPlayTimeLedgerDay> Latest;
-    if (!ReadHistory(UserKey, 1, Latest, OutError))
+    if (!ReadHistory(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, OutError))
     {
         return false;
     }
-    if (!Latest.IsEmpty())
+    if (!OutSnapshot.Recent.IsEmpty())
     {
-        OutSnapshot.Latest = Latest[0];
+        OutSnapshot.Latest = OutSnapshot.Recent[0];
     }
     return true;
 }
@@ -319,31 +389,74 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
             Set.BindNull(2);
         }
         Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
+        BindOptionalMinutes(Set, 4, Change.Settings.WeeklyMinutes);
+        BindOptionalMinutes(Set, 5, Change.Settings.MonthlyMinutes);
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)
         {
             OutError = TakeError(Result);
             return false;
         }
+        if (!WriteWindows(*Change.UserKey, Change.Settings.Windows, OutError))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A row whose day or hours do not read (the file was edited by hand) is skipped.
+bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FPlayTimeLedgerWindowPlan& OutWindows, FString& OutError)
+{
+    FSqliteStatement Select(Database, SelectWindowsSql);
+    Select.Bind(1, UserKey);
+    int32 Result = SQLITE_ROW;
+    while ((Result = Select.Step()) == SQLITE_ROW)
+    {
+        FLedgerWindowRows::Read(Select.ColumnText(0), Select.ColumnText(1), OutWindows);
+    }
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError(Result);
+        return false;
+    }
+    return true;
+}
+
+bool FSqliteLedgerStore::WriteWindows(const FString& UserKey, const FPlayTimeLedgerWindowPlan& Windows,
+                                      FString& OutError)
+{
+    FSqliteStatement Delete(Database, DeleteWindowsSql);
+    Delete.Bind(1, UserKey);
+    int32 Result = Delete.Step();
+    FLedgerWindowRows::ForEach(Windows, [&](const FString& Day, const FString& Hours) {
+        if (Result != SQLITE_DONE)
+        {
+            return;
+        }
+        FSqliteStatement Insert(Database, AddWindowsSql);
+        Insert.Bind(1, UserKey);
+        Insert.Bind(2, Day);
+        Insert.Bind(3, Hours);
+        Result = Insert.Step();
+    });
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError(Result);
+        return false;
     }
     return true;
 }
 
 FString FSqliteLedgerStore::TakeError(int32 ResultCode)
 {
+    LastResultCode = ResultCode;
     if (IsUnreadable(ResultCode))
     {
         bMoveAsideOnOpen = true;
     }
-    bLastErrorBusy = IsBusy(ResultCode);
     const char* Message = Database ? sqlite3_errmsg(Database) : sqlite3_errstr(ResultCode);
     return FString::FromUtf8(Message);
-}
-
-bool FSqliteLedgerStore::IsBusy(int32 ResultCode)
-{
-    const int32 Primary = ResultCode & 0xff;
-    return Primary == SQLITE_BUSY || Primary == SQLITE_LOCKED;
 }
 
 bool FSqliteLedgerStore::IsUnreadable(int32 ResultCode)

@@ -1,6 +1,7 @@
 // FSqliteLedgerStore: the ledger's store in one SQLite file (or ":memory:"). One row per user (budget,
-// limit) and one per user and day (played seconds, bonus minutes); a day is its text key
-// "2026-12-31", so days sort as text. The schema version lives in PRAGMA user_version; the file runs
+// limit, weekly and monthly caps), one per user and day (played seconds, bonus minutes) and one per
+// user and weekday with play windows of their own; a day is its text key "2026-12-31", so days sort
+// as text. The schema version lives in PRAGMA user_version; the file runs
 // in WAL mode with a busy timeout, so several game processes can share it and their increments add up.
 //
 // A file that is not a database, or that SQLite finds corrupt, is moved aside with a Warning naming
@@ -14,8 +15,10 @@ struct sqlite3;
 class FSqliteLedgerStore : public ILedgerStore
 {
 public:
-    static constexpr int32 SchemaVersion = 1;
+    static constexpr int32 SchemaVersion = 2;
     static constexpr int32 BusyTimeoutMilliseconds = 2000;
+    // Tries of the schema's set-up that SQLite answers busy without waiting, about a second in all.
+    static constexpr int32 MaxSchemaAttempts = 20;
 
     // Relative paths are taken from the working directory.
     explicit FSqliteLedgerStore(const FString& InPath);
@@ -40,9 +43,15 @@ private:
     };
 
     EOpenResult TryOpen(FString& OutError);
-    // PrepareSchema, tried again while another process holds the file for up to the busy timeout.
-    bool PrepareSchemaWhenFree(FString& OutError);
+    bool PrepareSchemaWhileBusy(FString& OutError);
     bool PrepareSchema(FString& OutError);
+    bool IsInWalMode();
+    bool ReadSchemaVersion(int64& OutVersion, FString& OutError);
+    // Creates or upgrades the tables inside one transaction that reads the version again, so two
+    // processes that open the same old file upgrade it once between them.
+    bool UpgradeSchema(FString& OutError);
+    bool ReadWindows(const FString& UserKey, FPlayTimeLedgerWindowPlan& OutWindows, FString& OutError);
+    bool WriteWindows(const FString& UserKey, const FPlayTimeLedgerWindowPlan& Windows, FString& OutError);
     bool Execute(const char* Sql, FString& OutError);
     bool ApplyIncrements(const FLedgerBatch& Batch, FString& OutError);
     bool ApplySettings(const FLedgerBatch& Batch, FString& OutError);
@@ -50,11 +59,10 @@ private:
     // the file is unreadable.
     FString TakeError(int32 ResultCode);
     static bool IsUnreadable(int32 ResultCode);
-    static bool IsBusy(int32 ResultCode);
 
     const FString Path;
     sqlite3* Database = nullptr;
     bool bMoveAsideOnOpen = false;
-    // The last error was another connection holding the file.
-    bool bLastErrorBusy = false;
+    // The result code of the last error taken.
+    int32 LastResultCode = 0;
 };

@@ -286,6 +286,7 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
             Snapshot.Settings = Change.Settings;
         }
     }
+    AddUnwritten(Batch, UserKey, FLedgerUserSnapshot::NumRecentDays, Snapshot.Recent);
 }
 
 void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,

@@ -81,14 +81,18 @@ TEST_F(PostgresFlushStatementTest, ABatchWritesEveryUserAndDayInOneGoOrNone)
 }
 TEST_F(PostgresFlushStatementTest, RowsOfOneUserAndDayAreSummedAndTheLastSettingsWin)
 {
-    const int32 Budget = 60;
-    const int32 LaterBudget = 90;
+    const auto Settings = [](TOptional<int32> Budget, bool bLimited) {
+        FPlayTimeLedgerUserSettings Result;
+        Result.BudgetMinutes = Budget;
+        Result.bLimited = bLimited;
+        return Result;
+    };
     FPostgresFlushStatement Batch("session-a", 1);
     Batch.AddDay("Local:Ann", "2026-12-31", 10.0, 5);
     Batch.AddDay("Local:Ann", "2026-12-31", 2.5, -1);
-    Batch.AddSettings("Local:Ann", &Budget, true);
-    Batch.AddSettings("Local:Ann", &LaterBudget, false);
-    Batch.AddSettings("Local:Bob", nullptr, true);
+    Batch.AddSettings("Local:Ann", Settings(60, true));
+    Batch.AddSettings("Local:Ann", Settings(90, false));
+    Batch.AddSettings("Local:Bob", Settings({}, true));
     FString Error;
     ASSERT_EQ(Batch.Execute(Connection, Error), EPostgresFlushResult::Applied) << ToStd(Error);
     EXPECT_EQ(Day("Local:Ann"), "12.5 4");
@@ -103,7 +107,7 @@ TEST_F(PostgresFlushStatementTest, RowsOfOneUserAndDayAreSummedAndTheLastSetting
 
     // Settings replace: a later flush with no budget clears it.
     FPostgresFlushStatement Cleared("session-a", 2);
-    Cleared.AddSettings("Local:Ann", nullptr, true);
+    Cleared.AddSettings("Local:Ann", Settings({}, true));
     ASSERT_EQ(Cleared.Execute(Connection, Error), EPostgresFlushResult::Applied) << ToStd(Error);
     const FPostgresResult Ann = Connection.Execute(
         "SELECT coalesce(budget_minutes::text, 'none') || ' ' || limited::text FROM ledger_users WHERE user_key = $1",

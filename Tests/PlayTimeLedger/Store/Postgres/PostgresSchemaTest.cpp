@@ -64,6 +64,31 @@ TEST_F(PostgresSchemaTest, SessionsWhoseLastFlushIsOlderThanTheirLifetimeArePrun
     EXPECT_STREQ(Sessions.GetText(0, 0), "kept");
 }
 
+TEST_F(PostgresSchemaTest, VersionOneIsBroughtUpToThisVersionWithItsRowsKept)
+{
+    FPostgresConnection Connection;
+    OpenDatabase(Connection);
+    for (const char* Statement :
+         {"CREATE TABLE ledger_schema (version integer NOT NULL)", "INSERT INTO ledger_schema VALUES (1)",
+          "CREATE TABLE ledger_users (user_key text PRIMARY KEY, budget_minutes integer, limited boolean NOT NULL)",
+          "INSERT INTO ledger_users VALUES ('Local:Ann', 45, true)"})
+    {
+        ASSERT_TRUE(Connection.Execute(Statement).IsOk()) << Statement;
+    }
+    FString Error;
+    ASSERT_TRUE(FPostgresSchema::Install(Connection, Error)) << ToStd(Error);
+    const FPostgresResult Versions = Connection.Execute("SELECT count(*), max(version) FROM ledger_schema");
+    EXPECT_EQ(Versions.GetInt64(0, 0), 1);
+    EXPECT_EQ(Versions.GetInt64(0, 1), FPostgresSchema::Version);
+    const FPostgresResult Ann = Connection.Execute(
+        "SELECT budget_minutes::text || ' ' || coalesce(weekly_minutes::text, 'none') FROM ledger_users");
+    ASSERT_TRUE(Ann.IsOk()) << ToStd(Ann.GetError());
+    EXPECT_STREQ(Ann.GetText(0, 0), "45 none");
+    EXPECT_TRUE(Connection.Execute("SELECT day, hours FROM ledger_user_windows").IsOk());
+    // Installing again changes nothing.
+    ASSERT_TRUE(FPostgresSchema::Install(Connection, Error)) << ToStd(Error);
+}
+
 TEST_F(PostgresSchemaTest, ANewerSchemaIsRefusedAndLeftAsItIs)
 {
     FPostgresConnection Connection;

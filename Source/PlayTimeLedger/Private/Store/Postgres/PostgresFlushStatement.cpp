@@ -1,5 +1,6 @@
 #include "Store/Postgres/PostgresFlushStatement.h"
 
+#include "Store/LedgerWindowRows.h"
 #include "Store/Postgres/PostgresConnection.h"
 
 #include <cinttypes>
@@ -25,14 +26,33 @@ const char* const FlushSql =
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = D.played_seconds + EXCLUDED.played_seconds,"
     " bonus_minutes = D.bonus_minutes + EXCLUDED.bonus_minutes"
     " RETURNING 1),"
+    " Latest AS ("
+    " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.n"
+    " FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[], $11::integer[])"
+    " WITH ORDINALITY AS S(user_key, budget, limited, weekly, monthly, n)"
+    " ORDER BY S.user_key, S.n DESC),"
     " Settled AS ("
-    " INSERT INTO ledger_users AS U (user_key, budget_minutes, limited)"
-    " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited"
-    " FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[]) WITH ORDINALITY AS S(user_key, budget, limited, n)"
-    " ORDER BY S.user_key, S.n DESC"
-    " ON CONFLICT (user_key) DO UPDATE SET budget_minutes = EXCLUDED.budget_minutes, limited = EXCLUDED.limited"
+    " INSERT INTO ledger_users AS U (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes)"
+    " SELECT user_key, budget, limited, weekly, monthly FROM Latest"
+    " ON CONFLICT (user_key) DO UPDATE SET budget_minutes = EXCLUDED.budget_minutes, limited = EXCLUDED.limited,"
+    " weekly_minutes = EXCLUDED.weekly_minutes, monthly_minutes = EXCLUDED.monthly_minutes"
+    " RETURNING 1),"
+    // Each user's windows are replaced by those of the user's latest settings: rows of other days go,
+    // the rest are written; the two touch different rows, as one statement must.
+    " Hours AS ("
+    " SELECT L.user_key, H.day, H.hours FROM Latest AS L"
+    " JOIN unnest($12::bigint[], $13::text[], $14::text[]) AS H(n, day, hours) ON H.n = L.n),"
+    " Cleared AS ("
+    " DELETE FROM ledger_user_windows AS W USING Latest AS L WHERE W.user_key = L.user_key"
+    " AND NOT EXISTS (SELECT 1 FROM Hours AS H WHERE H.user_key = W.user_key AND H.day = W.day)"
+    " RETURNING 1),"
+    " Windowed AS ("
+    " INSERT INTO ledger_user_windows AS W (user_key, day, hours)"
+    " SELECT user_key, day, hours FROM Hours ORDER BY user_key, day"
+    " ON CONFLICT (user_key, day) DO UPDATE SET hours = EXCLUDED.hours"
     " RETURNING 1)"
-    " SELECT (SELECT count(*) FROM Claim), (SELECT count(*) FROM Added), (SELECT count(*) FROM Settled)";
+    " SELECT (SELECT count(*) FROM Claim), (SELECT count(*) FROM Added), (SELECT count(*) FROM Settled),"
+    " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed)";
 } // namespace
 
 FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence)
@@ -49,25 +69,37 @@ void FPostgresFlushStatement::AddDay(const char* UserKey, const char* Day, doubl
     BonusMinutes.AddInteger(InBonusMinutes);
 }
 
-void FPostgresFlushStatement::AddSettings(const char* UserKey, const int32* BudgetMinutes, bool bLimited)
+void FPostgresFlushStatement::AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings)
 {
+    const auto AddMinutes = [](FPostgresArrayLiteral& Array, const TOptional<int32>& Minutes) {
+        if (Minutes.IsSet())
+        {
+            Array.AddInteger(Minutes.GetValue());
+        }
+        else
+        {
+            Array.AddNull();
+        }
+    };
+    ++NumSettings;
     SettingsKeys.AddText(UserKey);
-    if (BudgetMinutes)
-    {
-        Budgets.AddInteger(*BudgetMinutes);
-    }
-    else
-    {
-        Budgets.AddNull();
-    }
-    Limited.AddBool(bLimited);
+    AddMinutes(Budgets, Settings.BudgetMinutes);
+    Limited.AddBool(Settings.bLimited);
+    AddMinutes(Weekly, Settings.WeeklyMinutes);
+    AddMinutes(Monthly, Settings.MonthlyMinutes);
+    FLedgerWindowRows::ForEach(Settings.Windows, [this](const FString& Day, const FString& Hours) {
+        WindowSettings.AddInteger(NumSettings);
+        WindowDays.AddText(Day.ToUtf8().Get());
+        WindowHours.AddText(Hours.ToUtf8().Get());
+    });
 }
 
 EPostgresFlushResult FPostgresFlushStatement::Execute(FPostgresConnection& Connection, FString& OutError)
 {
-    const FPostgresResult Result =
-        Connection.Execute(FlushSql, {SessionId.Get(), Sequence, UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
-                                      BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get()});
+    const FPostgresResult Result = Connection.Execute(
+        FlushSql, {SessionId.Get(), Sequence, UserKeys.Get(), Days.Get(), PlayedSeconds.Get(), BonusMinutes.Get(),
+                   SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(), WindowSettings.Get(),
+                   WindowDays.Get(), WindowHours.Get()});
     if (!Result.IsOk())
     {
         OutError = Result.GetError();

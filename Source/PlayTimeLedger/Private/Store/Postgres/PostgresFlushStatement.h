@@ -5,7 +5,7 @@
 //
 //   FPostgresFlushStatement Flush(SessionId, Sequence);
 //   Flush.AddDay(UserKey, Day, PlayedSeconds, BonusMinutes);
-//   Flush.AddSettings(UserKey, &BudgetMinutes, bLimited);
+//   Flush.AddSettings(UserKey, Settings);
 //   switch (Flush.Execute(Connection, Error)) { ... }
 //
 // Rows of one user and day are summed, and of a user's settings the last one wins. The same batch
@@ -14,6 +14,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "PlayTimeLedgerUserSettings.h"
 #include "Store/Postgres/PostgresArrayLiteral.h"
 #include "Strings/String.h"
 #include "Strings/Utf8String.h"
@@ -34,8 +35,8 @@ public:
     FPostgresFlushStatement(const char* SessionId, int64 Sequence);
 
     void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes);
-    // A null BudgetMinutes keeps no budget of the user's own.
-    void AddSettings(const char* UserKey, const int32* BudgetMinutes, bool bLimited);
+    // Replaces what is kept of the user: budget, limit, caps and windows (an unset value keeps none).
+    void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
 
     // Blocks until the server answers. Failed leaves OutError with the server's or libpq's message.
     EPostgresFlushResult Execute(FPostgresConnection& Connection, FString& OutError);
@@ -50,4 +51,11 @@ private:
     FPostgresArrayLiteral SettingsKeys;
     FPostgresArrayLiteral Budgets;
     FPostgresArrayLiteral Limited;
+    FPostgresArrayLiteral Weekly;
+    FPostgresArrayLiteral Monthly;
+    // Window rows, each with the ordinal (from 1) of the settings it belongs to.
+    FPostgresArrayLiteral WindowSettings;
+    FPostgresArrayLiteral WindowDays;
+    FPostgresArrayLiteral WindowHours;
+    int64 NumSettings = 0;
 };

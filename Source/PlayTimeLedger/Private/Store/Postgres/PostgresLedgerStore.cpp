@@ -1,5 +1,6 @@
 #include "Store/Postgres/PostgresLedgerStore.h"
 
+#include "Store/LedgerWindowRows.h"
 #include "Store/Postgres/PostgresFlushStatement.h"
 
 #include <chrono>
@@ -9,7 +10,11 @@
 
 namespace
 {
-const char* const SelectUserSql = "SELECT budget_minutes, limited FROM ledger_users WHERE user_key = $1";
+const char* const SelectUserSql =
+    "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes FROM ledger_users WHERE user_key = $1";
+// Every day first: setting it drops the weekdays set before.
+const char* const SelectWindowsSql =
+    "SELECT day, hours FROM ledger_user_windows WHERE user_key = $1 ORDER BY day <> 'All'";
 const char* const SelectDaySql =
     "SELECT played_seconds, bonus_minutes FROM ledger_days WHERE user_key = $1 AND day = $2";
 const char* const SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
@@ -38,6 +43,12 @@ FUtf8String MakeSessionId()
         std::snprintf(Text + 2 * Index, 3, "%02x", Random[Index]);
     }
     return FUtf8String(Text, 32);
+}
+
+TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int32 Column)
+{
+    return Rows.IsNull(Row, Column) ? TOptional<int32>()
+                                    : TOptional<int32>(static_cast<int32>(Rows.GetInt64(Row, Column)));
 }
 
 bool ReadDayRow(const FPostgresResult& Rows, int32 Row, FPlayTimeLedgerDay& OutDay)
@@ -119,6 +130,18 @@ bool FPostgresLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& 
             Settings.BudgetMinutes = static_cast<int32>(User.GetInt64(0, 0));
         }
         Settings.bLimited = User.GetText(0, 1)[0] == 't';
+        Settings.WeeklyMinutes = ReadOptionalMinutes(User, 0, 2);
+        Settings.MonthlyMinutes = ReadOptionalMinutes(User, 0, 3);
+        const FPostgresResult Windows = Connection->Execute(SelectWindowsSql, {Key.Get()});
+        if (!Windows.IsOk())
+        {
+            return Fail(Windows.GetError(), OutError);
+        }
+        for (int32 Row = 0; Row < Windows.NumRows(); ++Row)
+        {
+            FLedgerWindowRows::Read(FString::FromUtf8(Windows.GetText(Row, 0)),
+                                    FString::FromUtf8(Windows.GetText(Row, 1)), Settings.Windows);
+        }
         OutSnapshot.Settings = Settings;
     }
 
@@ -134,14 +157,13 @@ bool FPostgresLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& 
         OutSnapshot.Requested.BonusMinutes = static_cast<int32>(Requested.GetInt64(0, 1));
     }
 
-    TArray<FPlayTimeLedgerDay> Latest;
-    if (!ReadDays(*Connection, Key.Get(), 1, Latest, OutError))
+    if (!ReadDays(*Connection, Key.Get(), FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, OutError))
     {
         return false;
     }
-    if (!Latest.IsEmpty())
+    if (!OutSnapshot.Recent.IsEmpty())
     {
-        OutSnapshot.Latest = Latest[0];
+        OutSnapshot.Latest = OutSnapshot.Recent[0];
     }
     Link.Succeeded();
     return true;
@@ -196,10 +218,7 @@ bool FPostgresLedgerStore::Apply(const FLedgerBatch& Batch, FString& OutError)
     }
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
-        const TOptional<int32>& Budget = Change.Settings.BudgetMinutes;
-        const int32 BudgetMinutes = Budget.IsSet() ? Budget.GetValue() : 0;
-        Flush.AddSettings(Change.UserKey->ToUtf8().Get(), Budget.IsSet() ? &BudgetMinutes : nullptr,
-                          Change.Settings.bLimited);
+        Flush.AddSettings(Change.UserKey->ToUtf8().Get(), Change.Settings);
     }
     FString Error;
     if (Flush.Execute(*Connection, Error) == EPostgresFlushResult::Failed)

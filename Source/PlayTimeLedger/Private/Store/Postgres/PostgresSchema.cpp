@@ -17,6 +17,12 @@ const char* const CreateStatements[] = {
     " PRIMARY KEY (user_key, day))",
     "CREATE TABLE IF NOT EXISTS ledger_users ("
     " user_key text PRIMARY KEY, budget_minutes integer, limited boolean NOT NULL)",
+    // Version 2: weekly and monthly caps of each user, and play windows per user and day ("All" for
+    // every day, else the weekday's name), as the SQLite store keeps them.
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS weekly_minutes integer",
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS monthly_minutes integer",
+    "CREATE TABLE IF NOT EXISTS ledger_user_windows ("
+    " user_key text NOT NULL, day text NOT NULL, hours text NOT NULL, PRIMARY KEY (user_key, day))",
     // A retried flush whose sequence is not above the session's last is one the server already took.
     "CREATE TABLE IF NOT EXISTS ledger_flushes ("
     " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
@@ -63,6 +69,12 @@ bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
     {
         OutError = FString::Printf(TEXT("the database holds ledger schema version %lld, newer than this game's %d"),
                                    static_cast<long long>(Stored.GetInt64(0, 0)), FPostgresSchema::Version);
+        return false;
+    }
+    // The statements above brought an older schema up to this version.
+    if (Stored.GetInt64(0, 0) < FPostgresSchema::Version &&
+        !Run(Connection, "UPDATE ledger_schema SET version = $1::integer", {OurVersion}, OutError))
+    {
         return false;
     }
     // A session's row matters only while its process may still retry a flush: without this, every

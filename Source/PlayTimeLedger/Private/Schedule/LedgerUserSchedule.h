@@ -1,0 +1,69 @@
+// FLedgerUserSchedule: the part of a ledger record that looks past the day: the user's week of play
+// windows, the watch that follows it, and the week's and the month's earlier minutes. The record
+// owns one and drives it from its Tick; the console reads it for STATUS.
+//
+//   Schedule->ApplySettings(*Config, Settings, Zone, UtcNow);   // when the user's settings change
+//   Schedule->GetWatch().Update(UtcNow, Zone, Schedule->GetWeek());
+//   const FMinutesLeft Left = Schedule->GetMinutesLeft(TodayLeft, PlayedSeconds, Weekly, Monthly);
+#pragma once
+
+#include "PlayTimeLedgerSettings.h"
+#include "PlayTimeLedgerTexts.h"
+#include "PlayTimeLedgerUserSettings.h"
+#include "Schedule/BudgetPeriods.h"
+#include "Schedule/PeriodTotals.h"
+#include "Schedule/WeekWindows.h"
+#include "Schedule/WindowWatch.h"
+
+class FLedgerUserSchedule
+{
+public:
+    // The user's windows over the INI's, and the window they give at UtcNow, so that what the
+    // record answers right after a change already follows it.
+    void ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User,
+                       const FTimeZone& Zone, double UtcNow);
+
+    const FWeekWindows& GetWeek() const { return Week; }
+    FWindowWatch& GetWatch() { return Watch; }
+    const FWindowWatch& GetWatch() const { return Watch; }
+    FPeriodTotals& GetTotals() { return Totals; }
+    const FPeriodTotals& GetTotals() const { return Totals; }
+
+    // The least of TodayLeft and what the caps leave of the week and the month. Inline for the check
+    // pass's usual case, no caps.
+    FMinutesLeft GetMinutesLeft(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
+                                const TOptional<int32>& WeeklyMinutes, const TOptional<int32>& MonthlyMinutes) const
+    {
+        if (LIKELY(!WeeklyMinutes && !MonthlyMinutes))
+        {
+            return FMinutesLeft{TodayLeft, EBudgetPeriod::Today};
+        }
+        return GetLeastOfPeriods(TodayLeft, PlayedSecondsToday, WeeklyMinutes, MonthlyMinutes);
+    }
+
+    // For STATUS: "any", "open until 21:00", "closed until 07:00" (with the weekday when the change
+    // is later than tomorrow: "closed until Friday 20:00"), or "closed" when no day allows play.
+    FString DescribeWindow() const;
+
+    // The window fields of the texts' state, as the watch last saw the window; a week without closed
+    // hours leaves them at their defaults.
+    void FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const
+    {
+        if (UNLIKELY(Watch.GetState().State != EWindowState::Any))
+        {
+            FillWindowTextState(State, UtcNow, WarningMinutes);
+        }
+    }
+
+private:
+    FMinutesLeft GetLeastOfPeriods(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
+                                   const TOptional<int32>& WeeklyMinutes, const TOptional<int32>& MonthlyMinutes) const;
+    void FillWindowTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const;
+    // The weekday of the next change when it is later than tomorrow, as seen when it was looked up.
+    TOptional<EDayOfWeek> FarChangeDay() const;
+
+    // What every check pass reads first, the week (read a few times a day) after it.
+    FWindowWatch Watch;
+    FPeriodTotals Totals;
+    FWeekWindows Week;
+};

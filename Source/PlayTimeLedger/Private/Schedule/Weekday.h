@@ -1,0 +1,21 @@
+// Weekdays as words: the name of each, and reading one back from an INI value or a console word.
+//
+//   TOptional<EDayOfWeek> Start = ParseDayOfWeek(TEXT("sunday"));  // EDayOfWeek::Sunday
+//   DayOfWeekName(EDayOfWeek::Monday);                              // "Monday"
+#pragma once
+
+#include "Containers/Optional.h"
+#include "CoreTypes.h"
+#include "Time/CalendarDay.h"
+
+inline constexpr int32 NumDaysOfWeek = 7;
+
+// "Monday" ... "Sunday".
+const TCHAR* DayOfWeekName(EDayOfWeek Day);
+// A full English weekday name, any letter case; anything else is unset.
+TOptional<EDayOfWeek> ParseDayOfWeek(const TCHAR* Text);
+// The weekday of a day counted from 1970-01-01.
+inline EDayOfWeek DayOfWeekOf(int64 DaysSinceEpoch)
+{
+    return FCalendarDay::FromDaysSinceEpoch(DaysSinceEpoch).GetDayOfWeek();
+}

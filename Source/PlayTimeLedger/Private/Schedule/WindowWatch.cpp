@@ -1,0 +1,66 @@
+#include "Schedule/WindowWatch.h"
+
+#include <cmath>
+#include <limits>
+
+void FWindowWatch::Update(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week)
+{
+    if (!bEvaluated || UtcNow < LastUpdateUtc || UtcNow >= NextChangeUtc)
+    {
+        Evaluate(UtcNow, Zone, Week);
+    }
+    LastUpdateUtc = UtcNow;
+}
+
+void FWindowWatch::Evaluate(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week)
+{
+    // A wall clock beyond any calendar (or NaN) reads as 1970 rather than overflowing the day count.
+    const double Utc = std::fabs(UtcNow) < 1e15 ? std::floor(UtcNow) : 0.0;
+    EvaluatedLocal = static_cast<int64>(Utc) + Zone.GetUtcOffsetSeconds(Utc);
+    State = Week.Evaluate(EvaluatedLocal);
+    NextChangeUtc = State.NextChange ? LocalSecondsToUtc(Zone, static_cast<double>(State.NextChange.GetValue()))
+                                     : std::numeric_limits<double>::infinity();
+    // A zone whose clocks went back could name a change that is already past; look again shortly.
+    NextChangeUtc = std::fmax(NextChangeUtc, Utc + 1.0);
+    bEvaluated = true;
+    if (State.State != EWindowState::Closed)
+    {
+        bExitTaken = false;
+    }
+}
+
+TOptional<double> FWindowWatch::GetNextChangeUtc() const
+{
+    if (!State.NextChange)
+    {
+        return {};
+    }
+    return NextChangeUtc;
+}
+
+TOptional<double> FWindowWatch::GetWarnAtUtc(int32 WarningMinutes) const
+{
+    if (State.State != EWindowState::Open || WarningMinutes <= 0 || WarnedCloseUtc == NextChangeUtc)
+    {
+        return {};
+    }
+    return NextChangeUtc - WarningMinutes * 60.0;
+}
+
+bool FWindowWatch::TakeExitRequest()
+{
+    if (State.State != EWindowState::Closed || bExitTaken)
+    {
+        return false;
+    }
+    bExitTaken = true;
+    return true;
+}
+
+double LocalSecondsToUtc(const FTimeZone& Zone, double LocalSeconds)
+{
+    // The offset at a first guess (the local time read as UTC), then at the moment that guess gives,
+    // which settles every zone whose offset changes at most once a day.
+    const double Guess = LocalSeconds - Zone.GetUtcOffsetSeconds(LocalSeconds);
+    return LocalSeconds - Zone.GetUtcOffsetSeconds(Guess);
+}

@@ -1,0 +1,58 @@
+// FWindowWatch: one user's play window followed through time. It knows the window's state now,
+// the UTC moment it changes next, when to warn before a close, and whether the exit for the current
+// closed stretch was already asked for.
+//
+//   Watch.Update(UtcNow, Zone, Week);            // each check pass; looks again only at a change
+//   if (!Watch.GetState().IsPlayAllowed()) ...   // rate 0.0
+//   if (Watch.TakeExitRequest()) Service.GameExitByRequest();
+//
+// Update evaluates the week only when the clock reaches the next change, goes back behind the last
+// evaluation, or after Invalidate, so the local zone's conversions (which may lock) run a few times a
+// day, not every pass.
+#pragma once
+
+#include "Containers/Optional.h"
+#include "CoreTypes.h"
+#include "Schedule/WeekWindows.h"
+#include "Time/TimeZone.h"
+
+class FWindowWatch
+{
+public:
+    void Update(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week);
+    // The windows changed: the next Update looks again.
+    void Invalidate() { bEvaluated = false; }
+
+    // NextChange in local seconds.
+    const FWindowState& GetState() const { return State; }
+    // Local seconds of the moment the state was last evaluated (the last change, or a later look).
+    int64 GetEvaluatedLocal() const { return EvaluatedLocal; }
+    // Unset for Any and for a week that never opens.
+    TOptional<double> GetNextChangeUtc() const;
+
+    // While open: the moment WarningMinutes before the close, unless the warning for this close was
+    // given. Unset otherwise, and for WarningMinutes 0.
+    TOptional<double> GetWarnAtUtc(int32 WarningMinutes) const;
+    // The warning for this close was given.
+    void MarkWarned() { WarnedCloseUtc = NextChangeUtc; }
+
+    // True once per closed stretch: the first call while closed, then false until the window has
+    // been open again.
+    bool TakeExitRequest();
+
+private:
+    void Evaluate(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week);
+
+    FWindowState State;
+    int64 EvaluatedLocal = 0;
+    double LastUpdateUtc = 0.0;
+    // Infinite while nothing changes.
+    double NextChangeUtc = 0.0;
+    double WarnedCloseUtc = -1.0;
+    bool bEvaluated = false;
+    bool bExitTaken = false;
+};
+
+// The UTC moment at which local clocks show LocalSeconds. In the hour that a change to summer time
+// skips, a moment that many seconds past the change.
+double LocalSecondsToUtc(const FTimeZone& Zone, double LocalSeconds);
