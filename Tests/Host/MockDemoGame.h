@@ -21,5 +21,4 @@ public:
     MOCK_METHOD(bool, SetUserAway, (int32, bool), (override));
     MOCK_METHOD(bool, SetUserPaused, (int32, bool), (override));
     MOCK_METHOD(FLocalCalendar, GetCalendar, (), (const, override));
-    MOCK_METHOD(TArray<FDemoConsoleCommand>, GetLedgerCommands, (), (const, override));
 };

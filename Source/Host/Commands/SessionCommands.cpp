@@ -89,21 +89,6 @@ EHostCommandResult HostCommands::Help(FHostCommandContext& Context, const TCHAR*
     {
         LogSubCommands(*Table, Output);
     }
-    const TArray<FDemoConsoleCommand> LedgerCommands = Context.Game->GetLedgerCommands();
-    if (LedgerCommands.IsEmpty())
-    {
-        return EHostCommandResult::Done;
-    }
-    int32 LedgerSyntaxWidth = 0;
-    for (const FDemoConsoleCommand& Command : LedgerCommands)
-    {
-        LedgerSyntaxWidth = Command.Syntax.Len() > LedgerSyntaxWidth ? Command.Syntax.Len() : LedgerSyntaxWidth;
-    }
-    Output.Log(TEXT("The play-time ledger's commands (N is a local user number):"));
-    for (const FDemoConsoleCommand& Command : LedgerCommands)
-    {
-        Output.Log(FString(TEXT("  ")) + PadRight(*Command.Syntax, LedgerSyntaxWidth) + TEXT("  ") + Command.Summary);
-    }
     return EHostCommandResult::Done;
 }
 

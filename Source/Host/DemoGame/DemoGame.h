@@ -42,12 +42,6 @@ struct FDemoUserInfo
 };
 
 class IDemoGameEvents;
-// One console command of a module the game uses, copied out for a help text.
-struct FDemoConsoleCommand
-{
-    FString Syntax; // "PlayTimeLedger GRANT N MINUTES"
-    FString Summary;
-};
 
 class IDemoGame : public IModuleInterface
 {
@@ -84,6 +78,4 @@ public:
     // The calendar the game counts days by: the ledger's while it runs, else the machine's zone with
     // days starting at 04:00.
     virtual FLocalCalendar GetCalendar() const = 0;
-    // The ledger's console commands ("PlayTimeLedger STATUS" ...), whether or not it is enabled.
-    virtual TArray<FDemoConsoleCommand> GetLedgerCommands() const = 0;
 };

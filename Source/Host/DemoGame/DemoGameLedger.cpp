@@ -110,15 +110,3 @@ FLocalCalendar FDemoGameModule::GetCalendar() const
     const FPlayTimeLedger* Running = FPlayTimeLedger::Get();
     return Running ? Running->GetCalendar() : FLocalCalendar();
 }
-
-TArray<FDemoConsoleCommand> FDemoGameModule::GetLedgerCommands() const
-{
-    TArray<FDemoConsoleCommand> Commands;
-    for (const FPlayTimeLedgerCommand& Command : FPlayTimeLedgerCommands::GetTable())
-    {
-        FDemoConsoleCommand& Copy = Commands[Commands.AddDefaulted()];
-        Copy.Syntax = FString(TEXT("PlayTimeLedger ")) + Command.Syntax;
-        Copy.Summary = FString(Command.Summary);
-    }
-    return Commands;
-}

@@ -45,7 +45,6 @@ public:
     bool SetUserAway(int32 LocalUserNum, bool bAway) override;
     bool SetUserPaused(int32 LocalUserNum, bool bPaused) override;
     FLocalCalendar GetCalendar() const override;
-    TArray<FDemoConsoleCommand> GetLedgerCommands() const override;
 
 private:
     // DemoGameConfig.cpp: whether [DemoGame] Records asks for the ledger's records.

@@ -47,6 +47,11 @@ void FPlayTimeLedgerModule::ShutdownModule()
     Ledger = nullptr;
 }
 
+const IConsoleSubCommands* FPlayTimeLedgerModule::GetSubCommands() const
+{
+    return &FPlayTimeLedgerCommands::GetTable();
+}
+
 bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& /*Ar*/)
 {
     const TCHAR* Cursor = Cmd;

@@ -1,10 +1,8 @@
-// The ledger's console sub-commands, one table that the module's "PlayTimeLedger ..." handler
-// dispatches from and that a host's help can list:
+// The ledger's console sub-commands, one table (Exec/ConsoleSubCommandTable.h) that the module's
+// "PlayTimeLedger ..." handler dispatches from and that help lists, as it lists every exec's table:
 //
-//   for (const FPlayTimeLedgerCommand& Command : FPlayTimeLedgerCommands::GetTable())
-//   {
-//       Print(Command.Syntax, Command.Summary);   // "GRANT N MINUTES", "Bonus (or, negative, a cut) for today"
-//   }
+//   const IConsoleSubCommands& Table = FPlayTimeLedgerCommands::GetTable();
+//   Print(Table.GetEntryText(1).Word, Table.GetEntryText(1).Arguments);   // "GRANT", "N MINUTES"
 //
 // N is a local user number, resolved through the "Local" identity service. Answers go to
 // LogPlayTimeLedger at Display; bad input gets one Warning that says what was expected and changes
@@ -12,31 +10,14 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "Exec/ConsoleSubCommandTable.h"
 #include "PlayTimeLedgerApi.h"
 
 class FPlayTimeLedger;
 
-struct FPlayTimeLedgerCommand
-{
-    const TCHAR* Word;    // "GRANT"
-    const TCHAR* Syntax;  // "GRANT N MINUTES"
-    const TCHAR* Summary; // one line for a help text
-    // Arguments: the rest of the line after the word.
-    void (*Run)(FPlayTimeLedger& Ledger, const TCHAR* Arguments);
-};
-
-struct FPlayTimeLedgerCommandTable
-{
-    const FPlayTimeLedgerCommand* First;
-    int32 Num;
-
-    const FPlayTimeLedgerCommand* begin() const { return First; }
-    const FPlayTimeLedgerCommand* end() const { return First + Num; }
-};
-
 struct PLAYTIMELEDGER_API FPlayTimeLedgerCommands
 {
-    static FPlayTimeLedgerCommandTable GetTable();
+    static const IConsoleSubCommands& GetTable();
     // Line: what follows "PlayTimeLedger". An unknown or missing word gets one Warning listing the words.
     static void Run(FPlayTimeLedger& Ledger, const TCHAR* Line);
 };

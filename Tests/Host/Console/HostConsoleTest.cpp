@@ -302,11 +302,6 @@ TEST_F(HostConsoleTest, QuitAsksTheHostToStop)
 
 TEST_F(HostConsoleTest, HelpListsEveryHostCommandAndEveryExecsSubCommandTable)
 {
-    TArray<FDemoConsoleCommand> LedgerCommands;
-    FDemoConsoleCommand& Grant = LedgerCommands[LedgerCommands.AddDefaulted()];
-    Grant.Syntax = TEXT("PlayTimeLedger GRANT N MINUTES");
-    Grant.Summary = TEXT("bonus minutes for today");
-    EXPECT_CALL(Game, GetLedgerCommands()).WillOnce(Return(LedgerCommands));
     static const TConsoleSubCommand<int32> Entries[] = {
         {{TEXT("LOUDLY"), TEXT("TEXT"), TEXT("greet in capitals")}, nullptr},
         {{TEXT("AGAIN"), TEXT(""), TEXT("greet once more")}, nullptr},
@@ -317,7 +312,6 @@ TEST_F(HostConsoleTest, HelpListsEveryHostCommandAndEveryExecsSubCommandTable)
         const IConsoleSubCommands* GetSubCommands() const override { return &Table; }
     } Greeter;
     const std::string Help = Typed(TEXT("help"));
-    EXPECT_NE(Help.find("  PlayTimeLedger GRANT N MINUTES  bonus minutes for today\n"), std::string::npos) << Help;
     int32 NumCommands = 0;
     const FHostCommand* Commands = FHostCommand::GetAll(NumCommands);
     for (int32 Index = 0; Index < NumCommands; ++Index)

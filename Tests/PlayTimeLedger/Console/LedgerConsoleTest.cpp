@@ -197,13 +197,14 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
 
 TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
 {
+    const IConsoleSubCommands& Table = FPlayTimeLedgerCommands::GetTable();
+    EXPECT_EQ(FString(Table.GetCommandWord()), FString(TEXT("PlayTimeLedger")));
     TArray<FString> Syntaxes;
-    for (const FPlayTimeLedgerCommand& Command : FPlayTimeLedgerCommands::GetTable())
+    for (int32 Index = 0; Index < Table.Num(); ++Index)
     {
-        EXPECT_TRUE(FString(Command.Syntax).StartsWith(FString(Command.Word)))
-            << FString(Command.Syntax).ToUtf8().Get();
-        EXPECT_NE(Command.Summary[0], TEXT('\0'));
-        Syntaxes.Add(FString(Command.Syntax));
+        const FConsoleSubCommandText& Text = Table.GetEntryText(Index);
+        EXPECT_NE(Text.Summary[0], TEXT('\0'));
+        Syntaxes.Add(*Text.Arguments ? FString(Text.Word) + TEXT(" ") + Text.Arguments : FString(Text.Word));
     }
     EXPECT_EQ(Syntaxes,
               Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),

@@ -172,45 +172,50 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
              FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
 }
 
-constexpr FPlayTimeLedgerCommand Commands[] = {
-    {TEXT("STATUS"), TEXT("STATUS"), TEXT("one line per user: day, minutes played, budget, bonus, left, window"),
+const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
+    {{TEXT("STATUS"), TEXT(""), TEXT("one line per user: day, minutes played, budget, bonus, left, window")},
      &RunStatus},
-    {TEXT("GRANT"), TEXT("GRANT N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)"),
+    {{TEXT("GRANT"), TEXT("N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)")},
      &RunGrant},
-    {TEXT("BUDGET"), TEXT("BUDGET N MINUTES|none"),
-     TEXT("the user's own daily budget (0..1440); none goes back to the configured one"), &RunBudget},
-    {TEXT("LIMIT"), TEXT("LIMIT N true|false"), TEXT("whether the play-time limit applies to the user"), &RunLimit},
-    {TEXT("HISTORY"), TEXT("HISTORY N [DAYS]"),
-     TEXT("the user's last days, newest first (default 7), and the week's and month's totals"), &RunHistory},
-    {TEXT("WINDOWS"), TEXT("WINDOWS N HOURS|any|none [DAY]"),
-     TEXT("the user's own play hours (07:00-21:00,...) for every day or one weekday"), &RunWindows},
-    {TEXT("WEEKLY"), TEXT("WEEKLY N MINUTES|none"),
-     TEXT("the user's own weekly cap (0..10080); none goes back to the configured one"), &RunWeekly},
-    {TEXT("MONTHLY"), TEXT("MONTHLY N MINUTES|none"),
-     TEXT("the user's own monthly cap (0..44640); none goes back to the configured one"), &RunMonthly},
+    {{TEXT("BUDGET"), TEXT("N MINUTES|none"),
+      TEXT("the user's own daily budget (0..1440); none goes back to the configured one")},
+     &RunBudget},
+    {{TEXT("LIMIT"), TEXT("N true|false"), TEXT("whether the play-time limit applies to the user")}, &RunLimit},
+    {{TEXT("HISTORY"), TEXT("N [DAYS]"),
+      TEXT("the user's last days, newest first (default 7), and the week's and month's totals")},
+     &RunHistory},
+    {{TEXT("WINDOWS"), TEXT("N HOURS|any|none [DAY]"),
+      TEXT("the user's own play hours (07:00-21:00,...) for every day or one weekday")},
+     &RunWindows},
+    {{TEXT("WEEKLY"), TEXT("N MINUTES|none"),
+      TEXT("the user's own weekly cap (0..10080); none goes back to the configured one")},
+     &RunWeekly},
+    {{TEXT("MONTHLY"), TEXT("N MINUTES|none"),
+      TEXT("the user's own monthly cap (0..44640); none goes back to the configured one")},
+     &RunMonthly},
 };
+const TConsoleSubCommandTable<FPlayTimeLedger, sizeof(Entries) / sizeof(Entries[0])> Table(TEXT("PlayTimeLedger"),
+                                                                                           Entries);
 } // namespace
 
-FPlayTimeLedgerCommandTable FPlayTimeLedgerCommands::GetTable()
+const IConsoleSubCommands& FPlayTimeLedgerCommands::GetTable()
 {
-    return FPlayTimeLedgerCommandTable{Commands, static_cast<int32>(sizeof(Commands) / sizeof(Commands[0]))};
+    return Table;
 }
 
 void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line)
 {
     const TCHAR* Cursor = Line;
-    for (const FPlayTimeLedgerCommand& Command : GetTable())
+    if (const TConsoleSubCommand<FPlayTimeLedger>* Entry = Table.Find(Cursor))
     {
-        if (FParse::Command(Cursor, Command.Word, true))
-        {
-            Command.Run(Ledger, Cursor);
-            return;
-        }
+        Entry->Run(Ledger, Cursor);
+        return;
     }
     FString Words;
-    for (const FPlayTimeLedgerCommand& Command : GetTable())
+    for (int32 Index = 0; Index < Table.Num(); ++Index)
     {
-        Words += Words.IsEmpty() ? FString(Command.Word) : FString(TEXT(", ")) + Command.Word;
+        const TCHAR* Word = Table.GetEntryText(Index).Word;
+        Words += Words.IsEmpty() ? FString(Word) : FString(TEXT(", ")) + Word;
     }
     FString Got;
     FParse::Token(Cursor, Got, false);
