@@ -31,8 +31,8 @@ def sample(time, user, minutes, rate, budget=None, left=None):
     return event(time, "sample", user, minutes=minutes, rate=rate, limited=True, budget=budget, left=left)
 
 
-# Every kind once at least: Ann crosses a threshold, is reminded and logs out; Cleo idles a minute
-# under a budget past midnight.
+# Every kind once at least: Ann crosses a threshold, is reminded and logs out; Cleo idles two
+# minutes under a budget past midnight.
 SMALL_LOG = [
     event(0, "login", ANN),
     event(0, "register", ANN, tiers=TIERS),
@@ -47,9 +47,10 @@ SMALL_LOG = [
     event(21500, "register", CLEO, tiers=TIERS),
     sample(21540, CLEO, 10, 1, budget=60, left=50),
     sample(21600, CLEO, 10, 1, budget=60, left=50),
-    sample(21660, CLEO, 11, 1, budget=60, left=49),
-    event(21700, "exit-request"),
-    event(21700, "console", line="bogus", handled=False),
+    sample(21660, CLEO, 10, 1, budget=60, left=50),
+    sample(21720, CLEO, 11, 1, budget=60, left=49),
+    event(21730, "exit-request"),
+    event(21730, "console", line="bogus", handled=False),
 ]
 
 
@@ -98,11 +99,16 @@ class PlotSessionTest(unittest.TestCase):
         self.assertEqual(ann.thresholds, {180, 300})
         self.assertEqual(ann.logins, [[0, 100]])
         self.assertEqual([warning["reason"] for warning in ann.warnings], ["rate-change", "reminder"])
+        # The warnings after the last sample still show on the rate line.
+        self.assertEqual(script._rate_steps(ann.samples, ann.warnings)[1], [100.0, 50.0, 50.0, 50.0])
         self.assertEqual(script._logged_out_spans(cleo, timeline.end), [(0.0, 21500)])
-        self.assertEqual(script._idle_spans(script._stretches(cleo.samples)), [(21540, 21600)])
+        self.assertEqual(script._idle_spans(script._stretches(cleo.samples)), [(21540, 21660)])
+        # Minutes counted at check passes can stand still for one sample while the user plays.
+        playing = [sample(60 * n, CLEO, minutes, 1) for n, minutes in enumerate([59, 61, 61, 62, 63, 63])]
+        self.assertEqual(script._idle_spans(script._stretches(playing)), [])
         self.assertEqual([(seconds, day.isoformat()) for seconds, day in timeline.day_boundaries],
                          [(21600, "2027-01-01")])
-        self.assertEqual(timeline.exit_requests, [21700])
+        self.assertEqual(timeline.exit_requests, [21730])
 
     def test_bad_logs_stop_with_the_file_the_line_and_what_was_wrong(self):
         good = json.dumps(SMALL_LOG[0]) + "\n"
