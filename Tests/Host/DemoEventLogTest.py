@@ -100,6 +100,7 @@ class DemoEventLogTest(unittest.TestCase):
             self.assertIs(event["limited"], True)
             self.assertIsNone(event["budget"])
             self.assertIsNone(event["left"])
+            self.assertIsNone(event["day"])
 
     def test_names_and_lines_come_back_exactly_whatever_they_hold_with_whether_they_were_handled(self):
         name = 'Q"u\\o\x01t\x7fe\u00e4\U0001F600'

@@ -27,12 +27,12 @@ def event(time, kind, user=None, **fields):
     return {"time": time, "calendar": calendar, "kind": kind, "user": user, **fields}
 
 
-def sample(time, user, minutes, rate, budget=None, left=None):
-    return event(time, "sample", user, minutes=minutes, rate=rate, limited=True, budget=budget, left=left)
+def sample(time, user, minutes, rate, budget=None, left=None, day=None):
+    return event(time, "sample", user, minutes=minutes, rate=rate, limited=True, budget=budget, left=left, day=day)
 
 
 # Every kind once at least: Ann crosses a threshold, is reminded and logs out; Cleo idles two
-# minutes under a budget past midnight.
+# minutes under a budget past midnight, on a ledger whose day changes a minute later.
 SMALL_LOG = [
     event(0, "login", ANN),
     event(0, "register", ANN, tiers=TIERS),
@@ -45,10 +45,10 @@ SMALL_LOG = [
     event(100, "logout", ANN),
     event(21500, "login", CLEO),
     event(21500, "register", CLEO, tiers=TIERS),
-    sample(21540, CLEO, 10, 1, budget=60, left=50),
-    sample(21600, CLEO, 10, 1, budget=60, left=50),
-    sample(21660, CLEO, 10, 1, budget=60, left=50),
-    sample(21720, CLEO, 11, 1, budget=60, left=49),
+    sample(21540, CLEO, 10, 1, budget=60, left=50, day="2026-12-31"),
+    sample(21600, CLEO, 10, 1, budget=60, left=50, day="2026-12-31"),
+    sample(21660, CLEO, 10, 1, budget=60, left=50, day="2026-12-31"),
+    sample(21720, CLEO, 0, 1, budget=60, left=60, day="2027-01-01"),
     event(21730, "exit-request"),
     event(21730, "console", line="bogus", handled=False),
 ]
@@ -108,6 +108,8 @@ class PlotSessionTest(unittest.TestCase):
         self.assertEqual(script._idle_spans(script._stretches(playing)), [])
         self.assertEqual([(seconds, day.isoformat()) for seconds, day in timeline.day_boundaries],
                          [(21600, "2027-01-01")])
+        self.assertEqual([(seconds, day.isoformat()) for seconds, day in script._ledger_day_changes(cleo.samples)],
+                         [(21720, "2027-01-01")])
         self.assertEqual(timeline.exit_requests, [21730])
 
     def test_bad_logs_stop_with_the_file_the_line_and_what_was_wrong(self):
@@ -128,6 +130,8 @@ class PlotSessionTest(unittest.TestCase):
              "{log}:1: a login event needs a user object, not null"),
             (good.replace("\"id\": \"Ann\"", "\"id\": 7"), "{log}:1: user field 'id' must be a string, not 7"),
             (json.dumps(sample(1, ANN, 5.5, 1)) + "\n", "{log}:1: field 'minutes' must be a whole number, not 5.5"),
+            (json.dumps(sample(1, ANN, 5, 1, day="2026-13-01")) + "\n",
+             "{log}:1: field 'day' must be a day like 2026-12-31 or null, not \"2026-13-01\""),
             (json.dumps(event(1, "warning", ANN, minutes=1, rate=1, reason="why", texts=[])) + "\n",
              "{log}:1: field 'reason' must be rate-change or reminder, not \"why\""),
             (json.dumps(event(1, "console", ANN, line="x", handled=True)) + "\n",

@@ -39,6 +39,8 @@ struct FDemoUserInfo
     // the minutes left, without a limit) and with the game's own records.
     TOptional<int32> BudgetMinutes;
     TOptional<int32> MinutesLeft;
+    // With ledger records: the ledger's day, which starts at its DayStartsAt in its time zone.
+    TOptional<FCalendarDay> LedgerDay;
 };
 
 class IDemoGameEvents;

@@ -315,6 +315,7 @@ TArray<FDemoUserInfo> FDemoGameModule::GetUsers() const
         {
             Info.BudgetMinutes = Record->GetBudgetMinutes();
             Info.MinutesLeft = Record->GetMinutesLeftToday();
+            Info.LedgerDay = Record->GetDay();
         }
         Info.NumWarnings = Player->NumWarnings;
         Info.bRegistered = Service && IsRegistered(*Player->UserId);

@@ -201,6 +201,15 @@ void FSessionEventLog::WriteSample(const FDemoUserInfo& User)
     // Null while the records keep no daily budget (the game's own, or the ledger's without one).
     WriteOptionalInt(Json.Key(TEXT("budget")), User.BudgetMinutes);
     WriteOptionalInt(Json.Key(TEXT("left")), User.MinutesLeft);
+    // The ledger's day tells where its days change, which UTC midnight does not.
+    if (User.LedgerDay.IsSet())
+    {
+        Json.Key(TEXT("day")).String(User.LedgerDay.GetValue().ToString());
+    }
+    else
+    {
+        Json.Key(TEXT("day")).Null();
+    }
     WriteEvent(Json);
 }
 

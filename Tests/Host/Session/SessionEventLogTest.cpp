@@ -134,6 +134,7 @@ TEST_F(SessionEventLogTest, RegisteredUsersAreSampledOnTheFirstFrameOfEachGameMi
     // A ledger record with a spent budget.
     Users.Last().BudgetMinutes = 60;
     Users.Last().MinutesLeft = 0;
+    Users.Last().LedgerDay = FCalendarDay{2026, 12, 31};
     EXPECT_CALL(Game, GetUsers()).Times(3).WillRepeatedly(Return(Users));
     Open();
     Log.StartSampling(Game);
@@ -145,11 +146,11 @@ TEST_F(SessionEventLogTest, RegisteredUsersAreSampledOnTheFirstFrameOfEachGameMi
     ASSERT_EQ(Lines.size(), 6u);
     EXPECT_EQ(Lines[0], "{\"time\":0.017,\"calendar\":\"2026-12-31T18:00:00Z\",\"kind\":\"sample\",\"user\":{\"num\":0,"
                         "\"name\":\"Ann\",\"id\":\"Ann\"},\"minutes\":170,\"rate\":1,\"limited\":true,\"budget\":null,"
-                        "\"left\":null}");
+                        "\"left\":null,\"day\":null}");
     EXPECT_EQ(Lines[1],
               "{\"time\":0.017,\"calendar\":\"2026-12-31T18:00:00Z\",\"kind\":\"sample\",\"user\":{\"num\":2,"
               "\"name\":\"Cleo\",\"id\":\"Cleo\"},\"minutes\":300,\"rate\":0,\"limited\":true,\"budget\":60,"
-              "\"left\":0}");
+              "\"left\":0,\"day\":\"2026-12-31\"}");
     for (size_t Index : {2u, 3u})
     {
         EXPECT_EQ(Lines[Index].rfind("{\"time\":60,\"calendar\":\"2026-12-31T18:01:00Z\",\"kind\":\"sample\"", 0), 0u);
