@@ -48,10 +48,22 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     double IdleTimeoutSeconds = 300.0;
     // A longer gap between two check passes (a hitch, a suspended process) counts only this much.
     double MaxCountedGapSeconds = 5.0;
-    double FlushIntervalSeconds = 30.0;
+    // How often counted seconds are written and the account's totals read back: two games on one
+    // account overrun its budget by at most this much play together.
+    double FlushIntervalSeconds = 10.0;
+    // How long shut-down waits for the last write; what is not written by then goes to the outbox.
+    double ShutdownWaitSeconds = 3.0;
+    // The local file that keeps what the store could not take, and each user's last known totals.
+    // Empty: beside the SQLite database, or Saved/PlayTimeLedgerOutbox.db for PostgreSQL.
+    FString OutboxPath;
+    // A stored day up to this many days ahead of the clock is kept (the clock was set back); further
+    // ahead it is a clock error and the day follows the clock.
+    int32 MaxClockBackDays = 2;
     int32 DayStartsAtMinutes = FLocalCalendar::DefaultDayStartsAtMinutes;
     // Unset: the machine's local zone.
     TOptional<int32> UtcOffsetMinutes;
+    // An IANA zone name ("Europe/Berlin"); wins over UtcOffsetMinutes. Empty: none.
+    FString TimeZone;
     // For users who have no setting of their own yet.
     bool bLimitedByDefault = true;
     // Unset: no budget, the service's tiers alone.

@@ -16,6 +16,11 @@ FTimeZone FTimeZone::FixedOffset(int32 OffsetMinutes)
     return FTimeZone(false, Clamped * 60);
 }
 
+bool FTimeZone::FromName(const FString& /*Name*/, FTimeZone& /*Out*/)
+{
+    return false;
+}
+
 int32 FTimeZone::GetUtcOffsetSeconds(double UtcSeconds) const
 {
     if (!bLocal)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "Strings/String.h"
 
 class FTimeZone
 {
@@ -15,6 +16,9 @@ public:
     static FTimeZone Local() { return FTimeZone(true, 0); }
     // Clamped to -18 h .. +18 h.
     static FTimeZone FixedOffset(int32 OffsetMinutes);
+    // A zone of the system's tz database by its IANA name ("Europe/Berlin"); false, Out untouched,
+    // when the name is not one.
+    static bool FromName(const FString& Name, FTimeZone& Out);
 
     // Local clock time minus UTC at the moment UtcSeconds, in seconds. The local zone asks the C
     // library, which may take its own lock: call it when the day may have changed, not every frame.
