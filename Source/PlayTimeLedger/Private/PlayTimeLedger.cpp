@@ -51,7 +51,7 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store))
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath()))
 {
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
@@ -66,17 +66,16 @@ FPlayTimeLedger::~FPlayTimeLedger()
 FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId)
 {
     const TSharedRef<const FString> UserKey = FindOrAddKey(UserId);
-    const TSharedRef<FLedgerUserRead> Read =
-        MakeShared<FLedgerUserRead>(UserKey, Calendar.GetDay(FWallClock::UtcSeconds()));
-    // The read takes every slot first, so it includes what this process counted for the user before.
-    Writer->RequestUser(Read);
-    if (!Writer->WaitFor(*Read, RegistrationReadTimeoutSeconds))
+    const FCalendarDay Day = Calendar.GetDay(FWallClock::UtcSeconds());
+    // The first flush with the slot reads the user back, what this process counted for them before included.
+    const TSharedRef<FLedgerSlot> Slot = Writer->AddSlot(*UserKey, Day);
+    if (!Writer->WaitForAnswer(*Slot, RegistrationReadTimeoutSeconds))
     {
         CORE_LOG(LogPlayTimeLedger, Log, TEXT("User [%s]: the store did not answer in time; its day comes later"),
                  **UserKey);
     }
-    FPlayTimeLedgerUser* Record =
-        new FPlayTimeLedgerUser(*this, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Read);
+    FPlayTimeLedgerUser* Record = new FPlayTimeLedgerUser(
+        *this, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Slot, Day);
     Users.Add(Record);
     return Record;
 }
@@ -121,7 +120,16 @@ bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minute
     {
         return false;
     }
-    Record->GrantBonusMinutes(Minutes);
+    return Record->GrantBonusMinutes(Minutes);
+}
+
+bool FPlayTimeLedger::Refresh(const FUniqueNetId& UserId)
+{
+    if (!FindUser(UserId))
+    {
+        return false;
+    }
+    Writer->FlushNow();
     return true;
 }
 
@@ -135,7 +143,6 @@ template <typename ChangeType> bool FPlayTimeLedger::ChangeSettings(const FUniqu
     FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
     Change(Changed);
     Record->SetSettings(Changed);
-    Writer->Submit(FLedgerSettingsChange{&*Record->UserKey, Changed});
     return true;
 }
 
@@ -288,5 +295,5 @@ void FPlayTimeLedger::Shutdown()
         Record->Detach();
     }
     Users.Empty();
-    Writer->Stop();
+    Writer->Stop(Settings->ShutdownWaitSeconds);
 }

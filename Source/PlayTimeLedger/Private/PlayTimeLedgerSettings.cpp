@@ -209,3 +209,28 @@ TOptional<int32> FPlayTimeLedgerSettings::GetConfiguredBudget(EDayOfWeek DayOfWe
     const TOptional<int32>& Weekday = WeekdayMinutes[static_cast<int32>(DayOfWeek)];
     return Weekday.IsSet() ? Weekday : DailyMinutes;
 }
+
+FString FPlayTimeLedgerSettings::ResolveOutboxPath() const
+{
+    if (!OutboxPath.IsEmpty())
+    {
+        return OutboxPath;
+    }
+    if (Store == EPlayTimeLedgerStore::Postgres)
+    {
+        return FString(TEXT("Saved/PlayTimeLedgerOutbox.db"));
+    }
+    if (Database.Equals(FString(TEXT(":memory:")), ESearchCase::CaseSensitive))
+    {
+        return Database;
+    }
+    int32 Slash = INDEX_NONE;
+    int32 Dot = INDEX_NONE;
+    for (int32 Index = 0; Index < Database.Len(); ++Index)
+    {
+        Slash = Database[Index] == TEXT('/') ? Index : Slash;
+        Dot = Database[Index] == TEXT('.') ? Index : Dot;
+    }
+    const FString Stem = Dot > Slash + 1 ? Database.Left(Dot) : Database;
+    return Stem + TEXT(".outbox.db");
+}

@@ -59,8 +59,12 @@ public:
     // The game says the user is playing; without it for IdleTimeoutSeconds the user is idle.
     void NotifyActivity(const FUniqueNetId& UserId);
     void SetPaused(const FUniqueNetId& UserId, bool bPaused);
-    // For today only, kept; negative minutes cut today's time. False when UserId has no ledger record.
+    // For today only, kept; negative minutes cut today's time. False when UserId has no ledger record,
+    // or (changing nothing) when today's bonus would pass +/- FPlayTimeLedgerDay::MaxBonusMinutes.
     bool GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minutes);
+    // Asks for the account's totals and settings now instead of at the next flush; they land in a
+    // later check pass (the game thread never waits). False when UserId has no ledger record.
+    bool Refresh(const FUniqueNetId& UserId);
     // The user's own budget, kept; unset goes back to the INI's. False when UserId has no ledger record.
     bool SetBudgetMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);
     // Whether the limit applies to the user, kept. False when UserId has no ledger record.

@@ -8,6 +8,19 @@
 
 struct FPlayTimeLedgerDay
 {
+    // A day's bonus stays within +/- a day's minutes, however many grants several processes add.
+    static constexpr int32 MaxBonusMinutes = 24 * 60;
+    // The largest minutes a stored limit may hold (a month of whole days); larger stored values read as it.
+    static constexpr int32 MaxStoredMinutes = 31 * 24 * 60;
+
+    // A stored count below zero, or not a number, reads as nothing played.
+    static double ClampPlayed(double Seconds) { return Seconds > 0.0 ? (Seconds < 1e12 ? Seconds : 1e12) : 0.0; }
+    static int32 ClampBonus(int64 Minutes)
+    {
+        return static_cast<int32>(Minutes < -MaxBonusMinutes ? -MaxBonusMinutes
+                                                             : (Minutes > MaxBonusMinutes ? MaxBonusMinutes : Minutes));
+    }
+
     FCalendarDay Day;
     double PlayedSeconds = 0.0;
     int32 BonusMinutes = 0;

@@ -84,6 +84,8 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
 
     FLocalCalendar MakeCalendar() const;
+    // OutboxPath, or its default for the store.
+    FString ResolveOutboxPath() const;
     // The INI's budget for a day; a user's own budget wins over it.
     TOptional<int32> GetConfiguredBudget(EDayOfWeek DayOfWeek) const;
 };

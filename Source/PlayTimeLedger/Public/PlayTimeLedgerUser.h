@@ -1,8 +1,10 @@
 // FPlayTimeLedgerUser: the user record that FPlayTimeLedger::CreateUserRecord gives the play-time
 // service. It counts the seconds a user plays from one check pass to the next (not while idle or
-// paused, a long gap only up to MaxCountedGapSeconds), adds earlier sessions of the same day read
-// from the store, answers the service's queries from the day's budget and the service's tier table,
-// and keeps its three texts current. The ledger writes what it counts; game code reads it:
+// paused, a long gap only up to MaxCountedGapSeconds), answers the service's queries from the day's
+// budget and the service's tier table, and keeps its three texts current. Its minutes are the
+// account's: what the store answered at the last flush (every session and process, every device on
+// a shared store), plus what this record counted since; its settings follow the store's too. The
+// ledger writes what it counts; game code reads it:
 //
 //   if (const FPlayTimeLedgerUser* Record = Ledger->FindUser(*UserId))
 //   {
@@ -10,8 +12,9 @@
 //   }
 //
 // Game thread only. The record never goes back to an earlier day than the latest one stored for
-// its user, so setting the wall clock back keeps counting into that day. Tick allocates nothing
-// unless the texts change (once a minute at most) or the day rolls over.
+// its user when that day is at most MaxClockBackDays ahead of the clock, so setting the wall clock
+// back keeps counting into that day. Tick allocates nothing unless the texts change (once a minute
+// at most), the day rolls over or the store's answer arrives (once a flush).
 #pragma once
 
 #include "Containers/Optional.h"
@@ -30,17 +33,18 @@
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
 class FLedgerUserSchedule;
+struct FLedgerAnswer;
 struct FLedgerSlot;
-struct FLedgerUserRead;
 struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
 
 class PLAYTIMELEDGER_API FPlayTimeLedgerUser : public FPlayTimeLimitUser
 {
 public:
-    // The ledger makes records; the stored day and settings come from Read once it is answered.
+    // The ledger makes records; the stored day and settings come with the slot's answers.
     FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
-                        const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerUserRead>& Read);
+                        const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
+                        const FCalendarDay& Day);
     FPlayTimeLedgerUser(const FPlayTimeLedgerUser&) = delete;
     FPlayTimeLedgerUser& operator=(const FPlayTimeLedgerUser&) = delete;
     // Hands what is not yet written to the ledger, which writes it on its writer thread.
@@ -81,12 +85,16 @@ private:
 
     void NotifyActivity();
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
-    void GrantBonusMinutes(int32 Minutes);
+    // False, changing nothing, when today's bonus would pass +/- FPlayTimeLedgerDay::MaxBonusMinutes.
+    bool GrantBonusMinutes(int32 Minutes);
     void SetSettings(const FPlayTimeLedgerUserSettings& InSettings);
     // The ledger is going away first: nothing more is handed to it.
     void Detach() { Ledger = nullptr; }
 
-    void ApplyRead(const FLedgerUserRead& Read);
+    void ApplyAnswer(const FLedgerAnswer& Answer);
+    // A stored day ahead of the record's: the clock was set back (the day goes on) or, further
+    // ahead than MaxClockBackDays, is wrong (one Warning; the day follows the clock). True when moved.
+    bool FollowStoredDay(const FPlayTimeLedgerDay& Latest);
     void CountSince(double Now);
     void FollowCalendar(double UtcNow);
     void StartDay(const FCalendarDay& Day);
@@ -104,10 +112,16 @@ private:
     const TSharedRef<const FPlayTimeLedgerSettings> Config;
     const FLocalCalendar Calendar;
     const TSharedRef<const FString> UserKey;
-    // Until the store's answer arrived: kept, and looked at (one atomic load) in Tick.
-    TSharedPtr<FLedgerUserRead> PendingRead;
-    // Where counted seconds go until the writer takes them.
+    // Where counted seconds and grants go until the writer takes them, and where its answers come.
     const TSharedRef<FLedgerSlot> Slot;
+    // Counted and granted for Today by this record, all of it handed to the slot: an answer that
+    // includes part of it adds the rest.
+    double CountedToday = 0.0;
+    int64 GrantedToday = 0;
+    // Grows with each settings change of this record: an answer read before the latest change does
+    // not undo it.
+    int64 SettingsVersion = 0;
+    bool bWarnedClockError = false;
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;

@@ -13,11 +13,12 @@ class FFullDiskStore : public FForwardingLedgerStore
 public:
     using FForwardingLedgerStore::FForwardingLedgerStore;
 
-    bool Apply(const FLedgerBatch& Batch, FString& OutError) override
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
     {
-        if (!bFull)
+        if (!bFull || Batch.IsEmpty())
         {
-            return FForwardingLedgerStore::Apply(Batch, OutError);
+            return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
         }
         ++FailedWrites;
         if (Batch.Increments.Num() > LargestFailedBatch.load())

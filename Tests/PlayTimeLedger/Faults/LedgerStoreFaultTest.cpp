@@ -81,6 +81,7 @@ TEST_F(FLedgerStoreFaultTest, UnwritableFolderWarnsOnceKeepsCountingAndWritesEve
     // Tests run as root, whom permissions do not stop: a plain file where the folder should be does.
     WriteFile(Folder.File("Saved"), "not a folder");
     Settings.Database = Folder.FileText("Saved/ledger.db");
+    Settings.OutboxPath = Folder.FileText("outbox.db");
     Settings.FlushIntervalSeconds = 30.0;
     FScopedLogCapture Capture;
     StartLedger();

@@ -4,7 +4,8 @@
 //   class FFullDisk : public FForwardingLedgerStore
 //   {
 //       using FForwardingLedgerStore::FForwardingLedgerStore;
-//       bool Apply(const FLedgerBatch&, FString& OutError) override { OutError = TEXT("full"); return false; }
+//       bool Flush(const FLedgerBatch&, const TArray<FLedgerReadRequest>&, TArray<FLedgerUserSnapshot>&,
+//                  FString& OutError) override { OutError = TEXT("full"); return false; }
 //   };
 #pragma once
 
@@ -19,18 +20,18 @@ public:
     bool Open(FString& OutError) override { return Inner->Open(OutError); }
     bool IsOpen() const override { return Inner->IsOpen(); }
     void Close() override { Inner->Close(); }
-    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                  FString& OutError) override
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
     {
-        return Inner->ReadUser(UserKey, Day, OutSnapshot, OutError);
+        return Inner->Flush(Batch, Reads, OutSnapshots, OutError);
     }
-    bool Apply(const FLedgerBatch& Batch, FString& OutError) override { return Inner->Apply(Batch, OutError); }
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      FString& OutError) override
     {
         return Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
     }
     FString Describe() const override { return Inner->Describe(); }
+    void SetAbortFlag(const std::atomic<bool>* Flag) override { Inner->SetAbortFlag(Flag); }
 
 private:
     TSharedRef<ILedgerStore> Inner;

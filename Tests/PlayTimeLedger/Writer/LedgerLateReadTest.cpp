@@ -8,7 +8,7 @@
 
 namespace
 {
-// Holds every ReadUser until the test lets it go; all else passes straight on.
+// Holds every flush that reads until the test lets it go; all else passes straight on.
 class FHeldReadStore : public FForwardingLedgerStore
 {
 public:
@@ -21,14 +21,15 @@ public:
         Released.notify_all();
     }
 
-    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                  FString& OutError) override
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
     {
+        if (!Reads.IsEmpty())
         {
             std::unique_lock<std::mutex> Lock(Mutex);
             Released.wait(Lock, [this] { return bReleased; });
         }
-        return FForwardingLedgerStore::ReadUser(UserKey, Day, OutSnapshot, OutError);
+        return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
     }
 
 private:

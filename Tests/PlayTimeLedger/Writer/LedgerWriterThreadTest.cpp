@@ -23,16 +23,12 @@ public:
         Note();
         FForwardingLedgerStore::Close();
     }
-    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                  FString& OutError) override
-    {
-        return Note(), FForwardingLedgerStore::ReadUser(UserKey, Day, OutSnapshot, OutError);
-    }
-    bool Apply(const FLedgerBatch& Batch, FString& OutError) override
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
     {
         Note();
-        ++Applies;
-        return FForwardingLedgerStore::Apply(Batch, OutError);
+        Applies += Batch.IsEmpty() ? 0 : 1;
+        return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
     }
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      FString& OutError) override

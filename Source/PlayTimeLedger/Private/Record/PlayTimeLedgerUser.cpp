@@ -5,7 +5,7 @@
 #include "Schedule/LedgerUserSchedule.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
-#include "Writer/LedgerUserRead.h"
+#include "PlayTimeLedgerLog.h"
 #include "Writer/LedgerWriter.h"
 
 #include <cmath>
@@ -13,26 +13,21 @@
 
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
                                          const TSharedRef<const FString>& InUserKey,
-                                         const TSharedRef<FLedgerUserRead>& Read)
+                                         const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
       Service(InLedger.GetService()), Config(InLedger.Settings), Calendar(InLedger.GetCalendar()), UserKey(InUserKey),
-      Slot(InLedger.GetWriter().AddSlot(*InUserKey, Read->Day)),
-      Schedule(MakeShared<FLedgerUserSchedule>())
+      Slot(InSlot), Schedule(MakeShared<FLedgerUserSchedule>())
 {
     const double UtcNow = FWallClock::UtcSeconds();
     Settings.bLimited = Config->bLimitedByDefault;
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
-    Today.Day = Read->Day;
+    Today.Day = Day;
     FollowCalendar(UtcNow);
-    if (Read->IsAnswered())
+    if (Slot->HasAnswer())
     {
-        ApplyRead(*Read);
-    }
-    else
-    {
-        PendingRead = Read;
+        ApplyAnswer(*Slot->TakeAnswer());
     }
     RefreshTexts(UtcNow);
 }
@@ -48,11 +43,9 @@ FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
 
 void FPlayTimeLedgerUser::Tick()
 {
-    if (UNLIKELY(PendingRead.IsValid()) && PendingRead->IsAnswered())
+    if (UNLIKELY(Slot->HasAnswer()))
     {
-        const TSharedRef<FLedgerUserRead> Read = PendingRead.ToSharedRef();
-        PendingRead.Reset();
-        ApplyRead(*Read);
+        ApplyAnswer(*Slot->TakeAnswer());
     }
     CountSince(FPlatformTime::Seconds());
     const double UtcNow = FWallClock::UtcSeconds();
@@ -141,47 +134,80 @@ void FPlayTimeLedgerUser::NotifyActivity()
     LastActivityTime = FPlatformTime::Seconds();
 }
 
-void FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
+bool FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
 {
-    Today.BonusMinutes += Minutes;
-    if (Ledger)
+    const int64 Bonus = int64(Today.BonusMinutes) + Minutes;
+    if (Bonus != FPlayTimeLedgerDay::ClampBonus(Bonus))
     {
-        Ledger->GetWriter().Submit(FLedgerIncrement{&*UserKey, FPlayTimeLedgerDay{Today.Day, 0.0, Minutes}});
+        return false;
     }
+    Today.BonusMinutes = static_cast<int32>(Bonus);
+    GrantedToday += Minutes;
+    Slot->AddBonus(Minutes);
     RefreshTexts(FWallClock::UtcSeconds());
+    return true;
 }
 
 void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSettings)
 {
     Settings = InSettings;
+    ++SettingsVersion;
+    if (Ledger)
+    {
+        Ledger->GetWriter().SubmitSettings(*Slot, Settings, SettingsVersion);
+    }
     const double UtcNow = FWallClock::UtcSeconds();
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     RefreshTexts(UtcNow);
 }
 
-void FPlayTimeLedgerUser::ApplyRead(const FLedgerUserRead& Read)
+void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
 {
-    const FLedgerUserSnapshot& Snapshot = Read.Snapshot;
-    if (Snapshot.Settings.IsSet())
+    const FLedgerUserSnapshot& Snapshot = Answer.Snapshot;
+    if (Snapshot.Settings.IsSet() && Answer.SettingsVersion >= SettingsVersion && Snapshot.Settings.GetValue() != Settings)
     {
         Settings = Snapshot.Settings.GetValue();
         Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
     }
-    if (Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day)
+    if (Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day && FollowStoredDay(Snapshot.Latest.GetValue()))
     {
-        // The wall clock is behind the latest day stored: that day goes on. What this record counted
-        // before the answer came stays with the day it was counted in.
-        MoveToDay(Snapshot.Latest->Day);
-        Today = Snapshot.Latest.GetValue();
+        Schedule->GetTotals().TakeRecentDays(Snapshot.Recent, Today.Day, Config->WeekStartsOn);
+        return;
     }
-    else if (Today.Day == Read.Day)
+    // An answer for a day this record has left keeps nothing of that day: the next flush answers for Today.
+    if (Answer.Day != Today.Day)
     {
-        Today.PlayedSeconds += Snapshot.Requested.PlayedSeconds;
-        Today.BonusMinutes += Snapshot.Requested.BonusMinutes;
+        return;
     }
+    const double CountedSince = CountedToday - Answer.IncludedSeconds;
+    Today.PlayedSeconds = Snapshot.Requested.PlayedSeconds + (CountedSince > 0.0 ? CountedSince : 0.0);
+    Today.BonusMinutes =
+        FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + (GrantedToday - Answer.IncludedBonus));
     Schedule->GetTotals().TakeRecentDays(Snapshot.Recent, Today.Day, Config->WeekStartsOn);
+}
+
+bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
+{
+    const FCalendarDay ClockDay = Calendar.GetDay(FWallClock::UtcSeconds());
+    const int64 DaysAhead = Latest.Day.ToDaysSinceEpoch() - ClockDay.ToDaysSinceEpoch();
+    if (DaysAhead > Config->MaxClockBackDays)
+    {
+        if (!bWarnedClockError)
+        {
+            bWarnedClockError = true;
+            CORE_LOG(LogPlayTimeLedger, Warning,
+                     TEXT("User [%s]: a day is stored for %s, %lld days ahead of the clock's %s; taken for a clock "
+                          "error, the day follows the clock"),
+                     **UserKey, *Latest.Day.ToString(), static_cast<long long>(DaysAhead), *ClockDay.ToString());
+        }
+        return false;
+    }
+    // The wall clock is behind the latest day stored: that day goes on. What this record counted
+    // before stays with the day it was counted in.
+    MoveToDay(Latest.Day);
+    Today = Latest;
     bExitRequested = false;
-    ShownTextState.Reset();
+    return true;
 }
 
 void FPlayTimeLedgerUser::CountSince(double Now)
@@ -195,6 +221,7 @@ void FPlayTimeLedgerUser::CountSince(double Now)
     }
     const double Counted = Gap < Config->MaxCountedGapSeconds ? Gap : Config->MaxCountedGapSeconds;
     Today.PlayedSeconds += Counted;
+    CountedToday += Counted;
     Slot->Add(Counted);
 }
 
@@ -229,6 +256,8 @@ void FPlayTimeLedgerUser::MoveToDay(const FCalendarDay& Day)
     {
         Ledger->GetWriter().MoveSlotToDay(*Slot, Day);
     }
+    CountedToday = 0.0;
+    GrantedToday = 0;
 }
 
 void FPlayTimeLedgerUser::RequestExitWhenSpent()

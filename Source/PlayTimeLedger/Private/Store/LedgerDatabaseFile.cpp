@@ -24,6 +24,16 @@ bool Exists(const std::string& Path)
 }
 } // namespace
 
+FLedgerFileIdentity FLedgerDatabaseFile::Identify(const FString& Path)
+{
+    struct stat Status;
+    if (stat(Path.ToUtf8().Get(), &Status) != 0)
+    {
+        return FLedgerFileIdentity();
+    }
+    return FLedgerFileIdentity{static_cast<uint64>(Status.st_dev), static_cast<uint64>(Status.st_ino), true};
+}
+
 bool FLedgerDatabaseFile::IsMemory(const FString& Path)
 {
     return Path.Equals(FString(TEXT(":memory:")), ESearchCase::CaseSensitive);

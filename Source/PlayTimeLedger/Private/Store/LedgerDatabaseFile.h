@@ -4,8 +4,19 @@
 
 #include "Strings/String.h"
 
+// Which file a path named when it was looked at: a deleted or replaced file has another (or none).
+struct FLedgerFileIdentity
+{
+    uint64 Device = 0;
+    uint64 Inode = 0;
+    bool bExists = false;
+
+    bool operator==(const FLedgerFileIdentity&) const = default;
+};
+
 struct FLedgerDatabaseFile
 {
+    static FLedgerFileIdentity Identify(const FString& Path);
     // ":memory:" names no file.
     static bool IsMemory(const FString& Path);
     // Creates every missing folder up to the one that holds Path. False, with the reason, when one

@@ -4,8 +4,8 @@
 // keeps what did not get written and tries again at the next flush.
 //
 //   FString Error;
-//   if (!Store->Open(Error)) { ...warn, go on in memory, Open again later... }
-//   Store->Apply(Batch, Error);                     // increments add up, settings replace
+//   if (!Store->Open(Error)) { ...warn, answer from the outbox's cache, Open again later... }
+//   Store->Flush(Batch, Reads, Snapshots, Error);   // increments add up, settings replace, users read back
 //
 // A store keys everything by the user key text ("Local:Ann"), which comes from outside and must only
 // ever reach the store as a bound value.
@@ -17,6 +17,16 @@
 #include "Store/LedgerUserSnapshot.h"
 #include "Strings/String.h"
 #include "Time/CalendarDay.h"
+
+#include <atomic>
+
+// One user to read back with a flush: the account's settings and its days around Day.
+struct FLedgerReadRequest
+{
+    // Valid for the call.
+    const FString* UserKey;
+    FCalendarDay Day;
+};
 
 class ILedgerStore
 {
@@ -30,15 +40,42 @@ public:
     // Releases the connection; Open may follow.
     virtual void Close() = 0;
 
-    virtual bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                          FString& OutError) = 0;
-    // All of the batch or nothing. After a failure the writer hands the same batch again, unchanged,
-    // until an Apply succeeds, so a store may recognise a retry of a write whose answer was lost.
-    virtual bool Apply(const FLedgerBatch& Batch, FString& OutError) = 0;
+    // Writes Batch (all of it or nothing) and reads every user of Reads as the account stands after
+    // it, across every process, in one transaction: OutSnapshots holds one snapshot per read, in order.
+    // An empty batch only reads. After a failure the writer hands the same batch again, unchanged,
+    // until a Flush succeeds, so a store may recognise a retry of a write whose answer was lost.
+    virtual bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+                       TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) = 0;
     // Up to NumDays stored days of the user, newest first.
     virtual bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                              FString& OutError) = 0;
 
     // For log lines: "SQLite file Saved/PlayTimeLedger.db". Never holds a password.
     virtual FString Describe() const = 0;
+
+    // A flag another thread may set: a call waiting on the disk or the network then gives up soon
+    // (the batch stays unwritten). Set once, before the first call; the flag outlives the store's use.
+    virtual void SetAbortFlag(const std::atomic<bool>* /*Flag*/) {}
+
+    // A flush that reads nothing.
+    bool Apply(const FLedgerBatch& Batch, FString& OutError)
+    {
+        TArray<FLedgerUserSnapshot> None;
+        return Flush(Batch, TArray<FLedgerReadRequest>(), None, OutError);
+    }
+    // A flush that writes nothing and reads one user.
+    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot, FString& OutError)
+    {
+        TArray<FLedgerReadRequest> Reads;
+        Reads.Add(FLedgerReadRequest{&UserKey, Day});
+        TArray<FLedgerUserSnapshot> Snapshots;
+        OutSnapshot = FLedgerUserSnapshot();
+        OutSnapshot.Requested.Day = Day;
+        if (!Flush(FLedgerBatch(), Reads, Snapshots, OutError))
+        {
+            return false;
+        }
+        OutSnapshot = Snapshots[0];
+        return true;
+    }
 };

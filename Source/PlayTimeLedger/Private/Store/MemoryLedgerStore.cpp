@@ -5,15 +5,35 @@ bool FMemoryLedgerStore::Open(FString& /*OutError*/)
     return true;
 }
 
-bool FMemoryLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                                  FString& /*OutError*/)
+bool FMemoryLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+                               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& /*OutError*/)
+{
+    for (const FLedgerIncrement& Increment : Batch.Increments)
+    {
+        FPlayTimeLedgerDay& Stored = FindOrAddDay(FindOrAddUser(*Increment.UserKey), Increment.Amount.Day);
+        Stored.PlayedSeconds += Increment.Amount.PlayedSeconds;
+        Stored.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(int64(Stored.BonusMinutes) + Increment.Amount.BonusMinutes);
+    }
+    for (const FLedgerSettingsChange& Change : Batch.Settings)
+    {
+        FindOrAddUser(*Change.UserKey).Settings = Change.Settings;
+    }
+    OutSnapshots.Reset();
+    for (const FLedgerReadRequest& Read : Reads)
+    {
+        ReadUserRows(*Read.UserKey, Read.Day, OutSnapshots[OutSnapshots.Emplace()]);
+    }
+    return true;
+}
+
+void FMemoryLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot)
 {
     OutSnapshot = FLedgerUserSnapshot();
     OutSnapshot.Requested.Day = Day;
     const FUserRows* User = FindUser(UserKey);
     if (!User)
     {
-        return true;
+        return;
     }
     OutSnapshot.Settings = User->Settings;
     for (const FPlayTimeLedgerDay& Stored : User->Days)
@@ -29,22 +49,6 @@ bool FMemoryLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Da
     }
     FString Unused;
     ReadHistory(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, Unused);
-    return true;
-}
-
-bool FMemoryLedgerStore::Apply(const FLedgerBatch& Batch, FString& /*OutError*/)
-{
-    for (const FLedgerIncrement& Increment : Batch.Increments)
-    {
-        FPlayTimeLedgerDay& Stored = FindOrAddDay(FindOrAddUser(*Increment.UserKey), Increment.Amount.Day);
-        Stored.PlayedSeconds += Increment.Amount.PlayedSeconds;
-        Stored.BonusMinutes += Increment.Amount.BonusMinutes;
-    }
-    for (const FLedgerSettingsChange& Change : Batch.Settings)
-    {
-        FindOrAddUser(*Change.UserKey).Settings = Change.Settings;
-    }
-    return true;
 }
 
 bool FMemoryLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,

@@ -12,9 +12,8 @@ public:
     bool Open(FString& OutError) override;
     bool IsOpen() const override { return true; }
     void Close() override {}
-    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                  FString& OutError) override;
-    bool Apply(const FLedgerBatch& Batch, FString& OutError) override;
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override;
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      FString& OutError) override;
     FString Describe() const override { return FString(TEXT("memory")); }
@@ -22,7 +21,18 @@ public:
     // Takes a snapshot read from elsewhere as the truth for its settings and days.
     void Remember(const FString& UserKey, const FLedgerUserSnapshot& Snapshot);
 
+    // Every user it holds, for the outbox's cache.
+    template <typename VisitorType> void ForEachUser(VisitorType&& Visit) const
+    {
+        for (const FUserRows& User : Users)
+        {
+            Visit(User.UserKey, User.Settings, User.Days);
+        }
+    }
+
 private:
+    void ReadUserRows(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot);
+
     struct FUserRows
     {
         FString UserKey;

@@ -50,9 +50,15 @@ constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key
 constexpr const char* SelectWindowsSql =
     "SELECT day, hours FROM ledger_user_windows WHERE user_key = ?1 ORDER BY day <> 'All'";
 
+// A value edited by hand beyond any limit's range reads as the largest a limit may be, never as a wrapped number.
 TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
 {
-    return Row.IsColumnNull(Column) ? TOptional<int32>() : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
+    if (Row.IsColumnNull(Column))
+    {
+        return {};
+    }
+    const int64 Value = Row.ColumnInt(Column);
+    return static_cast<int32>(Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
 void BindOptionalMinutes(FSqliteStatement& Statement, int32 Index, const TOptional<int32>& Minutes)
@@ -78,8 +84,8 @@ bool ReadDayRow(const FSqliteStatement& Row, FPlayTimeLedgerDay& OutDay)
     {
         return false;
     }
-    OutDay.PlayedSeconds = Row.ColumnDouble(1);
-    OutDay.BonusMinutes = static_cast<int32>(Row.ColumnInt(2));
+    OutDay.PlayedSeconds = FPlayTimeLedgerDay::ClampPlayed(Row.ColumnDouble(1));
+    OutDay.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(Row.ColumnInt(2));
     return true;
 }
 } // namespace
@@ -136,8 +142,30 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
     {
         return EOpenResult::Failed;
     }
-    const int32 OpenResult = sqlite3_open_v2(Path.ToUtf8().Get(), &Database,
-                                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    EOpenResult Result = TryOpenWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, OutError);
+    if (Result == EOpenResult::Failed && !bMemory && (LastResultCode & 0xff) == SQLITE_READONLY)
+    {
+        // The stored minutes still count: read them, and let the outbox keep what cannot be written.
+        FString ReadOnlyError;
+        if (TryOpenWith(SQLITE_OPEN_READONLY, ReadOnlyError) == EOpenResult::Opened)
+        {
+            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: %s is read-only (%s); its minutes are read, "
+                                                      "new seconds wait in the outbox"),
+                     *Path, *OutError);
+            Result = EOpenResult::Opened;
+        }
+    }
+    if (Result == EOpenResult::Opened)
+    {
+        OpenedFile = FLedgerDatabaseFile::Identify(Path);
+    }
+    return Result;
+}
+
+FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpenWith(int32 Flags, FString& OutError)
+{
+    bReadOnly = (Flags & SQLITE_OPEN_READONLY) != 0;
+    const int32 OpenResult = sqlite3_open_v2(Path.ToUtf8().Get(), &Database, Flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (OpenResult != SQLITE_OK)
     {
         OutError = TakeError(OpenResult);
@@ -188,6 +216,16 @@ bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
         OutError = FString::Printf(TEXT("schema version %lld is newer than this program's %d"),
                                    static_cast<long long>(StoredVersion), SchemaVersion);
         return false;
+    }
+    if (bReadOnly)
+    {
+        if (StoredVersion != SchemaVersion)
+        {
+            OutError = FString::Printf(TEXT("read-only with schema version %lld, not %d"),
+                                       static_cast<long long>(StoredVersion), SchemaVersion);
+            return false;
+        }
+        return true;
     }
     // The switch needs the file to itself and a file keeps WAL mode once it has it: only a file not in
     // WAL mode yet is switched, so opening a file that another process is writing does not fail.
@@ -245,26 +283,18 @@ bool FSqliteLedgerStore::Execute(const char* Sql, FString& OutError)
     return true;
 }
 
-bool FSqliteLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                                  FString& OutError)
+bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay& Day,
+                                      FLedgerUserSnapshot& OutSnapshot, FString& OutError)
 {
     OutSnapshot = FLedgerUserSnapshot();
     OutSnapshot.Requested.Day = Day;
-    if (!Database && !Open(OutError))
-    {
-        return false;
-    }
-
     FSqliteStatement User(Database, SelectUserSql);
     User.Bind(1, UserKey);
     int32 Result = User.Step();
     if (Result == SQLITE_ROW)
     {
         FPlayTimeLedgerUserSettings Settings;
-        if (!User.IsColumnNull(0))
-        {
-            Settings.BudgetMinutes = static_cast<int32>(User.ColumnInt(0));
-        }
+        Settings.BudgetMinutes = ReadOptionalMinutes(User, 0);
         Settings.bLimited = User.ColumnInt(1) != 0;
         Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
@@ -286,8 +316,8 @@ bool FSqliteLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Da
     Result = Requested.Step();
     if (Result == SQLITE_ROW)
     {
-        OutSnapshot.Requested.PlayedSeconds = Requested.ColumnDouble(0);
-        OutSnapshot.Requested.BonusMinutes = static_cast<int32>(Requested.ColumnInt(1));
+        OutSnapshot.Requested.PlayedSeconds = FPlayTimeLedgerDay::ClampPlayed(Requested.ColumnDouble(0));
+        OutSnapshot.Requested.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(Requested.ColumnInt(1));
     }
     else if (Result != SQLITE_DONE)
     {
@@ -295,7 +325,7 @@ bool FSqliteLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Da
         return false;
     }
 
-    if (!ReadHistory(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, OutError))
+    if (!ReadDays(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, OutError))
     {
         return false;
     }
@@ -310,10 +340,13 @@ bool FSqliteLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArr
                                      FString& OutError)
 {
     OutDays.Reset();
-    if (!Database && !Open(OutError))
-    {
-        return false;
-    }
+    return EnsureSameFile(OutError) && ReadDays(UserKey, NumDays, OutDays, OutError);
+}
+
+bool FSqliteLedgerStore::ReadDays(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
+                                  FString& OutError)
+{
+    OutDays.Reset();
     FSqliteStatement Days(Database, SelectDaysSql);
     Days.Bind(1, UserKey);
     Days.Bind(2, static_cast<int64>(NumDays));
@@ -335,23 +368,68 @@ bool FSqliteLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArr
     return true;
 }
 
-bool FSqliteLedgerStore::Apply(const FLedgerBatch& Batch, FString& OutError)
+bool FSqliteLedgerStore::EnsureSameFile(FString& OutError)
 {
     if (!Database && !Open(OutError))
     {
         return false;
     }
-    // IMMEDIATE takes the write lock up front, so a second process waits (busy timeout) instead of
-    // failing half way.
+    if (FLedgerDatabaseFile::IsMemory(Path) || FLedgerDatabaseFile::Identify(Path) == OpenedFile)
+    {
+        return true;
+    }
+    // SQLite would go on writing into a file nobody can find again.
+    CORE_LOG(LogPlayTimeLedger, Warning,
+             TEXT("PlayTimeLedger: %s was deleted or replaced while in use; a new file starts with this session's changes"),
+             *Path);
+    Close();
+    if (!Open(OutError))
+    {
+        return false;
+    }
+    if (SessionWritten.IsEmpty())
+    {
+        return true;
+    }
     if (!Execute("BEGIN IMMEDIATE", OutError))
     {
         return false;
     }
-    if (ApplyIncrements(Batch, OutError) && ApplySettings(Batch, OutError) && Execute("COMMIT", OutError))
+    if (ApplyIncrements(SessionWritten, OutError) && ApplySettings(SessionWritten, OutError) &&
+        Execute("COMMIT", OutError))
     {
         return true;
     }
     sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool FSqliteLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+                               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError)
+{
+    OutSnapshots.Reset();
+    if (!EnsureSameFile(OutError))
+    {
+        return false;
+    }
+    // IMMEDIATE takes the write lock up front, so a second process waits (busy timeout) instead of
+    // failing half way; a flush that only reads takes no write lock, so it also works read-only.
+    if (!Execute(Batch.IsEmpty() ? "BEGIN" : "BEGIN IMMEDIATE", OutError))
+    {
+        return false;
+    }
+    bool bDone = ApplyIncrements(Batch, OutError) && ApplySettings(Batch, OutError);
+    for (int32 Index = 0; bDone && Index < Reads.Num(); ++Index)
+    {
+        bDone = ReadUserRows(*Reads[Index].UserKey, Reads[Index].Day, OutSnapshots[OutSnapshots.Emplace()], OutError);
+    }
+    if (bDone && Execute("COMMIT", OutError))
+    {
+        SessionWritten.Merge(Batch);
+        return true;
+    }
+    sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    OutSnapshots.Reset();
     return false;
 }
 
@@ -380,14 +458,7 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
     {
         FSqliteStatement Set(Database, SetUserSql);
         Set.Bind(1, *Change.UserKey);
-        if (Change.Settings.BudgetMinutes.IsSet())
-        {
-            Set.Bind(2, static_cast<int64>(Change.Settings.BudgetMinutes.GetValue()));
-        }
-        else
-        {
-            Set.BindNull(2);
-        }
+        BindOptionalMinutes(Set, 2, Change.Settings.BudgetMinutes);
         Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
         BindOptionalMinutes(Set, 4, Change.Settings.WeeklyMinutes);
         BindOptionalMinutes(Set, 5, Change.Settings.MonthlyMinutes);

@@ -5,9 +5,12 @@
 // in WAL mode with a busy timeout, so several game processes can share it and their increments add up.
 //
 // A file that is not a database, or that SQLite finds corrupt, is moved aside with a Warning naming
-// the new name and SQLite's message, and a new file is started. Writer thread only.
+// the new name and SQLite's message, and a new file is started. A read-only file is opened read-only:
+// flushes that only read work, writes fail (the writer's outbox keeps them). A file deleted or
+// replaced while open is noticed at the next call. Writer thread only.
 #pragma once
 
+#include "Store/LedgerDatabaseFile.h"
 #include "Store/LedgerStore.h"
 
 struct sqlite3;
@@ -27,9 +30,8 @@ public:
     bool Open(FString& OutError) override;
     bool IsOpen() const override { return Database != nullptr; }
     void Close() override;
-    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                  FString& OutError) override;
-    bool Apply(const FLedgerBatch& Batch, FString& OutError) override;
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override;
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      FString& OutError) override;
     FString Describe() const override;
@@ -43,6 +45,13 @@ private:
     };
 
     EOpenResult TryOpen(FString& OutError);
+    EOpenResult TryOpenWith(int32 Flags, FString& OutError);
+    // Open, and still the file that was opened: one that was deleted or replaced is opened anew and
+    // given what this session wrote, with one Warning.
+    bool EnsureSameFile(FString& OutError);
+    bool ReadUserRows(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
+                      FString& OutError);
+    bool ReadDays(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays, FString& OutError);
     bool PrepareSchemaWhileBusy(FString& OutError);
     bool PrepareSchema(FString& OutError);
     bool IsInWalMode();
@@ -63,6 +72,10 @@ private:
     const FString Path;
     sqlite3* Database = nullptr;
     bool bMoveAsideOnOpen = false;
+    bool bReadOnly = false;
+    FLedgerFileIdentity OpenedFile;
+    // Everything this session wrote, merged per user and day: what a replaced file is given.
+    FLedgerBatch SessionWritten;
     // The result code of the last error taken.
     int32 LastResultCode = 0;
 };

@@ -1,29 +1,68 @@
-// FLedgerSlot: one record's running count of seconds not yet written, shared between the record and
-// the writer thread. The record adds each counted stretch with one atomic add, no lock; the writer
-// takes what gathered when a flush is asked for. So a flush costs the game thread one atomic store,
-// whatever the number of users.
+// FLedgerSlot: one record's link to the writer thread. The record adds each counted stretch and each
+// grant with one atomic add, no lock; the writer takes what gathered at every flush, writes it, reads
+// the account back and leaves the answer here, where the record finds it with one atomic load. So a
+// flush costs the game thread one atomic store, whatever the number of users.
 //
-// The day the seconds belong to changes only under the writer's lock (FLedgerWriter::MoveSlotToDay),
-// which hands the old day's seconds over first; the writer reads it only under that lock too.
+// An answer says how much of this slot's count it already holds (IncludedSeconds, IncludedBonus, for
+// the slot's day): the record adds only what it counted since. The day changes only under the
+// writer's lock (FLedgerWriter::MoveSlotToDay), which hands the old day's count over first.
 #pragma once
 
+#include "Store/LedgerUserSnapshot.h"
 #include "Strings/String.h"
 #include "Time/CalendarDay.h"
 
 #include <atomic>
+#include <memory>
+
+struct FLedgerAnswer
+{
+    FLedgerUserSnapshot Snapshot;
+    // The slot's day when its count was taken; Snapshot.Requested is this day.
+    FCalendarDay Day;
+    double IncludedSeconds = 0.0;
+    int64 IncludedBonus = 0;
+    // The latest settings change of the record that Snapshot.Settings already holds.
+    int64 SettingsVersion = 0;
+    // False: the store did not answer; this comes from the outbox's cache and what waits in it.
+    bool bFromStore = false;
+};
 
 struct FLedgerSlot
 {
     FLedgerSlot(const FString& InUserKey, const FCalendarDay& InDay) : UserKey(&InUserKey), Day(InDay) {}
+    ~FLedgerSlot() { delete Answer.exchange(nullptr); }
+    FLedgerSlot(const FLedgerSlot&) = delete;
+    FLedgerSlot& operator=(const FLedgerSlot&) = delete;
 
     void Add(double Seconds) { UnsentSeconds.fetch_add(Seconds, std::memory_order_relaxed); }
-    double Take() { return UnsentSeconds.exchange(0.0, std::memory_order_relaxed); }
+    void AddBonus(int32 Minutes) { UnsentBonus.fetch_add(Minutes, std::memory_order_relaxed); }
+    double TakeSeconds() { return UnsentSeconds.exchange(0.0, std::memory_order_relaxed); }
+    int64 TakeBonus() { return UnsentBonus.exchange(0, std::memory_order_relaxed); }
+
+    // Game thread: one atomic load.
+    bool HasAnswer() const { return Answer.load(std::memory_order_relaxed) != nullptr; }
+    std::unique_ptr<FLedgerAnswer> TakeAnswer()
+    {
+        return std::unique_ptr<FLedgerAnswer>(Answer.exchange(nullptr, std::memory_order_acquire));
+    }
+    // Writer thread: replaces an answer the record has not taken yet.
+    void Publish(std::unique_ptr<FLedgerAnswer> NewAnswer)
+    {
+        delete Answer.exchange(NewAnswer.release(), std::memory_order_acq_rel);
+    }
 
     // The ledger's key, valid until the writer stops.
     const FString* const UserKey;
-    // Guarded by the writer's lock.
+    // Guarded by the writer's lock, as are the three below: what was taken for Day so far, and the
+    // version of the record's latest settings change handed over.
     FCalendarDay Day;
+    double TakenSeconds = 0.0;
+    int64 TakenBonus = 0;
+    int64 SubmittedSettingsVersion = 0;
 
 private:
     std::atomic<double> UnsentSeconds{0.0};
+    std::atomic<int64> UnsentBonus{0};
+    std::atomic<FLedgerAnswer*> Answer{nullptr};
 };

@@ -2,79 +2,80 @@
 
 #include "PlayTimeLedgerLog.h"
 
+#include <chrono>
 #include <utility>
 
-FLedgerWriter::FLedgerWriter(const TSharedRef<ILedgerStore>& InStore) : Store(InStore)
+FLedgerWriter::FLedgerWriter(const TSharedRef<ILedgerStore>& InStore, const FString& OutboxPath)
+    : Store(InStore), Outbox(OutboxPath), SessionId(FLedgerBatchId::MakeSessionId())
 {
+    Store->SetAbortFlag(&bAbort);
     Thread = std::thread([this] { Run(); });
 }
 
 FLedgerWriter::~FLedgerWriter()
 {
-    Stop();
+    Stop(1e9);
 }
 
 TSharedRef<FLedgerSlot> FLedgerWriter::AddSlot(const FString& UserKey, const FCalendarDay& Day)
 {
     const TSharedRef<FLedgerSlot> Slot = MakeShared<FLedgerSlot>(UserKey, Day);
-    const std::lock_guard<std::mutex> Lock(Mutex);
-    Slots.Add(Slot);
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        Slots.Add(Slot);
+    }
+    FlushNow();
     return Slot;
+}
+
+bool FLedgerWriter::WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds)
+{
+    std::unique_lock<std::mutex> Lock(Mutex);
+    return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
+                             [&Slot] { return Slot.HasAnswer(); });
 }
 
 void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
 {
-    const std::lock_guard<std::mutex> Lock(Mutex);
-    const double Seconds = Slot.Take();
-    if (Seconds != 0.0)
     {
-        Inbox.Increments.Add(FLedgerIncrement{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Seconds, 0}});
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        FLedgerIncrement Last{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
+        Last.Amount.BonusMinutes = static_cast<int32>(Slot.TakeBonus());
+        if (Last.Amount.PlayedSeconds != 0.0 || Last.Amount.BonusMinutes != 0)
+        {
+            Inbox.Increments.Add(Last);
+        }
+        Slot.Day = Day;
+        Slot.TakenSeconds = 0.0;
+        Slot.TakenBonus = 0;
     }
-    Slot.Day = Day;
+    // The new day's totals (the week's with it) come at once rather than a flush later.
+    FlushNow();
 }
 
 void FLedgerWriter::ReleaseSlot(FLedgerSlot& Slot)
 {
     const std::lock_guard<std::mutex> Lock(Mutex);
-    const double Seconds = Slot.Take();
-    if (Seconds != 0.0)
+    FLedgerIncrement Last{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
+    Last.Amount.BonusMinutes = static_cast<int32>(Slot.TakeBonus());
+    if (Last.Amount.PlayedSeconds != 0.0 || Last.Amount.BonusMinutes != 0)
     {
-        Inbox.Increments.Add(FLedgerIncrement{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Seconds, 0}});
+        Inbox.Increments.Add(Last);
     }
     Slots.RemoveAll([&Slot](const TSharedRef<FLedgerSlot>& Entry) { return Entry.Get() == &Slot; });
 }
 
-void FLedgerWriter::Submit(const FLedgerIncrement& Increment)
+void FLedgerWriter::FlushNow()
 {
-    const std::lock_guard<std::mutex> Lock(Mutex);
-    Inbox.Increments.Add(Increment);
-}
-
-void FLedgerWriter::Submit(const FLedgerSettingsChange& Change)
-{
-    const std::lock_guard<std::mutex> Lock(Mutex);
-    Inbox.SetSettings(Change);
-}
-
-void FLedgerWriter::TakeSlots(FLedgerBatch& Batch)
-{
-    for (const TSharedRef<FLedgerSlot>& Slot : Slots)
-    {
-        const double Seconds = Slot->Take();
-        if (Seconds != 0.0)
-        {
-            Batch.Increments.Add(FLedgerIncrement{Slot->UserKey, FPlayTimeLedgerDay{Slot->Day, Seconds, 0}});
-        }
-    }
-}
-
-void FLedgerWriter::RequestUser(const TSharedRef<FLedgerUserRead>& Read)
-{
-    {
-        const std::lock_guard<std::mutex> Lock(Mutex);
-        UserReads.Add(Read);
-    }
+    RequestFlush();
     WakeWriter.notify_one();
+}
+
+void FLedgerWriter::SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserSettings& Settings, int64 Version)
+{
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    Inbox.SetSettings(FLedgerSettingsChange{Slot.UserKey, Settings});
+    Slot.SubmittedSettingsVersion = Version;
 }
 
 void FLedgerWriter::RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read)
@@ -86,34 +87,66 @@ void FLedgerWriter::RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read)
     WakeWriter.notify_one();
 }
 
-void FLedgerWriter::Stop()
+bool FLedgerWriter::WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds)
+{
+    std::unique_lock<std::mutex> Lock(Mutex);
+    return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
+                             [&Read] { return Read.IsAnswered(); });
+}
+
+void FLedgerWriter::Stop(double WaitSeconds)
 {
     if (!Thread.joinable())
     {
         return;
     }
-    {
-        const std::lock_guard<std::mutex> Lock(Mutex);
-        bStopping = true;
-    }
+    std::unique_lock<std::mutex> Lock(Mutex);
+    bStopping = true;
     WakeWriter.notify_one();
+    if (!Answered.wait_for(Lock, std::chrono::duration<double>(WaitSeconds), [this] { return bStopped; }))
+    {
+        // The store holds the last write up (a hung server, a locked file): it gives up, and what it
+        // did not take goes to the outbox.
+        bAbort.store(true, std::memory_order_relaxed);
+    }
+    Lock.unlock();
     Thread.join();
+}
+
+void FLedgerWriter::TakeSlots(FLedgerBatch& Batch, TArray<FTaken>& OutTaken)
+{
+    for (const TSharedRef<FLedgerSlot>& Slot : Slots)
+    {
+        FLedgerIncrement Increment{Slot->UserKey, FPlayTimeLedgerDay{Slot->Day, Slot->TakeSeconds(), 0}};
+        const int64 Bonus = Slot->TakeBonus();
+        Increment.Amount.BonusMinutes = static_cast<int32>(Bonus);
+        if (Increment.Amount.PlayedSeconds != 0.0 || Bonus != 0)
+        {
+            Batch.Increments.Add(Increment);
+        }
+        Slot->TakenSeconds += Increment.Amount.PlayedSeconds;
+        Slot->TakenBonus += Bonus;
+        OutTaken.Add(
+            FTaken{Slot, Slot->Day, Slot->TakenSeconds, Slot->TakenBonus, Slot->SubmittedSettingsVersion});
+    }
 }
 
 void FLedgerWriter::Run()
 {
-    TArray<TSharedRef<FLedgerUserRead>> TakenUserReads;
+    TArray<FTaken> Taken;
     TArray<TSharedRef<FLedgerHistoryRead>> TakenHistoryReads;
+    LoadOutbox();
     // Opened up front, so a fault shows at start-up and the first registration does not wait for it.
     EnsureOpen();
     for (;;)
     {
         bool bStop = false;
+        bool bFlush = false;
         {
             std::unique_lock<std::mutex> Lock(Mutex);
             const bool bWork = WakeWriter.wait_for(Lock, std::chrono::duration<double>(WakeIntervalSeconds), [this] {
                 return bStopping || bFlushRequested.load(std::memory_order_relaxed) || !Inbox.IsEmpty() ||
-                       !UserReads.IsEmpty() || !HistoryReads.IsEmpty();
+                       !HistoryReads.IsEmpty();
             });
             if (!bWork)
             {
@@ -121,13 +154,11 @@ void FLedgerWriter::Run()
             }
             std::swap(Working, Inbox);
             // A read or the last write also takes the slots, so it sees every second counted so far.
-            const bool bTakeSlots = bFlushRequested.exchange(false, std::memory_order_relaxed) || bStopping ||
-                                    !UserReads.IsEmpty() || !HistoryReads.IsEmpty();
-            if (bTakeSlots)
+            bFlush = bFlushRequested.exchange(false, std::memory_order_relaxed) || bStopping || !HistoryReads.IsEmpty();
+            if (bFlush)
             {
-                TakeSlots(Working);
+                TakeSlots(Working, Taken);
             }
-            std::swap(TakenUserReads, UserReads);
             std::swap(TakenHistoryReads, HistoryReads);
             bStop = bStopping;
         }
@@ -137,23 +168,19 @@ void FLedgerWriter::Run()
             Known.Apply(Working, Ignored);
             Waiting.Merge(Working);
             Working.Reset();
+            bOutboxDirty = true;
         }
-        // Every wake-up is a flush: what failed before is tried again.
-        WriteUnwritten();
-        for (const TSharedRef<FLedgerUserRead>& Read : TakenUserReads)
-        {
-            Answer(*Read);
-        }
+        FlushAndAnswer(Taken);
         for (const TSharedRef<FLedgerHistoryRead>& Read : TakenHistoryReads)
         {
             Answer(*Read);
         }
-        const bool bAnsweredAny = !TakenUserReads.IsEmpty() || !TakenHistoryReads.IsEmpty();
-        TakenUserReads.Reset();
+        const bool bAnsweredAny = !Taken.IsEmpty() || !TakenHistoryReads.IsEmpty();
+        Taken.Reset();
         TakenHistoryReads.Reset();
         if (bAnsweredAny)
         {
-            // Taken and released, so a waiter that just tested the flag is already waiting.
+            // Taken and released, so a waiter that just tested its answer is already waiting.
             {
                 const std::lock_guard<std::mutex> Lock(Mutex);
             }
@@ -164,8 +191,33 @@ void FLedgerWriter::Run()
             break;
         }
     }
-    ReportLost();
+    KeepInOutbox();
+    ReportLeftOver();
     Store->Close();
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        bStopped = true;
+    }
+    Answered.notify_all();
+}
+
+void FLedgerWriter::LoadOutbox()
+{
+    FString Error;
+    if (!Outbox.Load(Tried, Waiting, Known, OutboxKeys, Error))
+    {
+        bOutboxFailing = true;
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("PlayTimeLedger: cannot use the outbox %s (%s); what the store cannot take stays in memory"),
+                 *Outbox.GetPath(), *Error);
+        return;
+    }
+    if (!Tried.IsEmpty() || !Waiting.IsEmpty())
+    {
+        CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: %d changes from an earlier run wait in %s"),
+                 Tried.Increments.Num() + Tried.Settings.Num() + Waiting.Increments.Num() + Waiting.Settings.Num(),
+                 *Outbox.GetPath());
+    }
 }
 
 bool FLedgerWriter::EnsureOpen()
@@ -180,58 +232,126 @@ bool FLedgerWriter::EnsureOpen()
         return true;
     }
     WarnFailing(TEXT("open"), Error);
+    Store->Close();
     return false;
 }
 
-void FLedgerWriter::WriteUnwritten()
+void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
 {
-    if (Unwritten.IsEmpty())
+    TArray<FLedgerReadRequest> Reads;
+    for (const FTaken& Slot : Taken)
     {
-        std::swap(Unwritten, Waiting);
+        Reads.Add(FLedgerReadRequest{Slot.Slot->UserKey, Slot.Day});
     }
-    if (Unwritten.IsEmpty() || !EnsureOpen())
+    TArray<FLedgerUserSnapshot> Snapshots;
+    const bool bFromStore = WriteTried(Reads, Snapshots);
+    FString Ignored;
+    if (bFromStore)
     {
-        return;
-    }
-    FString Error;
-    if (!Store->Apply(Unwritten, Error))
-    {
-        WarnFailing(TEXT("write to"), Error);
-        return;
-    }
-    Unwritten.Reset();
-    if (bFailing)
-    {
-        bFailing = false;
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: writing to %s again"), *Store->Describe());
-    }
-    // What waited behind a retried batch goes now, not a flush later.
-    if (!Waiting.IsEmpty())
-    {
-        WriteUnwritten();
-    }
-}
-
-void FLedgerWriter::Answer(FLedgerUserRead& Read)
-{
-    FString Error;
-    FLedgerUserSnapshot Snapshot;
-    if (EnsureOpen() && Store->ReadUser(*Read.UserKey, Read.Day, Snapshot, Error))
-    {
-        AddUnwritten(Unwritten, *Read.UserKey, Snapshot);
-        AddUnwritten(Waiting, *Read.UserKey, Snapshot);
-        Known.Remember(*Read.UserKey, Snapshot);
+        for (int32 Index = 0; Index < Reads.Num(); ++Index)
+        {
+            AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[Index]);
+            AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[Index]);
+            Known.Remember(*Reads[Index].UserKey, Snapshots[Index]);
+        }
+        if (!Reads.IsEmpty() && !Outbox.Cache(Reads, Snapshots, Ignored))
+        {
+            bOutboxFailing = true;
+        }
     }
     else
     {
-        if (!Error.IsEmpty())
-        {
-            WarnFailing(TEXT("read from"), Error);
-        }
-        Known.ReadUser(*Read.UserKey, Read.Day, Snapshot, Error);
+        Known.Flush(FLedgerBatch(), Reads, Snapshots, Ignored);
     }
-    Read.Snapshot = std::move(Snapshot);
-    Read.bAnswered.store(true, std::memory_order_release);
+    KeepInOutbox();
+    for (int32 Index = 0; Index < Taken.Num(); ++Index)
+    {
+        std::unique_ptr<FLedgerAnswer> Answer = std::make_unique<FLedgerAnswer>();
+        Answer->Snapshot = std::move(Snapshots[Index]);
+        Answer->Day = Taken[Index].Day;
+        Answer->IncludedSeconds = Taken[Index].IncludedSeconds;
+        Answer->IncludedBonus = Taken[Index].IncludedBonus;
+        Answer->SettingsVersion = Taken[Index].SettingsVersion;
+        Answer->bFromStore = bFromStore;
+        Taken[Index].Slot->Publish(std::move(Answer));
+    }
+}
+
+bool FLedgerWriter::WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<FLedgerUserSnapshot>& OutSnapshots)
+{
+    if (!EnsureOpen())
+    {
+        return false;
+    }
+    FString Error;
+    // A batch whose answer was lost goes first, alone and unchanged; then what waited behind it.
+    if (!Tried.IsEmpty() && Tried.Id && !Waiting.IsEmpty())
+    {
+        if (!Store->Apply(Tried, Error))
+        {
+            return ReadAfterFailing(TEXT("write to"), Error, Reads, OutSnapshots);
+        }
+        Tried.Reset();
+        bOutboxDirty = true;
+    }
+    if (Tried.IsEmpty() && !Waiting.IsEmpty())
+    {
+        std::swap(Tried, Waiting);
+        Tried.Id = FLedgerBatchId{SessionId, NextSequence++};
+    }
+    if (Store->Flush(Tried, Reads, OutSnapshots, Error))
+    {
+        if (!Tried.IsEmpty())
+        {
+            Tried.Reset();
+            bOutboxDirty = true;
+        }
+        if (bFailing)
+        {
+            bFailing = false;
+            CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: writing to %s again"), *Store->Describe());
+        }
+        return true;
+    }
+    return ReadAfterFailing(Tried.IsEmpty() ? TEXT("read from") : TEXT("write to"), Error, Reads, OutSnapshots);
+}
+
+bool FLedgerWriter::ReadAfterFailing(const TCHAR* What, const FString& Error, const TArray<FLedgerReadRequest>& Reads,
+                                     TArray<FLedgerUserSnapshot>& OutSnapshots)
+{
+    WarnFailing(What, Error);
+    // A store that reads but cannot write (read-only, full) still answers with the other processes'
+    // minutes; what waits here is added to them.
+    FString ReadError;
+    if (!Tried.IsEmpty() && !bAbort.load(std::memory_order_relaxed) &&
+        Store->Flush(FLedgerBatch(), Reads, OutSnapshots, ReadError))
+    {
+        return true;
+    }
+    // Opened afresh at the next flush: that is where an unreadable file is set aside.
+    Store->Close();
+    return false;
+}
+
+void FLedgerWriter::KeepInOutbox()
+{
+    if (!bOutboxDirty)
+    {
+        return;
+    }
+    FString Error;
+    if (!Outbox.Keep(Tried, Waiting, Error))
+    {
+        if (!bOutboxFailing)
+        {
+            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: cannot write the outbox %s (%s)"),
+                     *Outbox.GetPath(), *Error);
+        }
+        bOutboxFailing = true;
+        return;
+    }
+    bOutboxFailing = false;
+    bOutboxDirty = false;
 }
 
 void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
@@ -240,7 +360,7 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
     TArray<FPlayTimeLedgerDay> Days;
     if (EnsureOpen() && Store->ReadHistory(*Read.UserKey, Read.NumDays, Days, Error))
     {
-        AddUnwritten(Unwritten, *Read.UserKey, Read.NumDays, Days);
+        AddUnwritten(Tried, *Read.UserKey, Read.NumDays, Days);
         AddUnwritten(Waiting, *Read.UserKey, Read.NumDays, Days);
     }
     else
@@ -248,6 +368,7 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
         if (!Error.IsEmpty())
         {
             WarnFailing(TEXT("read from"), Error);
+            Store->Close();
         }
         Known.ReadHistory(*Read.UserKey, Read.NumDays, Days, Error);
     }
@@ -267,7 +388,8 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
         if (Amount.Day == Snapshot.Requested.Day)
         {
             Snapshot.Requested.PlayedSeconds += Amount.PlayedSeconds;
-            Snapshot.Requested.BonusMinutes += Amount.BonusMinutes;
+            Snapshot.Requested.BonusMinutes =
+                FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + Amount.BonusMinutes);
         }
         if (!Snapshot.Latest.IsSet() || Snapshot.Latest->Day < Amount.Day)
         {
@@ -276,7 +398,8 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
         else if (Snapshot.Latest->Day == Amount.Day)
         {
             Snapshot.Latest->PlayedSeconds += Amount.PlayedSeconds;
-            Snapshot.Latest->BonusMinutes += Amount.BonusMinutes;
+            Snapshot.Latest->BonusMinutes =
+                FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Latest->BonusMinutes) + Amount.BonusMinutes);
         }
     }
     for (const FLedgerSettingsChange& Change : Batch.Settings)
@@ -305,7 +428,7 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
             if (Day.Day == Increment.Amount.Day)
             {
                 Day.PlayedSeconds += Increment.Amount.PlayedSeconds;
-                Day.BonusMinutes += Increment.Amount.BonusMinutes;
+                Day.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(int64(Day.BonusMinutes) + Increment.Amount.BonusMinutes);
                 bFound = true;
             }
         }
@@ -327,31 +450,41 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
 
 void FLedgerWriter::WarnFailing(const TCHAR* What, const FString& Error)
 {
-    // Opened afresh at the next flush: that is where an unreadable file is set aside.
-    Store->Close();
     if (bFailing)
     {
         return;
     }
     bFailing = true;
     CORE_LOG(LogPlayTimeLedger, Warning,
-             TEXT("PlayTimeLedger: cannot %s %s (%s); the ledger goes on in memory and tries again at each flush"),
-             What, *Store->Describe(), *Error);
+             TEXT("PlayTimeLedger: cannot %s %s (%s); users' minutes come from the outbox %s and what waits there, "
+                  "tried again at each flush"),
+             What, *Store->Describe(), *Error, *Outbox.GetPath());
 }
 
-void FLedgerWriter::ReportLost()
+void FLedgerWriter::ReportLeftOver()
 {
-    Unwritten.Merge(Waiting);
-    if (Unwritten.IsEmpty())
+    FLedgerBatch Left = Tried;
+    Left.Merge(Waiting);
+    if (Left.IsEmpty())
     {
         return;
     }
     double Seconds = 0.0;
-    for (const FLedgerIncrement& Increment : Unwritten.Increments)
+    for (const FLedgerIncrement& Increment : Left.Increments)
     {
         Seconds += Increment.Amount.PlayedSeconds;
     }
+    const int32 Changes = Left.Increments.Num() + Left.Settings.Num();
+    if (bOutboxFailing)
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("PlayTimeLedger: %d changes (%.0f s of play) could not be written to %s nor to the outbox %s "
+                      "and are lost"),
+                 Changes, Seconds, *Store->Describe(), *Outbox.GetPath());
+        return;
+    }
     CORE_LOG(LogPlayTimeLedger, Warning,
-             TEXT("PlayTimeLedger: %d changes (%.0f s of play) could not be written to %s and are lost"),
-             Unwritten.Increments.Num() + Unwritten.Settings.Num(), Seconds, *Store->Describe());
+             TEXT("PlayTimeLedger: %d changes (%.0f s of play) could not be written to %s; they wait in the outbox %s "
+                  "for the next run"),
+             Changes, Seconds, *Store->Describe(), *Outbox.GetPath());
 }

@@ -1,28 +1,30 @@
-// FLedgerWriter: the thread that owns the ledger's store. The records count into slots the thread
-// shares (FLedgerSlot); a flush asks the thread to take what gathered there, rare changes (bonus,
-// settings, a record's last seconds) are queued. The thread writes all that (behind a batch whose
-// earlier write failed, which goes again unchanged first), then answers the reads, so a read sees
-// everything handed over before it. A flush waits at most WakeIntervalSeconds for the thread; reads and Stop wake it at
-// once. While the store cannot be opened or written, the batches stay merged per user and day in memory and are written
-// at a later flush; reads are then answered from what this process knows.
+// FLedgerWriter: the thread that owns the ledger's store and its outbox. The records count into slots
+// the thread shares (FLedgerSlot); a flush asks the thread to take what gathered there and what was
+// queued (settings, a record's last seconds), write it, and read every slot's user back in the same
+// transaction, so each record follows the account's totals across every process within one flush.
+// A flush waits at most WakeIntervalSeconds for the thread; a read and Stop wake it at once.
 //
-//   FLedgerWriter Writer(Store);                        // starts the thread
+// Nothing counted is lost: a batch the store did not take goes again unchanged (same id) at every
+// flush, and waits in the outbox file meanwhile, for a later run too. While the store cannot answer,
+// the answers come from what the outbox caches of each user plus what waits in it.
+//
+//   FLedgerWriter Writer(Store, OutboxPath);            // starts the thread
 //   const TSharedRef<FLedgerSlot> Slot = Writer.AddSlot(Key, Day);
 //   Slot->Add(2.0);                                     // each check pass, no lock
 //   Writer.RequestFlush();                              // one atomic store
-//   Writer.Stop();                                      // writes what is left and joins
+//   Writer.Stop(3.0);                                   // writes what is left, at most 3 s, and joins
 //
 // Everything but the slots' Add comes from one thread (the game thread). Nothing waits on disk while
 // holding the lock: the thread takes the queue and the slots under the lock and writes outside it.
 #pragma once
 
 #include "Store/LedgerBatch.h"
+#include "Store/LedgerOutbox.h"
 #include "Store/LedgerStore.h"
 #include "Store/MemoryLedgerStore.h"
 #include "Templates/SharedPointer.h"
 #include "Writer/LedgerHistoryRead.h"
 #include "Writer/LedgerSlot.h"
-#include "Writer/LedgerUserRead.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -34,47 +36,66 @@ class FLedgerWriter
 public:
     static constexpr double WakeIntervalSeconds = 0.1;
 
-    explicit FLedgerWriter(const TSharedRef<ILedgerStore>& InStore);
-    // Stops the thread if Stop did not.
+    FLedgerWriter(const TSharedRef<ILedgerStore>& InStore, const FString& OutboxPath);
+    // Stops the thread if Stop did not, waiting as long as it takes.
     ~FLedgerWriter();
     FLedgerWriter(const FLedgerWriter&) = delete;
     FLedgerWriter& operator=(const FLedgerWriter&) = delete;
 
-    // A slot for a record's seconds, taken at every flush until it is released.
+    // A slot for a record's count, taken and answered at every flush until it is released. The first
+    // answer comes at once (the thread wakes for it).
     TSharedRef<FLedgerSlot> AddSlot(const FString& UserKey, const FCalendarDay& Day);
-    // Queues the slot's seconds for its old day, then counts it into Day.
+    // Waits until the slot has an answer or TimeoutSeconds of real time passed; answers whether it has.
+    bool WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds);
+    // Queues the slot's count for its old day, then counts it into Day.
     void MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day);
-    // Queues the slot's last seconds; the writer takes it no more.
+    // Queues the slot's last count; the writer takes it no more.
     void ReleaseSlot(FLedgerSlot& Slot);
-    // The next time the thread looks (within WakeIntervalSeconds), it takes and writes every slot's
-    // seconds. One atomic store: no lock, no system call, nothing allocated.
+    // The next time the thread looks (within WakeIntervalSeconds), it takes, writes and reads back
+    // every slot. One atomic store: no lock, no system call, nothing allocated.
     void RequestFlush() { bFlushRequested.store(true, std::memory_order_relaxed); }
-    void Submit(const FLedgerIncrement& Increment);
-    void Submit(const FLedgerSettingsChange& Change);
-    void RequestUser(const TSharedRef<FLedgerUserRead>& Read);
+    // The same, waking the thread at once.
+    void FlushNow();
+    // The record's settings as they are now, to be kept; Version grows with each change of the record.
+    void SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserSettings& Settings, int64 Version);
     void RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read);
     // Waits until the request is answered or TimeoutSeconds of real time passed; answers whether it was.
-    template <typename ReadType> bool WaitFor(const ReadType& Read, double TimeoutSeconds);
+    bool WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds);
 
-    // Writes everything queued (one last try when the store is failing), closes the store and joins.
-    // A second call does nothing.
-    void Stop();
+    // Writes everything queued, waiting at most WaitSeconds for the store; what it did not take goes
+    // to the outbox, and the log says so. Closes the store and joins. A second call does nothing.
+    void Stop(double WaitSeconds);
 
 private:
+    struct FTaken
+    {
+        TSharedRef<FLedgerSlot> Slot;
+        FCalendarDay Day;
+        double IncludedSeconds;
+        int64 IncludedBonus;
+        int64 SettingsVersion;
+    };
+
     void Run();
-    // Under the lock: moves what the slots gathered into Batch.
-    void TakeSlots(FLedgerBatch& Batch);
+    void LoadOutbox();
+    // Under the lock: moves what the slots gathered into Batch and notes what each answer will include.
+    void TakeSlots(FLedgerBatch& Batch, TArray<FTaken>& OutTaken);
     // Writer thread only, from here on.
     bool EnsureOpen();
-    void WriteUnwritten();
-    void Answer(FLedgerUserRead& Read);
+    // Writes what is unwritten and reads back the taken slots' users; answers them.
+    void FlushAndAnswer(const TArray<FTaken>& Taken);
+    bool WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<FLedgerUserSnapshot>& OutSnapshots);
+    // After a failed flush: one Warning, then the reads alone when the store is still there.
+    bool ReadAfterFailing(const TCHAR* What, const FString& Error, const TArray<FLedgerReadRequest>& Reads,
+                          TArray<FLedgerUserSnapshot>& OutSnapshots);
     void Answer(FLedgerHistoryRead& Read);
+    void KeepInOutbox();
     // Adds what Batch holds for the user to what the store answered.
     static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot);
     static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
                              TArray<FPlayTimeLedgerDay>& Days);
     void WarnFailing(const TCHAR* What, const FString& Error);
-    void ReportLost();
+    void ReportLeftOver();
 
     std::mutex Mutex;
     std::condition_variable WakeWriter;
@@ -82,28 +103,30 @@ private:
     // Guarded by Mutex.
     FLedgerBatch Inbox;
     TArray<TSharedRef<FLedgerSlot>> Slots;
-    TArray<TSharedRef<FLedgerUserRead>> UserReads;
     TArray<TSharedRef<FLedgerHistoryRead>> HistoryReads;
     bool bStopping = false;
-    std::atomic<bool> bFlushRequested{false};
+    bool bStopped = false;
+    std::atomic<bool> bFlushRequested{true};
+    // Set when Stop has waited long enough: a store call in progress gives up.
+    std::atomic<bool> bAbort{false};
 
     // The writer thread's own.
     TSharedRef<ILedgerStore> Store;
+    FLedgerOutbox Outbox;
     FLedgerBatch Working;
-    // The batch being written. After a failed Apply it goes again unchanged, so a store can tell a
-    // retry whose first answer was lost (the PostgreSQL store's flush sequence); what arrives
-    // meanwhile waits, merged, in Waiting. Reads add both.
-    FLedgerBatch Unwritten;
+    // The batch being written, with its id. After a failed flush it goes again unchanged, so a store
+    // can tell a retry whose first answer was lost; what arrives meanwhile waits, merged, in Waiting.
+    FLedgerBatch Tried;
     FLedgerBatch Waiting;
+    // What this process knows: the outbox's cache, the store's last answers and everything handed over since.
     FMemoryLedgerStore Known;
+    // Keys of what an earlier run left in the outbox.
+    TArray<TSharedRef<const FString>> OutboxKeys;
+    FUtf8String SessionId;
+    int64 NextSequence = 1;
     bool bFailing = false;
+    bool bOutboxDirty = false;
+    bool bOutboxFailing = false;
 
     std::thread Thread;
 };
-
-template <typename ReadType> bool FLedgerWriter::WaitFor(const ReadType& Read, double TimeoutSeconds)
-{
-    std::unique_lock<std::mutex> Lock(Mutex);
-    return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
-                             [&Read] { return Read.IsAnswered(); });
-}

@@ -30,6 +30,7 @@ protected:
         Database = std::make_unique<FPostgresTestDatabase>();
         Settings.Store = EPlayTimeLedgerStore::Postgres;
         Settings.ConnectionString = ToFString(Database->ConnectionString());
+        Settings.OutboxPath = Folder.FileText("outbox.db");
     }
 
     void TearDown() override
@@ -224,6 +225,8 @@ TEST_F(PostgresLedgerTest, AConnectionThatCannotWorkWarnsOnceWithTheReasonAndCou
     for (const auto& Case : Cases)
     {
         Settings.ConnectionString = ToFString(Database->ConnectionString(Case.Extra));
+        // Each case its own outbox: one case's minutes would otherwise be the next one's start.
+        Settings.OutboxPath = Folder.FileText((std::string(Case.Name) + ".outbox.db").c_str());
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
         StartLedger();
         FPlayTimeLedgerUser& Record = Register(Ann);

@@ -4,19 +4,23 @@
 #include "Store/Postgres/PostgresFlushStatement.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
-#include <sys/random.h>
-#include <unistd.h>
 
 namespace
 {
-const char* const SelectUserSql =
-    "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes FROM ledger_users WHERE user_key = $1";
+const char* const SelectUsersSql = "SELECT user_key, budget_minutes, limited, weekly_minutes, monthly_minutes"
+                                   " FROM ledger_users WHERE user_key = ANY ($1::text[])";
 // Every day first: setting it drops the weekdays set before.
-const char* const SelectWindowsSql =
-    "SELECT day, hours FROM ledger_user_windows WHERE user_key = $1 ORDER BY day <> 'All'";
-const char* const SelectDaySql =
-    "SELECT played_seconds, bonus_minutes FROM ledger_days WHERE user_key = $1 AND day = $2";
+const char* const SelectWindowsSql = "SELECT user_key, day, hours FROM ledger_user_windows"
+                                     " WHERE user_key = ANY ($1::text[]) ORDER BY user_key, day <> 'All'";
+// Each user's latest days, newest first.
+const char* const SelectRecentDaysSql =
+    "SELECT user_key, day, played_seconds, bonus_minutes FROM ("
+    " SELECT user_key, day, played_seconds, bonus_minutes,"
+    " row_number() OVER (PARTITION BY user_key ORDER BY day DESC) AS n"
+    " FROM ledger_days WHERE user_key = ANY ($1::text[])) AS Latest"
+    " WHERE n <= $2::integer ORDER BY user_key, day DESC";
 const char* const SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
                                   " WHERE user_key = $1 ORDER BY day DESC LIMIT $2::integer";
 
@@ -25,47 +29,45 @@ double SteadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// 128 random bits as hex. Without the kernel's random source the process id and the clock still
-// keep two live processes apart.
-FUtf8String MakeSessionId()
-{
-    unsigned char Random[16] = {};
-    if (getrandom(Random, sizeof(Random), 0) != ssize_t(sizeof(Random)))
-    {
-        const long long Mixed[2] = {static_cast<long long>(getpid()),
-                                    std::chrono::system_clock::now().time_since_epoch().count()};
-        static_assert(sizeof(Mixed) == sizeof(Random));
-        __builtin_memcpy(Random, Mixed, sizeof(Random));
-    }
-    char Text[33];
-    for (int Index = 0; Index < 16; ++Index)
-    {
-        std::snprintf(Text + 2 * Index, 3, "%02x", Random[Index]);
-    }
-    return FUtf8String(Text, 32);
-}
-
+// A value edited beyond any limit's range reads as the largest a limit may be, never wrapped.
 TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int32 Column)
 {
-    return Rows.IsNull(Row, Column) ? TOptional<int32>()
-                                    : TOptional<int32>(static_cast<int32>(Rows.GetInt64(Row, Column)));
+    if (Rows.IsNull(Row, Column))
+    {
+        return {};
+    }
+    const int64 Value = Rows.GetInt64(Row, Column);
+    return static_cast<int32>(
+        Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
-bool ReadDayRow(const FPostgresResult& Rows, int32 Row, FPlayTimeLedgerDay& OutDay)
+// Columns from First: user key, budget, limited, weekly, monthly.
+FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 Row)
+{
+    FPlayTimeLedgerUserSettings Settings;
+    Settings.BudgetMinutes = ReadOptionalMinutes(Rows, Row, 1);
+    Settings.bLimited = Rows.GetText(Row, 2)[0] == 't';
+    Settings.WeeklyMinutes = ReadOptionalMinutes(Rows, Row, 3);
+    Settings.MonthlyMinutes = ReadOptionalMinutes(Rows, Row, 4);
+    return Settings;
+}
+
+// Columns from First: day, played seconds, bonus minutes.
+bool ReadDayRow(const FPostgresResult& Rows, int32 Row, int32 First, FPlayTimeLedgerDay& OutDay)
 {
     // A stored day whose key does not read as a day is skipped, as the SQLite store does.
-    if (!FCalendarDay::Parse(*FString::FromUtf8(Rows.GetText(Row, 0)), OutDay.Day))
+    if (!FCalendarDay::Parse(*FString::FromUtf8(Rows.GetText(Row, First)), OutDay.Day))
     {
         return false;
     }
-    OutDay.PlayedSeconds = std::strtod(Rows.GetText(Row, 1), nullptr);
-    OutDay.BonusMinutes = static_cast<int32>(Rows.GetInt64(Row, 2));
+    OutDay.PlayedSeconds = FPlayTimeLedgerDay::ClampPlayed(Rows.GetDouble(Row, First + 1));
+    OutDay.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(Rows.GetInt64(Row, First + 2));
     return true;
 }
 } // namespace
 
 FPostgresLedgerStore::FPostgresLedgerStore(const FString& ConnectionString, FClock InClock)
-    : Link(ConnectionString), Clock(InClock ? InClock : &SteadySeconds), SessionId(MakeSessionId())
+    : Link(ConnectionString), Clock(InClock ? InClock : &SteadySeconds), SessionId(FLedgerBatchId::MakeSessionId())
 {}
 
 bool FPostgresLedgerStore::Open(FString& OutError)
@@ -106,66 +108,142 @@ bool FPostgresLedgerStore::Fail(const FString& Error, FString& OutError)
     return false;
 }
 
-bool FPostgresLedgerStore::ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                                    FString& OutError)
+bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+                                 TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError)
 {
-    OutSnapshot = FLedgerUserSnapshot();
-    OutSnapshot.Requested.Day = Day;
+    OutSnapshots.Reset();
     FPostgresConnection* Connection = Acquire(OutError);
     if (!Connection)
     {
         return false;
     }
-    const FUtf8String Key = UserKey.ToUtf8();
-    const FPostgresResult User = Connection->Execute(SelectUserSql, {Key.Get()});
-    if (!User.IsOk())
+    bool bApplied = false;
+    FString Error;
+    if (Reads.IsEmpty())
     {
-        return Fail(User.GetError(), OutError);
+        // One statement commits on its own.
+        if (!Write(*Connection, Batch, bApplied, Error))
+        {
+            return Fail(Error, OutError);
+        }
+        NextSequence += bApplied && !Batch.Id ? 1 : 0;
+        Link.Succeeded();
+        return true;
     }
-    if (User.NumRows() == 1)
+    const FPostgresResult Begun = Connection->Execute("BEGIN");
+    if (!Begun.IsOk())
     {
-        FPlayTimeLedgerUserSettings Settings;
-        if (!User.IsNull(0, 0))
-        {
-            Settings.BudgetMinutes = static_cast<int32>(User.GetInt64(0, 0));
-        }
-        Settings.bLimited = User.GetText(0, 1)[0] == 't';
-        Settings.WeeklyMinutes = ReadOptionalMinutes(User, 0, 2);
-        Settings.MonthlyMinutes = ReadOptionalMinutes(User, 0, 3);
-        const FPostgresResult Windows = Connection->Execute(SelectWindowsSql, {Key.Get()});
-        if (!Windows.IsOk())
-        {
-            return Fail(Windows.GetError(), OutError);
-        }
-        for (int32 Row = 0; Row < Windows.NumRows(); ++Row)
-        {
-            FLedgerWindowRows::Read(FString::FromUtf8(Windows.GetText(Row, 0)),
-                                    FString::FromUtf8(Windows.GetText(Row, 1)), Settings.Windows);
-        }
-        OutSnapshot.Settings = Settings;
+        return Fail(Begun.GetError(), OutError);
     }
+    if (!Write(*Connection, Batch, bApplied, Error) || !ReadUsers(*Connection, Reads, OutSnapshots, Error))
+    {
+        Connection->Execute("ROLLBACK");
+        OutSnapshots.Reset();
+        return Fail(Error, OutError);
+    }
+    const FPostgresResult Committed = Connection->Execute("COMMIT");
+    if (!Committed.IsOk())
+    {
+        // The answer may have been lost after the commit: the retry carries the same sequence.
+        OutSnapshots.Reset();
+        return Fail(Committed.GetError(), OutError);
+    }
+    if (bApplied && !Batch.Id)
+    {
+        ++NextSequence;
+    }
+    Link.Succeeded();
+    return true;
+}
 
-    const FUtf8String DayText = Day.ToString().ToUtf8();
-    const FPostgresResult Requested = Connection->Execute(SelectDaySql, {Key.Get(), DayText.Get()});
-    if (!Requested.IsOk())
+bool FPostgresLedgerStore::Write(FPostgresConnection& Connection, const FLedgerBatch& Batch, bool& bOutApplied,
+                                 FString& OutError)
+{
+    bOutApplied = false;
+    if (Batch.IsEmpty())
     {
-        return Fail(Requested.GetError(), OutError);
+        return true;
     }
-    if (Requested.NumRows() == 1)
+    FPostgresFlushStatement Flush(Batch.Id ? Batch.Id->SessionId.Get() : SessionId.Get(),
+                                  Batch.Id ? Batch.Id->Sequence : NextSequence);
+    for (const FLedgerIncrement& Increment : Batch.Increments)
     {
-        OutSnapshot.Requested.PlayedSeconds = std::strtod(Requested.GetText(0, 0), nullptr);
-        OutSnapshot.Requested.BonusMinutes = static_cast<int32>(Requested.GetInt64(0, 1));
+        Flush.AddDay(Increment.UserKey->ToUtf8().Get(), Increment.Amount.Day.ToString().ToUtf8().Get(),
+                     Increment.Amount.PlayedSeconds, Increment.Amount.BonusMinutes);
     }
-
-    if (!ReadDays(*Connection, Key.Get(), FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, OutError))
+    for (const FLedgerSettingsChange& Change : Batch.Settings)
+    {
+        Flush.AddSettings(Change.UserKey->ToUtf8().Get(), Change.Settings);
+    }
+    if (Flush.Execute(Connection, OutError) == EPostgresFlushResult::Failed)
     {
         return false;
     }
-    if (!OutSnapshot.Recent.IsEmpty())
+    bOutApplied = true;
+    return true;
+}
+
+bool FPostgresLedgerStore::ReadUsers(FPostgresConnection& Connection, const TArray<FLedgerReadRequest>& Reads,
+                                     TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError)
+{
+    if (Reads.IsEmpty())
     {
-        OutSnapshot.Latest = OutSnapshot.Recent[0];
+        return true;
     }
-    Link.Succeeded();
+    FPostgresArrayLiteral Keys;
+    for (const FLedgerReadRequest& Read : Reads)
+    {
+        Keys.AddText(Read.UserKey->ToUtf8().Get());
+        FLedgerUserSnapshot& Snapshot = OutSnapshots[OutSnapshots.Emplace()];
+        Snapshot.Requested.Day = Read.Day;
+    }
+    char Limit[16];
+    std::snprintf(Limit, sizeof(Limit), "%d", FLedgerUserSnapshot::NumRecentDays);
+    const FPostgresResult Users = Connection.Execute(SelectUsersSql, {Keys.Get()});
+    const FPostgresResult Windows = Connection.Execute(SelectWindowsSql, {Keys.Get()});
+    const FPostgresResult Days = Connection.Execute(SelectRecentDaysSql, {Keys.Get(), Limit});
+    for (const FPostgresResult* Result : {&Users, &Windows, &Days})
+    {
+        if (!Result->IsOk())
+        {
+            OutError = Result->GetError();
+            return false;
+        }
+    }
+    // Few rows per user, and a flush reads each registered user once: matched by key in turn.
+    for (int32 Index = 0; Index < Reads.Num(); ++Index)
+    {
+        const FUtf8String Key = Reads[Index].UserKey->ToUtf8();
+        FLedgerUserSnapshot& Snapshot = OutSnapshots[Index];
+        for (int32 Row = 0; Row < Users.NumRows(); ++Row)
+        {
+            if (std::strcmp(Users.GetText(Row, 0), Key.Get()) == 0)
+            {
+                Snapshot.Settings = ReadSettingsRow(Users, Row);
+            }
+        }
+        for (int32 Row = 0; Snapshot.Settings && Row < Windows.NumRows(); ++Row)
+        {
+            if (std::strcmp(Windows.GetText(Row, 0), Key.Get()) == 0)
+            {
+                FLedgerWindowRows::Read(FString::FromUtf8(Windows.GetText(Row, 1)),
+                                        FString::FromUtf8(Windows.GetText(Row, 2)), Snapshot.Settings->Windows);
+            }
+        }
+        for (int32 Row = 0; Row < Days.NumRows(); ++Row)
+        {
+            FPlayTimeLedgerDay Day;
+            if (std::strcmp(Days.GetText(Row, 0), Key.Get()) == 0 && ReadDayRow(Days, Row, 1, Day))
+            {
+                Snapshot.Recent.Add(Day);
+                Snapshot.Requested = Day.Day == Snapshot.Requested.Day ? Day : Snapshot.Requested;
+            }
+        }
+        if (!Snapshot.Recent.IsEmpty())
+        {
+            Snapshot.Latest = Snapshot.Recent[0];
+        }
+    }
     return true;
 }
 
@@ -195,38 +273,10 @@ bool FPostgresLedgerStore::ReadDays(FPostgresConnection& Connection, const char*
     for (int32 Row = 0; Row < Rows.NumRows(); ++Row)
     {
         FPlayTimeLedgerDay Day;
-        if (ReadDayRow(Rows, Row, Day))
+        if (ReadDayRow(Rows, Row, 0, Day))
         {
             OutDays.Add(Day);
         }
     }
-    return true;
-}
-
-bool FPostgresLedgerStore::Apply(const FLedgerBatch& Batch, FString& OutError)
-{
-    FPostgresConnection* Connection = Acquire(OutError);
-    if (!Connection)
-    {
-        return false;
-    }
-    FPostgresFlushStatement Flush(SessionId.Get(), NextSequence);
-    for (const FLedgerIncrement& Increment : Batch.Increments)
-    {
-        Flush.AddDay(Increment.UserKey->ToUtf8().Get(), Increment.Amount.Day.ToString().ToUtf8().Get(),
-                     Increment.Amount.PlayedSeconds, Increment.Amount.BonusMinutes);
-    }
-    for (const FLedgerSettingsChange& Change : Batch.Settings)
-    {
-        Flush.AddSettings(Change.UserKey->ToUtf8().Get(), Change.Settings);
-    }
-    FString Error;
-    if (Flush.Execute(*Connection, Error) == EPostgresFlushResult::Failed)
-    {
-        // The answer may have been lost after the commit: the retry carries the same sequence.
-        return Fail(Error, OutError);
-    }
-    ++NextSequence;
-    Link.Succeeded();
     return true;
 }

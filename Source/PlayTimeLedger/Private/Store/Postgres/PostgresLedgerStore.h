@@ -31,9 +31,9 @@ public:
     bool IsOpen() const override;
     // Closes the connection; the session, its sequence and the backoff stay.
     void Close() override;
-    bool ReadUser(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
-                  FString& OutError) override;
-    bool Apply(const FLedgerBatch& Batch, FString& OutError) override;
+    // The write and the reads in one transaction.
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override;
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      FString& OutError) override;
     // "PostgreSQL user=game dbname=playtime host=..." with the password masked.
@@ -45,6 +45,10 @@ public:
 private:
     // The connection for a statement, or null with OutError saying why.
     FPostgresConnection* Acquire(FString& OutError);
+    // The batch's statement under its id, or this store's own session and next sequence.
+    bool Write(FPostgresConnection& Connection, const FLedgerBatch& Batch, bool& bOutApplied, FString& OutError);
+    bool ReadUsers(FPostgresConnection& Connection, const TArray<FLedgerReadRequest>& Reads,
+                   TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError);
     bool ReadDays(FPostgresConnection& Connection, const char* UserKey, int32 NumDays,
                   TArray<FPlayTimeLedgerDay>& OutDays, FString& OutError);
     // Failed statements close a broken connection and start the backoff.
@@ -53,6 +57,6 @@ private:
     FPostgresLink Link;
     FClock Clock;
     FUtf8String SessionId;
-    // Stays put after a failed Apply, so the retry carries the same number.
+    // For batches without an id. Stays put after a failed flush, so the retry carries the same number.
     int64 NextSequence = 1;
 };

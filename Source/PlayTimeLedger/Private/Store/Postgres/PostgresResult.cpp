@@ -60,3 +60,8 @@ int64 FPostgresResult::GetInt64(int32 Row, int32 Column) const
 {
     return std::strtoll(GetText(Row, Column), nullptr, 10);
 }
+
+double FPostgresResult::GetDouble(int32 Row, int32 Column) const
+{
+    return std::strtod(GetText(Row, Column), nullptr);
+}

@@ -28,6 +28,7 @@ public:
     // The column's text ("" for null); Row and Column must be in range.
     const char* GetText(int32 Row, int32 Column) const;
     int64 GetInt64(int32 Row, int32 Column) const;
+    double GetDouble(int32 Row, int32 Column) const;
     // The server's message on one line, or libpq's when the server never answered.
     const FString& GetError() const { return Error; }
 

@@ -1,0 +1,396 @@
+#include "Store/LedgerOutbox.h"
+
+#include "Store/LedgerDatabaseFile.h"
+#include "Store/LedgerWindowRows.h"
+#include "Store/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+// Kind 0 is the batch last tried (with its id), kind 1 what waited behind it.
+constexpr int32 TriedKind = 0;
+constexpr int32 WaitingKind = 1;
+
+constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
+                                  " kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
+                                  "CREATE TABLE IF NOT EXISTS outbox_days ("
+                                  " kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+                                  " played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+                                  " PRIMARY KEY (kind, user_key, day));"
+                                  "CREATE TABLE IF NOT EXISTS outbox_settings ("
+                                  " kind INTEGER NOT NULL, user_key TEXT NOT NULL, budget_minutes INTEGER,"
+                                  " limited INTEGER NOT NULL, weekly_minutes INTEGER, monthly_minutes INTEGER,"
+                                  " windows TEXT NOT NULL, PRIMARY KEY (kind, user_key));"
+                                  "CREATE TABLE IF NOT EXISTS cache_users ("
+                                  " user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
+                                  " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
+                                  " monthly_minutes INTEGER, windows TEXT NOT NULL);"
+                                  "CREATE TABLE IF NOT EXISTS cache_days ("
+                                  " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
+                                  " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
+                                  "PRAGMA user_version = 1;";
+
+constexpr const char* ClearSql = "DELETE FROM outbox_batches; DELETE FROM outbox_days; DELETE FROM outbox_settings;";
+constexpr const char* AddBatchSql = "INSERT INTO outbox_batches (kind, session_id, sequence) VALUES (?1, ?2, ?3)";
+constexpr const char* AddDaySql = "INSERT INTO outbox_days (kind, user_key, day, played_seconds, bonus_minutes)"
+                                  " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (kind, user_key, day) DO UPDATE SET"
+                                  " played_seconds = played_seconds + ?4, bonus_minutes = bonus_minutes + ?5";
+constexpr const char* AddSettingsSql =
+    "INSERT OR REPLACE INTO outbox_settings (kind, user_key, budget_minutes, limited, weekly_minutes,"
+    " monthly_minutes, windows) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr const char* SelectBatchSql = "SELECT session_id, sequence FROM outbox_batches WHERE kind = ?1";
+constexpr const char* SelectDaysSql =
+    "SELECT user_key, day, played_seconds, bonus_minutes FROM outbox_days WHERE kind = ?1";
+constexpr const char* SelectSettingsSql = "SELECT user_key, budget_minutes, limited, weekly_minutes,"
+                                          " monthly_minutes, windows FROM outbox_settings WHERE kind = ?1";
+constexpr const char* CacheUserSql =
+    "INSERT OR REPLACE INTO cache_users (user_key, has_settings, budget_minutes, limited, weekly_minutes,"
+    " monthly_minutes, windows) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr const char* ClearCachedDaysSql = "DELETE FROM cache_days WHERE user_key = ?1";
+constexpr const char* CacheDaySql =
+    "INSERT OR REPLACE INTO cache_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* SelectCachedUsersSql = "SELECT user_key, has_settings, budget_minutes, limited,"
+                                             " weekly_minutes, monthly_minutes, windows FROM cache_users";
+constexpr const char* SelectCachedDaysSql =
+    "SELECT day, played_seconds, bonus_minutes FROM cache_days WHERE user_key = ?1 ORDER BY day DESC";
+
+// A plan's rows as "Day=Hours" lines, the form FLedgerWindowRows keeps them in.
+FString WindowsText(const FPlayTimeLedgerWindowPlan& Windows)
+{
+    FString Text;
+    FLedgerWindowRows::ForEach(Windows, [&Text](const FString& Day, const FString& Hours) {
+        Text += Day;
+        Text += TEXT("=");
+        Text += Hours;
+        Text += TEXT("\n");
+    });
+    return Text;
+}
+
+FPlayTimeLedgerWindowPlan ReadWindowsText(const FString& Text)
+{
+    FPlayTimeLedgerWindowPlan Plan;
+    int32 LineStart = 0;
+    for (int32 Index = 0; Index < Text.Len(); ++Index)
+    {
+        if (Text[Index] != TEXT('\n'))
+        {
+            continue;
+        }
+        const FString Line = Text.Mid(LineStart, Index - LineStart);
+        const int32 Equals = Line.Find(TEXT("="));
+        if (Equals > 0)
+        {
+            FLedgerWindowRows::Read(Line.Left(Equals), Line.Mid(Equals + 1), Plan);
+        }
+        LineStart = Index + 1;
+    }
+    return Plan;
+}
+
+void BindOptional(FSqliteStatement& Statement, int32 Index, const TOptional<int32>& Minutes)
+{
+    if (Minutes)
+    {
+        Statement.Bind(Index, static_cast<int64>(Minutes.GetValue()));
+    }
+    else
+    {
+        Statement.BindNull(Index);
+    }
+}
+
+TOptional<int32> ReadOptional(const FSqliteStatement& Row, int32 Column)
+{
+    return Row.IsColumnNull(Column) ? TOptional<int32>()
+                                    : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
+}
+
+// Columns from First: budget, limited, weekly, monthly, windows.
+void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedgerUserSettings& Settings)
+{
+    BindOptional(Statement, First, Settings.BudgetMinutes);
+    Statement.Bind(First + 1, static_cast<int64>(Settings.bLimited ? 1 : 0));
+    BindOptional(Statement, First + 2, Settings.WeeklyMinutes);
+    BindOptional(Statement, First + 3, Settings.MonthlyMinutes);
+    Statement.Bind(First + 4, WindowsText(Settings.Windows));
+}
+
+FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 First)
+{
+    FPlayTimeLedgerUserSettings Settings;
+    Settings.BudgetMinutes = ReadOptional(Row, First);
+    Settings.bLimited = Row.ColumnInt(First + 1) != 0;
+    Settings.WeeklyMinutes = ReadOptional(Row, First + 2);
+    Settings.MonthlyMinutes = ReadOptional(Row, First + 3);
+    Settings.Windows = ReadWindowsText(Row.ColumnText(First + 4));
+    return Settings;
+}
+
+const FString* KeyFor(const FString& Text, TArray<TSharedRef<const FString>>& Keys)
+{
+    for (const TSharedRef<const FString>& Key : Keys)
+    {
+        if (Key->Equals(Text, ESearchCase::CaseSensitive))
+        {
+            return &*Key;
+        }
+    }
+    return &*Keys[Keys.Add(MakeShared<const FString>(Text))];
+}
+} // namespace
+
+FLedgerOutbox::FLedgerOutbox(const FString& InPath) : Path(InPath) {}
+
+FLedgerOutbox::~FLedgerOutbox()
+{
+    sqlite3_close_v2(Database);
+}
+
+bool FLedgerOutbox::EnsureOpen(FString& OutError)
+{
+    if (Database)
+    {
+        return true;
+    }
+    if (!FLedgerDatabaseFile::IsMemory(Path) && !FLedgerDatabaseFile::CreateFolders(Path, OutError))
+    {
+        return false;
+    }
+    const int32 Result = sqlite3_open_v2(Path.ToUtf8().Get(), &Database,
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (Result != SQLITE_OK)
+    {
+        OutError = Database ? TakeError() : FString::FromUtf8(sqlite3_errstr(Result));
+        sqlite3_close_v2(Database);
+        Database = nullptr;
+        return false;
+    }
+    // One process at a time uses an outbox; a second one waits for it rather than failing.
+    sqlite3_busy_timeout(Database, 2000);
+    if (!Execute(CreateSql, OutError))
+    {
+        sqlite3_close_v2(Database);
+        Database = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool FLedgerOutbox::Execute(const char* Sql, FString& OutError)
+{
+    if (sqlite3_exec(Database, Sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        OutError = TakeError();
+        return false;
+    }
+    return true;
+}
+
+FString FLedgerOutbox::TakeError()
+{
+    return FString::FromUtf8(sqlite3_errmsg(Database));
+}
+
+template <typename WorkType> bool FLedgerOutbox::InTransaction(FString& OutError, WorkType&& Work)
+{
+    if (!EnsureOpen(OutError) || !Execute("BEGIN IMMEDIATE", OutError))
+    {
+        return false;
+    }
+    if (Work(OutError) && Execute("COMMIT", OutError))
+    {
+        return true;
+    }
+    sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool FLedgerOutbox::Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemoryLedgerStore& Known,
+                         TArray<TSharedRef<const FString>>& OutKeys, FString& OutError)
+{
+    OutTried.Reset();
+    OutWaiting.Reset();
+    const bool bLoaded = InTransaction(OutError, [&](FString& Error) {
+        return LoadCache(Known, Error) && LoadBatch(TriedKind, OutTried, OutKeys, Error) &&
+               LoadBatch(WaitingKind, OutWaiting, OutKeys, Error);
+    });
+    if (!bLoaded)
+    {
+        OutTried.Reset();
+        OutWaiting.Reset();
+        return false;
+    }
+    FString Ignored;
+    Known.Apply(OutTried, Ignored);
+    Known.Apply(OutWaiting, Ignored);
+    return true;
+}
+
+bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TSharedRef<const FString>>& Keys,
+                              FString& OutError)
+{
+    FSqliteStatement Batch(Database, SelectBatchSql);
+    Batch.Bind(1, static_cast<int64>(Kind));
+    if (Batch.Step() == SQLITE_ROW && !Batch.IsColumnNull(0))
+    {
+        const FUtf8String Session = Batch.ColumnText(0).ToUtf8();
+        OutBatch.Id = FLedgerBatchId{Session, Batch.ColumnInt(1)};
+    }
+    FSqliteStatement Days(Database, SelectDaysSql);
+    Days.Bind(1, static_cast<int64>(Kind));
+    int32 Result = SQLITE_ROW;
+    while ((Result = Days.Step()) == SQLITE_ROW)
+    {
+        FLedgerIncrement Increment{KeyFor(Days.ColumnText(0), Keys), FPlayTimeLedgerDay()};
+        if (FCalendarDay::Parse(*Days.ColumnText(1), Increment.Amount.Day))
+        {
+            Increment.Amount.PlayedSeconds = Days.ColumnDouble(2);
+            Increment.Amount.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(Days.ColumnInt(3));
+            OutBatch.AddIncrement(Increment);
+        }
+    }
+    FSqliteStatement Settings(Database, SelectSettingsSql);
+    Settings.Bind(1, static_cast<int64>(Kind));
+    while (Result == SQLITE_DONE && (Result = Settings.Step()) == SQLITE_ROW)
+    {
+        OutBatch.SetSettings(FLedgerSettingsChange{KeyFor(Settings.ColumnText(0), Keys), ReadSettings(Settings, 1)});
+    }
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError();
+        return false;
+    }
+    return true;
+}
+
+bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& Known, FString& OutError)
+{
+    FSqliteStatement Users(Database, SelectCachedUsersSql);
+    int32 Result = SQLITE_ROW;
+    while ((Result = Users.Step()) == SQLITE_ROW)
+    {
+        const FString UserKey = Users.ColumnText(0);
+        FLedgerUserSnapshot Snapshot;
+        if (Users.ColumnInt(1) != 0)
+        {
+            Snapshot.Settings = ReadSettings(Users, 2);
+        }
+        FSqliteStatement Days(Database, SelectCachedDaysSql);
+        Days.Bind(1, UserKey);
+        while ((Result = Days.Step()) == SQLITE_ROW)
+        {
+            FPlayTimeLedgerDay Day;
+            if (FCalendarDay::Parse(*Days.ColumnText(0), Day.Day))
+            {
+                Day.PlayedSeconds = FPlayTimeLedgerDay::ClampPlayed(Days.ColumnDouble(1));
+                Day.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(Days.ColumnInt(2));
+                Snapshot.Recent.Add(Day);
+            }
+        }
+        if (Result != SQLITE_DONE)
+        {
+            break;
+        }
+        if (!Snapshot.Recent.IsEmpty())
+        {
+            Snapshot.Requested = Snapshot.Recent[0];
+            Snapshot.Latest = Snapshot.Recent[0];
+        }
+        Known.Remember(UserKey, Snapshot);
+    }
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError();
+        return false;
+    }
+    return true;
+}
+
+bool FLedgerOutbox::Keep(const FLedgerBatch& Tried, const FLedgerBatch& Waiting, FString& OutError)
+{
+    return InTransaction(OutError, [&](FString& Error) {
+        return Execute(ClearSql, Error) && KeepBatch(TriedKind, Tried, Error) &&
+               KeepBatch(WaitingKind, Waiting, Error);
+    });
+}
+
+bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& OutError)
+{
+    if (Batch.IsEmpty())
+    {
+        return true;
+    }
+    FSqliteStatement Head(Database, AddBatchSql);
+    Head.Bind(1, static_cast<int64>(Kind));
+    if (Batch.Id)
+    {
+        Head.Bind(2, FString::FromUtf8(Batch.Id->SessionId.Get()));
+        Head.Bind(3, Batch.Id->Sequence);
+    }
+    else
+    {
+        Head.BindNull(2);
+        Head.BindNull(3);
+    }
+    bool bDone = Head.Run();
+    for (int32 Index = 0; bDone && Index < Batch.Increments.Num(); ++Index)
+    {
+        const FLedgerIncrement& Increment = Batch.Increments[Index];
+        FSqliteStatement Day(Database, AddDaySql);
+        Day.Bind(1, static_cast<int64>(Kind));
+        Day.Bind(2, *Increment.UserKey);
+        Day.Bind(3, Increment.Amount.Day.ToString());
+        Day.Bind(4, Increment.Amount.PlayedSeconds);
+        Day.Bind(5, static_cast<int64>(Increment.Amount.BonusMinutes));
+        bDone = Day.Run();
+    }
+    for (int32 Index = 0; bDone && Index < Batch.Settings.Num(); ++Index)
+    {
+        FSqliteStatement Settings(Database, AddSettingsSql);
+        Settings.Bind(1, static_cast<int64>(Kind));
+        Settings.Bind(2, *Batch.Settings[Index].UserKey);
+        BindSettings(Settings, 3, Batch.Settings[Index].Settings);
+        bDone = Settings.Run();
+    }
+    if (!bDone)
+    {
+        OutError = TakeError();
+    }
+    return bDone;
+}
+
+bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Reads, const TArray<FLedgerUserSnapshot>& Snapshots,
+                          FString& OutError)
+{
+    return InTransaction(OutError, [&](FString& Error) {
+        bool bDone = true;
+        for (int32 Index = 0; bDone && Index < Reads.Num(); ++Index)
+        {
+            const FString& UserKey = *Reads[Index].UserKey;
+            const FLedgerUserSnapshot& Snapshot = Snapshots[Index];
+            FSqliteStatement User(Database, CacheUserSql);
+            User.Bind(1, UserKey);
+            User.Bind(2, static_cast<int64>(Snapshot.Settings ? 1 : 0));
+            BindSettings(User, 3, Snapshot.Settings.Get(FPlayTimeLedgerUserSettings()));
+            FSqliteStatement Clear(Database, ClearCachedDaysSql);
+            Clear.Bind(1, UserKey);
+            bDone = User.Run() && Clear.Run();
+            for (int32 Day = 0; bDone && Day < Snapshot.Recent.Num(); ++Day)
+            {
+                FSqliteStatement Row(Database, CacheDaySql);
+                Row.Bind(1, UserKey);
+                Row.Bind(2, Snapshot.Recent[Day].Day.ToString());
+                Row.Bind(3, Snapshot.Recent[Day].PlayedSeconds);
+                Row.Bind(4, static_cast<int64>(Snapshot.Recent[Day].BonusMinutes));
+                bDone = Row.Run();
+            }
+        }
+        if (!bDone)
+        {
+            Error = TakeError();
+        }
+        return bDone;
+    });
+}

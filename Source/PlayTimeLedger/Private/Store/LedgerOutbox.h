@@ -1,0 +1,59 @@
+// FLedgerOutbox: a small local SQLite file beside the ledger's store that keeps what the store could
+// not take (the batch last tried, with its id, and what waited behind it, merged per user and day)
+// and each user's last known settings and recent days. A later run sends what waits, exactly once,
+// under the id of its first try; while the store cannot answer, records start from the cache plus
+// what waits, never from zero.
+//
+//   FLedgerOutbox Outbox(Settings.ResolveOutboxPath());
+//   Outbox.Load(Tried, Waiting, Known, Keys, Error);     // at start
+//   Outbox.Keep(Tried, Waiting, Error);                  // after a flush the store did not take
+//   Outbox.Cache(Reads, Snapshots, Error);               // after a flush the store answered
+//
+// Writer thread only. Everything is keyed by the user key text, bound, never part of SQL.
+#pragma once
+
+#include "Containers/Array.h"
+#include "Store/LedgerBatch.h"
+#include "Store/LedgerStore.h"
+#include "Store/MemoryLedgerStore.h"
+#include "Strings/String.h"
+#include "Templates/SharedPointer.h"
+
+struct sqlite3;
+
+class FLedgerOutbox
+{
+public:
+    static constexpr int32 SchemaVersion = 1;
+
+    // ":memory:" keeps nothing across runs.
+    explicit FLedgerOutbox(const FString& InPath);
+    ~FLedgerOutbox();
+    FLedgerOutbox(const FLedgerOutbox&) = delete;
+    FLedgerOutbox& operator=(const FLedgerOutbox&) = delete;
+
+    // What an earlier run left: the batch it tried and what waited, and the cache, which goes into
+    // Known together with both batches. The batches' keys point into OutKeys.
+    bool Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemoryLedgerStore& Known,
+              TArray<TSharedRef<const FString>>& OutKeys, FString& OutError);
+    // Replaces what waits with Tried and Waiting; both empty clears it.
+    bool Keep(const FLedgerBatch& Tried, const FLedgerBatch& Waiting, FString& OutError);
+    // Replaces the cached rows of each user read with what the store answered.
+    bool Cache(const TArray<FLedgerReadRequest>& Reads, const TArray<FLedgerUserSnapshot>& Snapshots,
+               FString& OutError);
+
+    const FString& GetPath() const { return Path; }
+
+private:
+    bool EnsureOpen(FString& OutError);
+    bool Execute(const char* Sql, FString& OutError);
+    // Work(OutError) inside BEGIN IMMEDIATE ... COMMIT; rolled back when it fails.
+    template <typename WorkType> bool InTransaction(FString& OutError, WorkType&& Work);
+    bool KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& OutError);
+    bool LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TSharedRef<const FString>>& Keys, FString& OutError);
+    bool LoadCache(FMemoryLedgerStore& Known, FString& OutError);
+    FString TakeError();
+
+    const FString Path;
+    sqlite3* Database = nullptr;
+};
