@@ -195,6 +195,33 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
     }
 }
 
+// A bonus summed past what any grant may give once would wrap or outgrow the day.
+TEST_F(FLedgerConsoleTest, AGrantThatWouldTakeTodaysBonusPastADayIsRefusedAndChangesNothing)
+{
+    const struct
+    {
+        const TCHAR* Line;
+        int32 Bonus; // after the line
+        bool bRefused;
+    } Steps[] = {
+        {TEXT("GRANT 0 1000"), 1000, false}, {TEXT("GRANT 0 441"), 1000, true}, {TEXT("GRANT 0 440"), 1440, false},
+        {TEXT("GRANT 0 1"), 1440, true},     {TEXT("GRANT 0 -1440"), 0, false}, {TEXT("GRANT 0 -1440"), -1440, false},
+        {TEXT("GRANT 0 -1"), -1440, true},
+    };
+    for (const auto& Step : Steps)
+    {
+        SCOPED_TRACE(FString(Step.Line).ToUtf8().Get());
+        const TArray<FString> Logged = Run(Step.Line);
+        ASSERT_EQ(Logged.Num(), 1);
+        EXPECT_EQ(Logged[0].StartsWith(FString(TEXT("Warning: "))), Step.bRefused) << Logged[0].ToUtf8().Get();
+        EXPECT_EQ(Ledger->FindUser(*Ann)->GetBonusMinutesToday(), Step.Bonus);
+    }
+    EXPECT_EQ(Run(TEXT("GRANT 0 1441 ")).Num(), 1);
+    EXPECT_EQ(Run(TEXT("GRANT 0 -1"))[0],
+              FString(TEXT("Warning: PlayTimeLedger GRANT N MINUTES: today's bonus of [Ann] would be -1441 minutes, "
+                           "beyond -1440..1440; nothing changed")));
+}
+
 TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
 {
     const IConsoleSubCommands& Table = FPlayTimeLedgerCommands::GetTable();

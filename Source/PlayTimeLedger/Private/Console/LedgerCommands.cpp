@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int32 MaxGrantMinutes = 24 * 60;
+constexpr int32 MaxGrantMinutes = FPlayTimeLedgerDay::MaxBonusMinutes;
 constexpr int32 DefaultHistoryDays = 7;
 constexpr int32 MaxHistoryDays = 366;
 
@@ -59,12 +59,20 @@ void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     const int32 Minutes = Args.Number(TEXT("MINUTES"), -MaxGrantMinutes, MaxGrantMinutes);
-    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    const FPlayTimeLedgerUser* Record = Args.End() ? FindRecord(Ledger, *UserId, Syntax) : nullptr;
+    if (!Record)
     {
         return;
     }
-    Ledger.GrantBonusMinutes(*UserId, Minutes);
-    LogStatus(*Ledger.FindUser(*UserId));
+    if (!Ledger.GrantBonusMinutes(*UserId, Minutes))
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("PlayTimeLedger %s: today's bonus of [%s] would be %lld minutes, beyond %d..%d; nothing changed"),
+                 Syntax, *UserId->ToString(), static_cast<long long>(Record->GetBonusMinutesToday()) + Minutes,
+                 -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
+        return;
+    }
+    LogStatus(*Record);
 }
 
 using FMinutesSetter = bool (FPlayTimeLedger::*)(const FUniqueNetId&, const TOptional<int32>&);
