@@ -311,6 +311,24 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadLimitAppliesItsFallbackWithAnErrorAndRang
     }
 }
 
+// The host merges its INI files under the logical name "Engine": the message names the file to fix.
+TEST_F(FPlayTimeLedgerSettingsTest, MessageNamesTheLoadedFileThatSetTheBadValue)
+{
+    const FTempFolder Folder;
+    const std::string Path = Folder.File("Engine.ini");
+    FILE* Stream = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(Stream, nullptr);
+    std::fputs("[PlayTimeLedger]\nWeeklyMinutes=lots\n", Stream);
+    std::fclose(Stream);
+    const FString Engine(TEXT("Engine"));
+    ASSERT_TRUE(Config.LoadFile(Engine, Folder.FileText("Engine.ini")).bFileFound);
+    FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    EXPECT_EQ(FPlayTimeLedgerSettings::ReadFromConfig(Config, Engine).WeeklyMinutes, TOptional<int32>(420));
+    EXPECT_EQ(Messages(Capture), TArray<FString>({FString(TEXT("Error: ")) + Folder.FileText("Engine.ini") +
+                                                  TEXT(" [PlayTimeLedger] WeeklyMinutes=lots: expected whole minutes "
+                                                       "from 0 to 10080; 420 applies")}));
+}
+
 TEST_F(FPlayTimeLedgerSettingsTest, CalendarFallsBackFromAZoneNameThatDoesNotReadToTheOffsetThenTheLocalZone)
 {
     FPlayTimeLedgerSettings Settings;

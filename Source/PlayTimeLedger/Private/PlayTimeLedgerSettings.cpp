@@ -231,17 +231,19 @@ private:
     }
 
     // bError for a value that would weaken a limit, which must not pass as a mere warning.
+    // Names the file the line came from (of the layers merged under Filename), so it can be found.
     void Refuse(bool bError, const TCHAR* Key, const FString& Value, const TCHAR* Expected, const TCHAR* Outcome) const
     {
+        const FString Source = Config.GetSourceName(Section, Key, Filename);
         if (bError)
         {
-            CORE_LOG(LogPlayTimeLedger, Error, TEXT("%s [%s] %s=%s: expected %s; %s"), *Filename, Section, Key, *Value,
+            CORE_LOG(LogPlayTimeLedger, Error, TEXT("%s [%s] %s=%s: expected %s; %s"), *Source, Section, Key, *Value,
                      Expected, Outcome);
         }
         else
         {
-            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("%s [%s] %s=%s: expected %s; %s"), *Filename, Section, Key,
-                     *Value, Expected, Outcome);
+            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("%s [%s] %s=%s: expected %s; %s"), *Source, Section, Key, *Value,
+                     Expected, Outcome);
         }
     }
 
