@@ -2,6 +2,8 @@
 
 #include "PlayTimeLedgerLog.h"
 #include "Schedule/Weekday.h"
+#include "Strings/StrictValueParse.h"
+#include "Time/TimeZone.h"
 
 namespace
 {
@@ -26,22 +28,26 @@ public:
 
     void Bool(const TCHAR* Key, bool& Value) const
     {
-        if (Has(Key) && !Config.GetBool(Section, Key, Value, Filename))
+        FString Text;
+        if (Config.GetString(Section, Key, Text, Filename) && !FStrictValueParse::Bool(Text, Value))
         {
-            WarnExpected(Key, TEXT("True or False"));
+            Refuse(false, Key, Text, TEXT("True or False"), KeepsDefault);
         }
     }
 
-    void Seconds(const TCHAR* Key, double& Value, double Min, double Max) const
+    // bLimit: a bad value is an Error, as it weakens a limit; the default stays either way.
+    void Seconds(const TCHAR* Key, double& Value, double Min, double Max, bool bLimit = false) const
     {
+        FString Text;
         double Read = 0.0;
-        if (!Has(Key))
+        if (!Config.GetString(Section, Key, Text, Filename))
         {
             return;
         }
-        if (!Config.GetDouble(Section, Key, Read, Filename) || !(Read >= Min && Read <= Max))
+        if (!FStrictValueParse::Double(Text, Read) || !(Read >= Min && Read <= Max))
         {
-            WarnExpected(Key, *FString::Printf(TEXT("seconds from %g to %g"), Min, Max));
+            Refuse(bLimit, Key, Text, *FString::Printf(TEXT("seconds from %g to %g"), Min, Max),
+                   bLimit ? *FString::Printf(TEXT("%g applies"), Value) : KeepsDefault);
             return;
         }
         Value = Read;
@@ -49,17 +55,56 @@ public:
 
     void Minutes(const TCHAR* Key, TOptional<int32>& Value, int32 Min, int32 Max) const
     {
+        FString Text;
         int32 Read = 0;
-        if (!Has(Key))
+        switch (Whole(Key, Min, Max, Text, Read))
         {
-            return;
+        case ERead::Absent:
+            break;
+        case ERead::Read:
+            Value = Read;
+            break;
+        case ERead::Bad:
+            Refuse(false, Key, Text, *FString::Printf(TEXT("whole minutes from %d to %d"), Min, Max), KeepsDefault);
+            break;
         }
-        if (!Config.GetInt(Section, Key, Read, Filename) || Read < Min || Read > Max)
+    }
+
+    // A bad value sets Fallback, never leaves the limit unset.
+    void LimitMinutes(const TCHAR* Key, TOptional<int32>& Value, int32 Max, int32 Fallback) const
+    {
+        FString Text;
+        int32 Read = 0;
+        switch (Whole(Key, 0, Max, Text, Read))
         {
-            WarnExpected(Key, *FString::Printf(TEXT("whole minutes from %d to %d"), Min, Max));
-            return;
+        case ERead::Absent:
+            break;
+        case ERead::Read:
+            Value = Read;
+            break;
+        case ERead::Bad:
+            Refuse(true, Key, Text, *FString::Printf(TEXT("whole minutes from 0 to %d"), Max),
+                   *FString::Printf(TEXT("%d applies"), Fallback));
+            Value = Fallback;
+            break;
         }
-        Value = Read;
+    }
+
+    void Days(const TCHAR* Key, int32& Value, int32 Min, int32 Max) const
+    {
+        FString Text;
+        int32 Read = 0;
+        switch (Whole(Key, Min, Max, Text, Read))
+        {
+        case ERead::Absent:
+            break;
+        case ERead::Read:
+            Value = Read;
+            break;
+        case ERead::Bad:
+            Refuse(false, Key, Text, *FString::Printf(TEXT("whole days from %d to %d"), Min, Max), KeepsDefault);
+            break;
+        }
     }
 
     void TimeOfDay(const TCHAR* Key, int32& Minutes) const
@@ -67,11 +112,13 @@ public:
         FString Text;
         if (Config.GetString(Section, Key, Text, Filename) && !FLocalCalendar::ParseTimeOfDay(*Text, Minutes))
         {
-            WarnExpected(Key, TEXT("a local time HH:MM from 00:00 to 23:59"));
+            Refuse(false, Key, Text, TEXT("a local time HH:MM from 00:00 to 23:59"), KeepsDefault);
         }
     }
 
-    void Hours(const TCHAR* Key, FPlayTimeLedgerWindowPlan& Plan, const TOptional<EDayOfWeek>& Day) const
+    // A bad value sets Fallback, never leaves the hours open.
+    void Hours(const TCHAR* Key, FPlayTimeLedgerWindowPlan& Plan, const TOptional<EDayOfWeek>& Day,
+               const FPlayTimeLedgerDayWindows& Fallback) const
     {
         FString Text;
         if (!Config.GetString(Section, Key, Text, Filename))
@@ -81,11 +128,11 @@ public:
         const FPlayTimeLedgerDayWindowsParse Parsed = FPlayTimeLedgerDayWindows::Parse(Text);
         if (!Parsed.Windows)
         {
-            WarnExpected(Key,
-                         *FString::Printf(TEXT("%s (%s)"), FPlayTimeLedgerDayWindows::ExpectedForm(), *Parsed.Error));
-            return;
+            Refuse(true, Key, Text,
+                   *FString::Printf(TEXT("%s (%s)"), FPlayTimeLedgerDayWindows::ExpectedForm(), *Parsed.Error),
+                   *(Fallback.ToString() + TEXT(" applies")));
         }
-        Plan.Set(Parsed.Windows.GetValue(), Day);
+        Plan.Set(Parsed.Windows ? Parsed.Windows.GetValue() : Fallback, Day);
     }
 
     void DayOfWeek(const TCHAR* Key, EDayOfWeek& Day) const
@@ -98,7 +145,7 @@ public:
         const TOptional<EDayOfWeek> Parsed = ParseDayOfWeek(*Text.TrimStartAndEnd());
         if (!Parsed)
         {
-            WarnExpected(Key, TEXT("a weekday, Monday to Sunday"));
+            Refuse(false, Key, Text, TEXT("a weekday, Monday to Sunday"), KeepsDefault);
             return;
         }
         Day = Parsed.GetValue();
@@ -113,10 +160,27 @@ public:
         }
         if (Read.IsEmpty())
         {
-            WarnExpected(Key, TEXT("a file path or :memory:"));
+            Refuse(false, Key, Read, TEXT("a file path or :memory:"), KeepsDefault);
             return;
         }
         Value = Read;
+    }
+
+    void ZoneName(const TCHAR* Key, FString& Value) const
+    {
+        FString Read;
+        if (!Config.GetString(Section, Key, Read, Filename))
+        {
+            return;
+        }
+        const FString Name = Read.TrimStartAndEnd();
+        FTimeZone Zone = FTimeZone::Local();
+        if (Name.IsEmpty() || !FTimeZone::FromName(Name, Zone))
+        {
+            Refuse(false, Key, Read, TEXT("a time zone's IANA name such as Europe/Berlin"), KeepsDefault);
+            return;
+        }
+        Value = Name;
     }
 
     void StoreKind(const TCHAR* Key, EPlayTimeLedgerStore& Value) const
@@ -136,21 +200,51 @@ public:
         }
         else
         {
-            WarnExpected(Key, TEXT("sqlite or postgres"));
+            Refuse(false, Key, Read, TEXT("sqlite or postgres"), KeepsDefault);
         }
     }
 
 private:
-    bool Has(const TCHAR* Key) const
+    enum class ERead : uint8
     {
-        FString Ignored;
-        return Config.GetString(Section, Key, Ignored, Filename);
+        Absent,
+        Bad,
+        Read,
+    };
+
+    static constexpr const TCHAR* KeepsDefault = TEXT("the default stays");
+
+    // Decimal only, as the ledger's console reads numbers.
+    ERead Whole(const TCHAR* Key, int32 Min, int32 Max, FString& Text, int32& Value) const
+    {
+        if (!Config.GetString(Section, Key, Text, Filename))
+        {
+            return ERead::Absent;
+        }
+        int32 Read = 0;
+        if (!FStrictValueParse::DecimalInt32(Text, Read) || Read < Min || Read > Max)
+        {
+            return ERead::Bad;
+        }
+        Value = Read;
+        return ERead::Read;
     }
 
-    static void WarnExpected(const TCHAR* Key, const TCHAR* Expected)
+    // bError for a value that would weaken a limit, which must not pass as a mere warning.
+    // Names the file the line came from (of the layers merged under Filename), so it can be found.
+    void Refuse(bool bError, const TCHAR* Key, const FString& Value, const TCHAR* Expected, const TCHAR* Outcome) const
     {
-        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("[PlayTimeLedger] %s: expected %s; the default stays"), Key,
-                 Expected);
+        const FString Source = Config.GetSourceName(Section, Key, Filename);
+        if (bError)
+        {
+            CORE_LOG(LogPlayTimeLedger, Error, TEXT("%s [%s] %s=%s: expected %s; %s"), *Source, Section, Key, *Value,
+                     Expected, Outcome);
+        }
+        else
+        {
+            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("%s [%s] %s=%s: expected %s; %s"), *Source, Section, Key, *Value,
+                     Expected, Outcome);
+        }
     }
 
     const FConfigCacheIni& Config;
@@ -169,49 +263,58 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.StoreKind(TEXT("Store"), Settings.Store);
     // Empty is allowed: libpq then takes everything from PGHOST, PGDATABASE and the like.
     Config.GetString(Section, TEXT("ConnectionString"), Settings.ConnectionString, Filename);
+    // Empty is allowed: ResolveOutboxPath then picks the place.
+    Config.GetString(Section, TEXT("OutboxPath"), Settings.OutboxPath, Filename);
     Read.Seconds(TEXT("IdleTimeoutSeconds"), Settings.IdleTimeoutSeconds, 0.0, MaxSeconds);
-    Read.Seconds(TEXT("MaxCountedGapSeconds"), Settings.MaxCountedGapSeconds, 0.0, MaxSeconds);
-    // A zero interval would hand over every frame; a tenth of a second is the floor.
-    Read.Seconds(TEXT("FlushIntervalSeconds"), Settings.FlushIntervalSeconds, 0.1, MaxSeconds);
+    // Below a second a gap of one slow frame would count as nothing.
+    Read.Seconds(TEXT("MaxCountedGapSeconds"), Settings.MaxCountedGapSeconds, 1.0, MaxSeconds, true);
+    // Each flush is what another game on the account may overrun by, so it stays short.
+    Read.Seconds(TEXT("FlushIntervalSeconds"), Settings.FlushIntervalSeconds, 1.0, MaxFlushIntervalSeconds, true);
+    Read.Seconds(TEXT("ShutdownWaitSeconds"), Settings.ShutdownWaitSeconds, 0.0, MaxShutdownWaitSeconds);
+    Read.Days(TEXT("MaxClockBackDays"), Settings.MaxClockBackDays, 0, MaxClockBackDaysLimit);
     Read.TimeOfDay(TEXT("DayStartsAt"), Settings.DayStartsAtMinutes);
+    Read.ZoneName(TEXT("TimeZone"), Settings.TimeZone);
     Read.Minutes(TEXT("UtcOffsetMinutes"), Settings.UtcOffsetMinutes, -MaxOffsetMinutes, MaxOffsetMinutes);
     Read.Bool(TEXT("bLimitedByDefault"), Settings.bLimitedByDefault);
-    Read.Minutes(TEXT("DailyMinutes"), Settings.DailyMinutes, 0, MaxBudgetMinutes);
+    Read.LimitMinutes(TEXT("DailyMinutes"), Settings.DailyMinutes, MaxBudgetMinutes, FallbackDailyMinutes);
     for (int32 Index = 0; Index < 7; ++Index)
     {
-        Read.Minutes(WeekdayKeys[Index], Settings.WeekdayMinutes[Index], 0, MaxBudgetMinutes);
+        Read.LimitMinutes(WeekdayKeys[Index], Settings.WeekdayMinutes[Index], MaxBudgetMinutes, FallbackDailyMinutes);
     }
     Read.Bool(TEXT("bRequestExitWhenSpent"), Settings.bRequestExitWhenSpent);
     // Every day first: a weekday's key then overrides it whatever the order in the file.
-    Read.Hours(TEXT("AllowedHours"), Settings.AllowedHours, {});
+    const FPlayTimeLedgerDayWindows DefaultHours =
+        FPlayTimeLedgerDayWindows::Parse(FString(FallbackAllowedHours)).Windows.GetValue();
+    Read.Hours(TEXT("AllowedHours"), Settings.AllowedHours, {}, DefaultHours);
+    const FPlayTimeLedgerDayWindows WeekdayFallback = Settings.AllowedHours.ForEveryDay().Get(DefaultHours);
     for (int32 Index = 0; Index < 7; ++Index)
     {
-        Read.Hours(WeekdayHoursKeys[Index], Settings.AllowedHours, static_cast<EDayOfWeek>(Index));
+        Read.Hours(WeekdayHoursKeys[Index], Settings.AllowedHours, static_cast<EDayOfWeek>(Index), WeekdayFallback);
     }
     TOptional<int32> WarningMinutes;
     Read.Minutes(TEXT("WindowWarningMinutes"), WarningMinutes, 0, MaxBudgetMinutes);
     Settings.WindowWarningMinutes = WarningMinutes.Get(Settings.WindowWarningMinutes);
-    Read.Minutes(TEXT("WeeklyMinutes"), Settings.WeeklyMinutes, 0, MaxWeeklyMinutes);
-    Read.Minutes(TEXT("MonthlyMinutes"), Settings.MonthlyMinutes, 0, MaxMonthlyMinutes);
+    Read.LimitMinutes(TEXT("WeeklyMinutes"), Settings.WeeklyMinutes, MaxWeeklyMinutes, FallbackWeeklyMinutes);
+    Read.LimitMinutes(TEXT("MonthlyMinutes"), Settings.MonthlyMinutes, MaxMonthlyMinutes, FallbackMonthlyMinutes);
     Read.DayOfWeek(TEXT("WeekStartsOn"), Settings.WeekStartsOn);
     return Settings;
 }
 
 FLocalCalendar FPlayTimeLedgerSettings::MakeCalendar() const
 {
-    const FTimeZone Zone =
+    FTimeZone Zone =
         UtcOffsetMinutes.IsSet() ? FTimeZone::FixedOffset(UtcOffsetMinutes.GetValue()) : FTimeZone::Local();
+    if (!TimeZone.IsEmpty())
+    {
+        // Leaves Zone as it is when the name is not one.
+        FTimeZone::FromName(TimeZone, Zone);
+    }
     return FLocalCalendar(Zone, DayStartsAtMinutes);
-}
-
-TOptional<int32> FPlayTimeLedgerSettings::GetConfiguredBudget(EDayOfWeek DayOfWeek) const
-{
-    const TOptional<int32>& Weekday = WeekdayMinutes[static_cast<int32>(DayOfWeek)];
-    return Weekday.IsSet() ? Weekday : DailyMinutes;
 }
 
 FString FPlayTimeLedgerSettings::ResolveOutboxPath() const
 {
+    static constexpr const TCHAR* MemoryDatabase = TEXT(":memory:");
     if (!OutboxPath.IsEmpty())
     {
         return OutboxPath;
@@ -220,17 +323,30 @@ FString FPlayTimeLedgerSettings::ResolveOutboxPath() const
     {
         return FString(TEXT("Saved/PlayTimeLedgerOutbox.db"));
     }
-    if (Database.Equals(FString(TEXT(":memory:")), ESearchCase::CaseSensitive))
+    if (Database == MemoryDatabase)
     {
-        return Database;
+        return FString(MemoryDatabase);
     }
-    int32 Slash = INDEX_NONE;
+    // The extension is the last dot's in the file name, not one in a folder's name nor a leading one.
+    int32 NameStart = 0;
     int32 Dot = INDEX_NONE;
     for (int32 Index = 0; Index < Database.Len(); ++Index)
     {
-        Slash = Database[Index] == TEXT('/') ? Index : Slash;
-        Dot = Database[Index] == TEXT('.') ? Index : Dot;
+        if (Database[Index] == TEXT('/') || Database[Index] == TEXT('\\'))
+        {
+            NameStart = Index + 1;
+            Dot = INDEX_NONE;
+        }
+        else if (Database[Index] == TEXT('.') && Index > NameStart)
+        {
+            Dot = Index;
+        }
     }
-    const FString Stem = Dot > Slash + 1 ? Database.Left(Dot) : Database;
-    return Stem + TEXT(".outbox.db");
+    return (Dot == INDEX_NONE ? Database : Database.Left(Dot)) + TEXT(".outbox.db");
+}
+
+TOptional<int32> FPlayTimeLedgerSettings::GetConfiguredBudget(EDayOfWeek DayOfWeek) const
+{
+    const TOptional<int32>& Weekday = WeekdayMinutes[static_cast<int32>(DayOfWeek)];
+    return Weekday.IsSet() ? Weekday : DailyMinutes;
 }

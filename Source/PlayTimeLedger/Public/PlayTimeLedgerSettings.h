@@ -1,19 +1,36 @@
 // FPlayTimeLedgerSettings: the keys of section [PlayTimeLedger] of the engine INI, read once when the
-// ledger starts. Absent keys keep the defaults below; a key whose value does not read (or is out of
-// range) keeps its default too, with one Warning naming the key and what was expected.
+// ledger starts. Absent keys keep the defaults below. Numbers read as the ledger's console reads them:
+// decimal only, blanks around allowed, whole minutes and days where the key says so.
+//
+// A bad value (one that does not read or is out of range) never removes a limit: a limit key logs an
+// Error naming the file, the key and the value, and applies its fallback: 60 for DailyMinutes and a
+// weekday's minutes, 420 (7 * 60) for WeeklyMinutes, 1860 (31 * 60) for MonthlyMinutes; for a weekday's
+// hours the every-day AllowedHours when that read, else 07:00-21:00, which a bad AllowedHours gives
+// too. (The cache keeps only a key's last assignment, so no earlier value of the same key is at hand.)
+// A bad MaxCountedGapSeconds or FlushIntervalSeconds also logs an Error and keeps its default; any
+// other bad value keeps its default with a Warning.
 //
 //   [PlayTimeLedger]
 //   bEnabled=True
 //   Database=Saved/PlayTimeLedger.db     ; ":memory:" keeps nothing across runs
 //   Store=postgres                       ; instead of the file: a server that many processes share
 //   ConnectionString=host=db dbname=playtime user=game   ; libpq's key=value or postgresql:// form
-//   DailyMinutes=120                     ; MondayMinutes ... SundayMinutes override it
+//   OutboxPath=Saved/Outbox.db           ; absent: see ResolveOutboxPath
+//   IdleTimeoutSeconds=300               ; 0 to 86400; 0: never idle
+//   MaxCountedGapSeconds=5               ; 1 to 86400
+//   FlushIntervalSeconds=10              ; 1 to 300
+//   ShutdownWaitSeconds=3                ; 0 to 60
+//   MaxClockBackDays=2                   ; whole days, 0 to 366
+//   DailyMinutes=120                     ; 0 to 1440; MondayMinutes ... SundayMinutes override it
 //   DayStartsAt=04:00
-//   UtcOffsetMinutes=60                  ; absent: the machine's local zone
+//   TimeZone=Europe/Berlin               ; an IANA name; wins over UtcOffsetMinutes
+//   UtcOffsetMinutes=60                  ; -1080 to 1080; both absent: the machine's local zone
+//   bLimitedByDefault=True
+//   bRequestExitWhenSpent=False
 //   AllowedHours=07:00-21:00             ; MondayAllowedHours ... override it; ranges,
 //                                        ; across midnight, any or none; absent: any hour
 //   WindowWarningMinutes=10              ; warning before a window closes; 0: none
-//   WeeklyMinutes=600                    ; MonthlyMinutes=2400; absent: no cap
+//   WeeklyMinutes=600                    ; 0 to 10080; MonthlyMinutes=2400, 0 to 44640; absent: no cap
 //   WeekStartsOn=Monday
 #pragma once
 
@@ -36,6 +53,14 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     static constexpr int32 MaxBudgetMinutes = 24 * 60;
     static constexpr int32 MaxWeeklyMinutes = 7 * MaxBudgetMinutes;
     static constexpr int32 MaxMonthlyMinutes = 31 * MaxBudgetMinutes;
+    // What a bad value of a limit key gives (see above).
+    static constexpr int32 FallbackDailyMinutes = 60;
+    static constexpr int32 FallbackWeeklyMinutes = 7 * FallbackDailyMinutes;
+    static constexpr int32 FallbackMonthlyMinutes = 31 * FallbackDailyMinutes;
+    static constexpr const TCHAR* FallbackAllowedHours = TEXT("07:00-21:00");
+    static constexpr double MaxFlushIntervalSeconds = 300.0;
+    static constexpr double MaxShutdownWaitSeconds = 60.0;
+    static constexpr int32 MaxClockBackDaysLimit = 366;
 
     bool bEnabled = false;
     // Relative paths are under the working directory; the folder is created.
@@ -54,7 +79,7 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     // How long shut-down waits for the last write; what is not written by then goes to the outbox.
     double ShutdownWaitSeconds = 3.0;
     // The local file that keeps what the store could not take, and each user's last known totals.
-    // Empty: beside the SQLite database, or Saved/PlayTimeLedgerOutbox.db for PostgreSQL.
+    // Empty: ResolveOutboxPath picks one.
     FString OutboxPath;
     // A stored day up to this many days ahead of the clock is kept (the clock was set back); further
     // ahead it is a clock error and the day follows the clock.
@@ -62,7 +87,8 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     int32 DayStartsAtMinutes = FLocalCalendar::DefaultDayStartsAtMinutes;
     // Unset: the machine's local zone.
     TOptional<int32> UtcOffsetMinutes;
-    // An IANA zone name ("Europe/Berlin"); wins over UtcOffsetMinutes. Empty: none.
+    // An IANA zone name ("Europe/Berlin"); wins over UtcOffsetMinutes. Empty: none. ReadFromConfig
+    // keeps only a name FTimeZone::FromName knows.
     FString TimeZone;
     // For users who have no setting of their own yet.
     bool bLimitedByDefault = true;
@@ -83,8 +109,11 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
 
     static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
 
+    // In the zone TimeZone names, else at UtcOffsetMinutes, else in the machine's local zone.
     FLocalCalendar MakeCalendar() const;
-    // OutboxPath, or its default for the store.
+    // OutboxPath when set; else Saved/PlayTimeLedgerOutbox.db for Store=postgres, ":memory:" beside a
+    // ":memory:" database, else the database's path with its extension replaced by ".outbox.db"
+    // (Saved/PlayTimeLedger.db: Saved/PlayTimeLedger.outbox.db), appended to a name without one.
     FString ResolveOutboxPath() const;
     // The INI's budget for a day; a user's own budget wins over it.
     TOptional<int32> GetConfiguredBudget(EDayOfWeek DayOfWeek) const;

@@ -37,7 +37,7 @@ protected:
         Set(TEXT("PlayTimeLedger"), TEXT("UtcOffsetMinutes"), TEXT("0"));
         Set(TEXT("PlayTimeLedger"), TEXT("IdleTimeoutSeconds"), TEXT("60"));
         // No hand-over to the writer falls in the frames measured; its cost is the ledger's own row.
-        Set(TEXT("PlayTimeLedger"), TEXT("FlushIntervalSeconds"), TEXT("3600"));
+        Set(TEXT("PlayTimeLedger"), TEXT("FlushIntervalSeconds"), TEXT("300"));
         Set(TEXT("DemoGame"), TEXT("Records"), TEXT("Ledger"));
         ASSERT_TRUE(Modules.Load(FHostPaths::GetExecutableDirectory()));
         ASSERT_TRUE(Modules.GetGame()->LoginUser(0, FString(TEXT("Ann")), 0, true));

@@ -148,6 +148,9 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         {TEXT("GRANT 0 -1441"), TEXT("")},
         {TEXT("GRANT 0 5x"), TEXT("")},
         {TEXT("GRANT 0 99999999999"), TEXT("")},
+        // The INI's rule: decimal only.
+        {TEXT("GRANT 0 0x10"), TEXT("PlayTimeLedger GRANT N MINUTES: expected MINUTES, a whole number from -1440 to "
+                                    "1440, got \"0x10\"")},
         {TEXT("GRANT 0 5 5"), TEXT("PlayTimeLedger GRANT N MINUTES: expected nothing more, got \"5\"")},
         {TEXT("GRANT 1 5"), TEXT("PlayTimeLedger GRANT N MINUTES: expected a user registered with the ledger, got "
                                  "[Bob]")},

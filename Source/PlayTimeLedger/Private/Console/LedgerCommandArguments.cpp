@@ -5,30 +5,10 @@
 #include "PlayTimeLedgerLog.h"
 #include "Schedule/Weekday.h"
 #include "Strings/Parse.h"
-#include "Strings/WidePlatformString.h"
+#include "Strings/StrictValueParse.h"
 
 namespace
 {
-// Digits with an optional sign and nothing else; Strtoi saturates, so a long number reads as out of range.
-bool ReadWholeNumber(const FString& Word, int32& OutValue)
-{
-    const TCHAR* Text = *Word;
-    const TCHAR* Digits = (Text[0] == TEXT('-') || Text[0] == TEXT('+')) ? Text + 1 : Text;
-    if (*Digits == TEXT('\0'))
-    {
-        return false;
-    }
-    for (const TCHAR* Character = Digits; *Character; ++Character)
-    {
-        if (*Character < TEXT('0') || *Character > TEXT('9'))
-        {
-            return false;
-        }
-    }
-    OutValue = FGenericWidePlatformString::Strtoi(Text, nullptr, 10);
-    return true;
-}
-
 FString Quoted(const FString& Word)
 {
     return Word.IsEmpty() ? FString(TEXT("the end of the line")) : FString(TEXT("\"")) + Word + TEXT("\"");
@@ -64,7 +44,7 @@ FUniqueNetIdPtr FLedgerCommandArguments::User()
         Fail(*FString::Printf(TEXT("N, the number of a logged-in local user from 0 to %d"), MAX_LOCAL_PLAYERS - 1),
              Got);
     };
-    if (!NextWord(Word) || !ReadWholeNumber(Word, LocalUserNum) || LocalUserNum < 0 ||
+    if (!NextWord(Word) || !FStrictValueParse::DecimalInt32(Word, LocalUserNum) || LocalUserNum < 0 ||
         LocalUserNum >= MAX_LOCAL_PLAYERS)
     {
         FailUser(Word);
@@ -91,7 +71,7 @@ int32 FLedgerCommandArguments::Number(const TCHAR* Name, int32 Min, int32 Max)
     {
         return Min;
     }
-    if (!NextWord(Word) || !ReadWholeNumber(Word, Value) || Value < Min || Value > Max)
+    if (!NextWord(Word) || !FStrictValueParse::DecimalInt32(Word, Value) || Value < Min || Value > Max)
     {
         Fail(*FString::Printf(TEXT("%s, a whole number from %d to %d"), Name, Min, Max), Word);
         return Min;

@@ -273,6 +273,45 @@ TEST_F(ConfigCacheIniTest, LoadingMergesIntoTheNamedFile)
     EXPECT_TRUE(Config.HasFile(FString(TEXT("Other"))));
 }
 
+// Messages about a bad value name the layer it came from, not the merged file's logical name.
+TEST_F(ConfigCacheIniTest, SourceNameIsTheLayerThatSetTheKeyLast)
+{
+    const auto WriteTemp = [](const char* Text) {
+        char Path[] = "/tmp/ConfigCacheIniTestXXXXXX";
+        const int Descriptor = ::mkstemp(Path);
+        FILE* Stream = Descriptor >= 0 ? ::fdopen(Descriptor, "wb") : nullptr;
+        if (Stream)
+        {
+            std::fputs(Text, Stream);
+            std::fclose(Stream);
+        }
+        return std::string(Path);
+    };
+    const std::string BasePath = WriteTemp("[S]\nBase=1\nOver=1\n+List=a\nSet=1\n");
+    const std::string SavedPath = WriteTemp("[S]\nOver=2\n+List=b\n");
+    const FString Engine(TEXT("Engine"));
+    const FString Base = FString::FromUtf8(BasePath.c_str());
+    const FString Saved = FString::FromUtf8(SavedPath.c_str());
+    EXPECT_TRUE(Config.LoadFile(Engine, Base).bFileFound);
+    EXPECT_TRUE(Config.LoadFile(Engine, Saved).bFileFound);
+    std::remove(BasePath.c_str());
+    std::remove(SavedPath.c_str());
+    Config.SetString(TEXT("S"), TEXT("Set"), TEXT("2"), Engine);
+    const struct
+    {
+        const TCHAR* Key;
+        FString Expected;
+    } Cases[] = {
+        {TEXT("Base"), Base}, {TEXT("Over"), Saved}, {TEXT("List"), Saved}, {TEXT("Set"), Engine}, {TEXT("Absent"), {}},
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(Config.GetSourceName(TEXT("S"), Case.Key, Engine), Case.Expected) << FString(Case.Key).ToUtf8().Get();
+    }
+    Load(TEXT("[S]\nKey=1\n"));
+    EXPECT_EQ(Config.GetSourceName(TEXT("S"), TEXT("Key"), TestFile), TestFile);
+}
+
 TEST_F(ConfigCacheIniTest, WriteToTextFormat)
 {
     Load(TEXT("[Game]\nbEnabled=true\n+Maps=Forest\n+Maps=Desert\n[Empty]\n[Text]\nPadded=\"  x  \"\n"));

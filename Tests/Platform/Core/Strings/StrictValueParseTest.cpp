@@ -42,3 +42,33 @@ TEST(StrictValueParseTest, BlanksAroundTheValueAreAllThatIsIgnored)
     EXPECT_FALSE(FStrictValueParse::Double(FString(TEXT("2.5 m/s")), Speed));
     EXPECT_EQ(Speed, 25.0);
 }
+
+// DecimalInt32 is Int32 without hexadecimal: the same answer for every decimal text, a refusal for "0x".
+TEST(StrictValueParseTest, DecimalIntegersReadAsInt32DoesAndHexadecimalIsRefused)
+{
+    const struct
+    {
+        const TCHAR* Text;
+        bool bDecimalReads;
+        bool bInt32Reads;
+        int32 Expected;
+    } Cases[] = {
+        {TEXT(" 60 "), true, true, 60},         {TEXT("+5"), true, true, 5},
+        {TEXT("-5"), true, true, -5},           {TEXT("2147483647"), true, true, 2147483647},
+        {TEXT("2147483648"), false, false, 0},  {TEXT("-2147483648"), true, true, -2147483647 - 1},
+        {TEXT("-2147483649"), false, false, 0}, {TEXT("0x20"), false, true, 32},
+        {TEXT("0X1f"), false, true, 31},        {TEXT("60.5"), false, false, 0},
+        {TEXT("1e2"), false, false, 0},         {TEXT("6 0"), false, false, 0},
+        {TEXT("-"), false, false, 0},           {TEXT(""), false, false, 0},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(FString(Case.Text).ToUtf8().Get());
+        int32 Decimal = 7;
+        int32 Any = 7;
+        EXPECT_EQ(FStrictValueParse::DecimalInt32(FString(Case.Text), Decimal), Case.bDecimalReads);
+        EXPECT_EQ(FStrictValueParse::Int32(FString(Case.Text), Any), Case.bInt32Reads);
+        EXPECT_EQ(Decimal, Case.bDecimalReads ? Case.Expected : 7);
+        EXPECT_EQ(Any, Case.bInt32Reads ? Case.Expected : 7);
+    }
+}

@@ -62,12 +62,18 @@ const FConfigSection* FConfigCacheIni::FindSection(const TCHAR* Section, const F
     return Index == INDEX_NONE ? nullptr : &File->Sections[Index];
 }
 
-const TArray<FString>* FConfigCacheIni::FindValues(const TCHAR* Section, const TCHAR* Key,
-                                                   const FString& Filename) const
+const FConfigEntry* FConfigCacheIni::FindEntry(const TCHAR* Section, const TCHAR* Key, const FString& Filename) const
 {
     const FConfigSection* Found = FindSection(Section, Filename);
     const int32 EntryIndex = Found ? Found->Entries.Find(Key, FCString::Strlen(Key)) : INDEX_NONE;
-    return EntryIndex == INDEX_NONE ? nullptr : &Found->Entries[EntryIndex].Values;
+    return EntryIndex == INDEX_NONE ? nullptr : &Found->Entries[EntryIndex];
+}
+
+const TArray<FString>* FConfigCacheIni::FindValues(const TCHAR* Section, const TCHAR* Key,
+                                                   const FString& Filename) const
+{
+    const FConfigEntry* Entry = FindEntry(Section, Key, Filename);
+    return Entry ? &Entry->Values : nullptr;
 }
 
 bool FConfigCacheIni::GetString(const TCHAR* Section, const TCHAR* Key, FString& Value, const FString& Filename) const
@@ -112,6 +118,16 @@ int32 FConfigCacheIni::GetArray(const TCHAR* Section, const TCHAR* Key, TArray<F
     return Values.Num();
 }
 
+FString FConfigCacheIni::GetSourceName(const TCHAR* Section, const TCHAR* Key, const FString& Filename) const
+{
+    const FConfigEntry* Entry = FindEntry(Section, Key, Filename);
+    if (!Entry)
+    {
+        return FString();
+    }
+    return Entry->Source.IsEmpty() ? Filename : Entry->Source;
+}
+
 bool FConfigCacheIni::SetValues(const TCHAR* Section, const TCHAR* Key, TArray<FString>&& Values, bool bList,
                                 const FString& Filename)
 {
@@ -126,6 +142,7 @@ bool FConfigCacheIni::SetValues(const TCHAR* Section, const TCHAR* Key, TArray<F
     FConfigEntry& Entry = Found.Entries[Found.Entries.FindOrAdd(FString(Key))];
     Entry.Values = static_cast<TArray<FString>&&>(Values);
     Entry.bList = bList;
+    Entry.Source.Reset();
     return true;
 }
 

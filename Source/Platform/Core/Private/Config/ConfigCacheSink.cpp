@@ -23,6 +23,10 @@ void FConfigCacheSink::OnValue(const FString& Key, FString&& Value, bool bAppend
         Entry.bList = false;
     }
     Entry.Values.Add(static_cast<FString&&>(Value));
+    if (Entry.Source != SourceName)
+    {
+        Entry.Source = SourceName;
+    }
 }
 
 void FConfigCacheSink::OnBadLine(int32 LineNumber, const TCHAR* Problem, const TCHAR* Line, int32 LineLength)

@@ -113,6 +113,7 @@ struct FConfigEntry
     FString Name;
     TArray<FString> Values; // never empty once the entry exists
     bool bList = false;     // built with "+Key=": written back as "+" lines
+    FString Source;         // the file whose line set it last; empty when a setter did
 };
 
 struct FConfigSection

@@ -29,7 +29,9 @@ bool FStrictValueParse::Bool(const FString& Text, bool& Value)
     return false;
 }
 
-bool FStrictValueParse::Int32(const FString& Text, int32& Value)
+namespace
+{
+bool ReadInt32(const FString& Text, bool bAllowHex, int32& Value)
 {
     const FString Trimmed = Text.TrimStartAndEnd();
     const TCHAR* Cursor = *Trimmed;
@@ -41,7 +43,7 @@ bool FStrictValueParse::Int32(const FString& Text, int32& Value)
         ++Cursor;
     }
     uint32 Base = 10;
-    if (End - Cursor > 2 && Cursor[0] == TEXT('0') && (Cursor[1] == TEXT('x') || Cursor[1] == TEXT('X')))
+    if (bAllowHex && End - Cursor > 2 && Cursor[0] == TEXT('0') && (Cursor[1] == TEXT('x') || Cursor[1] == TEXT('X')))
     {
         Base = 16;
         Cursor += 2;
@@ -78,6 +80,17 @@ bool FStrictValueParse::Int32(const FString& Text, int32& Value)
     }
     Value = bNegative ? static_cast<int32>(-static_cast<int64>(Magnitude)) : static_cast<int32>(Magnitude);
     return true;
+}
+} // namespace
+
+bool FStrictValueParse::Int32(const FString& Text, int32& Value)
+{
+    return ReadInt32(Text, true, Value);
+}
+
+bool FStrictValueParse::DecimalInt32(const FString& Text, int32& Value)
+{
+    return ReadInt32(Text, false, Value);
 }
 
 bool FStrictValueParse::Double(const FString& Text, double& Value)

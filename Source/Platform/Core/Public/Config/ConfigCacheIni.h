@@ -29,6 +29,7 @@
 #include "CoreTypes.h"
 #include "Strings/String.h"
 
+struct FConfigEntry;
 struct FConfigFile;
 struct FConfigSection;
 
@@ -60,6 +61,9 @@ public:
     // Replaces Values with every value of the key (one for a plain key); answers their number,
     // 0 with Values emptied when the key is absent.
     int32 GetArray(const TCHAR* Section, const TCHAR* Key, TArray<FString>& Values, const FString& Filename) const;
+    // Where the key's value came from, for a message about it: the path LoadFile read (or the name
+    // LoadFromText was given) whose line set it last; Filename once a setter set it; empty when absent.
+    FString GetSourceName(const TCHAR* Section, const TCHAR* Key, const FString& Filename) const;
 
     // Setters create the file and section as needed and replace the key's value (or list). A section
     // or key that could not be written back as an INI line (empty, with a line break or outer blanks,
@@ -97,6 +101,7 @@ private:
     FConfigFile& FindOrAddFile(const FString& Filename);
     // Null Section reads as empty, which names no section.
     const FConfigSection* FindSection(const TCHAR* Section, const FString& Filename) const;
+    const FConfigEntry* FindEntry(const TCHAR* Section, const TCHAR* Key, const FString& Filename) const;
     const TArray<FString>* FindValues(const TCHAR* Section, const TCHAR* Key, const FString& Filename) const;
     FConfigLoadResult LoadText(const FString& Filename, const TCHAR* Text, int32 Length, const FString& SourceName);
     bool SetValues(const TCHAR* Section, const TCHAR* Key, TArray<FString>&& Values, bool bList,

@@ -21,6 +21,9 @@ struct FStrictValueParse
     static bool Bool(const FString& Text, bool& Value);
     // Decimal with an optional sign, or hexadecimal after "0x"; must fit in 32 bits.
     static bool Int32(const FString& Text, int32& Value);
+    // As Int32 without hexadecimal: decimal digits with an optional sign. For values a person types as
+    // a count (minutes, days), where "0x20" is more likely a typo than a wish for 32.
+    static bool DecimalInt32(const FString& Text, int32& Value);
     // Decimal or scientific notation with an optional sign, read without regard to the process locale
     // (std::from_chars rules, so "inf" and "nan" read too); no hexadecimal.
     static bool Double(const FString& Text, double& Value);
