@@ -257,6 +257,55 @@ const struct
          EXPECT_EQ(Read(*First, TEXT("Local:Ann"), Dec31).Requested.PlayedSeconds, 300.0);
          EXPECT_EQ(Read(*Second, TEXT("Local:Ann"), Dec31).Requested.PlayedSeconds, 300.0);
      }},
+    {"a flush reads every user back as the account stands after its own write, the other's writes included",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> First = Opened(Factory, Location);
+         const TSharedRef<ILedgerStore> Second = Opened(Factory, Location);
+         FLedgerBatch FirstBatch;
+         FirstBatch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 30.0, 15));
+         FirstBatch.Settings.Add(SettingsChange(TEXT("Local:Ann"), 45, true));
+         Apply(*First, FirstBatch);
+         FLedgerBatch SecondBatch;
+         SecondBatch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 20.0));
+         SecondBatch.Increments.Add(Increment(TEXT("Local:Bob"), Dec30, 5.0));
+         const FString Ann(TEXT("Local:Ann"));
+         const FString Bob(TEXT("Local:Bob"));
+         const FString Nobody(TEXT("Local:Nobody"));
+         TArray<FLedgerReadRequest> Reads;
+         Reads.Add(FLedgerReadRequest{&Ann, Dec31});
+         Reads.Add(FLedgerReadRequest{&Bob, Dec31});
+         Reads.Add(FLedgerReadRequest{&Nobody, Dec31});
+         TArray<FLedgerUserSnapshot> Snapshots;
+         FString Error;
+         ASSERT_TRUE(Second->Flush(SecondBatch, Reads, Snapshots, Error)) << Error.ToUtf8().Get();
+         ASSERT_EQ(Snapshots.Num(), 3);
+         EXPECT_EQ(Snapshots[0].Requested, (FPlayTimeLedgerDay{Dec31, 50.0, 15}));
+         ASSERT_TRUE(Snapshots[0].Settings.IsSet());
+         EXPECT_EQ(Snapshots[0].Settings->BudgetMinutes, TOptional<int32>(45));
+         EXPECT_EQ(Snapshots[1].Requested, (FPlayTimeLedgerDay{Dec31, 0.0, 0}));
+         ASSERT_EQ(Snapshots[1].Recent.Num(), 1);
+         EXPECT_EQ(Snapshots[1].Recent[0], (FPlayTimeLedgerDay{Dec30, 5.0, 0}));
+         EXPECT_FALSE(Snapshots[2].Latest.IsSet());
+         // A flush that writes nothing still reads.
+         ASSERT_TRUE(First->Flush(FLedgerBatch(), Reads, Snapshots, Error)) << Error.ToUtf8().Get();
+         EXPECT_EQ(Snapshots[0].Requested.PlayedSeconds, 50.0);
+     }},
+    {"bonus sums past a day's minutes, or far past 32 bits, read as a day's minutes",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
+         FLedgerBatch Batch;
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 0.0, 2147483000));
+         Apply(*Store, Batch);
+         Batch.Reset();
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 0.0, 1440));
+         Apply(*Store, Batch);
+         EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Requested.BonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
+         Batch.Reset();
+         Batch.Increments.Add(Increment(TEXT("Local:Bob"), Dec31, 0.0, -2147483000));
+         Batch.Increments.Add(Increment(TEXT("Local:Bob"), Dec31, 0.0, -1440));
+         Apply(*Store, Batch);
+         EXPECT_EQ(Read(*Store, TEXT("Local:Bob"), Dec31).Requested.BonusMinutes, -FPlayTimeLedgerDay::MaxBonusMinutes);
+     }},
 };
 
 class FLedgerStoreTest : public ::testing::TestWithParam<FStoreFactory>

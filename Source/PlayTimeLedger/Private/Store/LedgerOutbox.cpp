@@ -207,25 +207,21 @@ template <typename WorkType> bool FLedgerOutbox::InTransaction(FString& OutError
     return false;
 }
 
-bool FLedgerOutbox::Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemoryLedgerStore& Known,
+bool FLedgerOutbox::Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemoryLedgerStore& OutCached,
                          TArray<TSharedRef<const FString>>& OutKeys, FString& OutError)
 {
     OutTried.Reset();
     OutWaiting.Reset();
     const bool bLoaded = InTransaction(OutError, [&](FString& Error) {
-        return LoadCache(Known, Error) && LoadBatch(TriedKind, OutTried, OutKeys, Error) &&
+        return LoadCache(OutCached, Error) && LoadBatch(TriedKind, OutTried, OutKeys, Error) &&
                LoadBatch(WaitingKind, OutWaiting, OutKeys, Error);
     });
     if (!bLoaded)
     {
         OutTried.Reset();
         OutWaiting.Reset();
-        return false;
     }
-    FString Ignored;
-    Known.Apply(OutTried, Ignored);
-    Known.Apply(OutWaiting, Ignored);
-    return true;
+    return bLoaded;
 }
 
 bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TSharedRef<const FString>>& Keys,
@@ -265,7 +261,7 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TShared
     return true;
 }
 
-bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& Known, FString& OutError)
+bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& OutCached, FString& OutError)
 {
     FSqliteStatement Users(Database, SelectCachedUsersSql);
     int32 Result = SQLITE_ROW;
@@ -298,7 +294,7 @@ bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& Known, FString& OutError)
             Snapshot.Requested = Snapshot.Recent[0];
             Snapshot.Latest = Snapshot.Recent[0];
         }
-        Known.Remember(UserKey, Snapshot);
+        OutCached.Remember(UserKey, Snapshot);
     }
     if (Result != SQLITE_DONE)
     {

@@ -5,9 +5,9 @@
 // what waits, never from zero.
 //
 //   FLedgerOutbox Outbox(Settings.ResolveOutboxPath());
-//   Outbox.Load(Tried, Waiting, Known, Keys, Error);     // at start
+//   Outbox.Load(Tried, Waiting, Cached, Keys, Error);    // at start
 //   Outbox.Keep(Tried, Waiting, Error);                  // after a flush the store did not take
-//   Outbox.Cache(Reads, Snapshots, Error);               // after a flush the store answered
+//   Outbox.Cache(Reads, Snapshots, Error);               // what the store holds of these users
 //
 // Writer thread only. Everything is keyed by the user key text, bound, never part of SQL.
 #pragma once
@@ -32,13 +32,13 @@ public:
     FLedgerOutbox(const FLedgerOutbox&) = delete;
     FLedgerOutbox& operator=(const FLedgerOutbox&) = delete;
 
-    // What an earlier run left: the batch it tried and what waited, and the cache, which goes into
-    // Known together with both batches. The batches' keys point into OutKeys.
-    bool Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemoryLedgerStore& Known,
+    // What an earlier run left: the batch it tried and what waited, and the cache of what the store
+    // held (without either batch). The batches' keys point into OutKeys.
+    bool Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemoryLedgerStore& OutCached,
               TArray<TSharedRef<const FString>>& OutKeys, FString& OutError);
     // Replaces what waits with Tried and Waiting; both empty clears it.
     bool Keep(const FLedgerBatch& Tried, const FLedgerBatch& Waiting, FString& OutError);
-    // Replaces the cached rows of each user read with what the store answered.
+    // Replaces the cached rows of each user read with what the store holds of them, as far as known.
     bool Cache(const TArray<FLedgerReadRequest>& Reads, const TArray<FLedgerUserSnapshot>& Snapshots,
                FString& OutError);
 
@@ -51,7 +51,7 @@ private:
     template <typename WorkType> bool InTransaction(FString& OutError, WorkType&& Work);
     bool KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& OutError);
     bool LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TSharedRef<const FString>>& Keys, FString& OutError);
-    bool LoadCache(FMemoryLedgerStore& Known, FString& OutError);
+    bool LoadCache(FMemoryLedgerStore& OutCached, FString& OutError);
     FString TakeError();
 
     const FString Path;

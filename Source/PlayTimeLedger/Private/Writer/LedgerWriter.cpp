@@ -164,8 +164,6 @@ void FLedgerWriter::Run()
         }
         if (!Working.IsEmpty())
         {
-            FString Ignored;
-            Known.Apply(Working, Ignored);
             Waiting.Merge(Working);
             Working.Reset();
             bOutboxDirty = true;
@@ -204,7 +202,7 @@ void FLedgerWriter::Run()
 void FLedgerWriter::LoadOutbox()
 {
     FString Error;
-    if (!Outbox.Load(Tried, Waiting, Known, OutboxKeys, Error))
+    if (!Outbox.Load(Tried, Waiting, Cached, OutboxKeys, Error))
     {
         bOutboxFailing = true;
         CORE_LOG(LogPlayTimeLedger, Warning,
@@ -244,25 +242,27 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
         Reads.Add(FLedgerReadRequest{Slot.Slot->UserKey, Slot.Day});
     }
     TArray<FLedgerUserSnapshot> Snapshots;
+    Written.Reset();
     const bool bFromStore = WriteTried(Reads, Snapshots);
     FString Ignored;
+    Cached.Apply(Written, Ignored);
     if (bFromStore)
     {
         for (int32 Index = 0; Index < Reads.Num(); ++Index)
         {
-            AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[Index]);
-            AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[Index]);
-            Known.Remember(*Reads[Index].UserKey, Snapshots[Index]);
-        }
-        if (!Reads.IsEmpty() && !Outbox.Cache(Reads, Snapshots, Ignored))
-        {
-            bOutboxFailing = true;
+            Cached.Remember(*Reads[Index].UserKey, Snapshots[Index]);
         }
     }
     else
     {
-        Known.Flush(FLedgerBatch(), Reads, Snapshots, Ignored);
+        Cached.Flush(FLedgerBatch(), Reads, Snapshots, Ignored);
     }
+    for (int32 Index = 0; Index < Reads.Num(); ++Index)
+    {
+        AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[Index]);
+        AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[Index]);
+    }
+    CacheUsers(Reads, Written);
     KeepInOutbox();
     for (int32 Index = 0; Index < Taken.Num(); ++Index)
     {
@@ -291,6 +291,7 @@ bool FLedgerWriter::WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<F
         {
             return ReadAfterFailing(TEXT("write to"), Error, Reads, OutSnapshots);
         }
+        Written.Merge(Tried);
         Tried.Reset();
         bOutboxDirty = true;
     }
@@ -303,6 +304,7 @@ bool FLedgerWriter::WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<F
     {
         if (!Tried.IsEmpty())
         {
+            Written.Merge(Tried);
             Tried.Reset();
             bOutboxDirty = true;
         }
@@ -331,6 +333,42 @@ bool FLedgerWriter::ReadAfterFailing(const TCHAR* What, const FString& Error, co
     // Opened afresh at the next flush: that is where an unreadable file is set aside.
     Store->Close();
     return false;
+}
+
+void FLedgerWriter::CacheUsers(const TArray<FLedgerReadRequest>& Reads, const FLedgerBatch& InWritten)
+{
+    TArray<FLedgerReadRequest> Users = Reads;
+    const auto AddUser = [&Users](const FString* UserKey, const FCalendarDay& Day) {
+        for (const FLedgerReadRequest& User : Users)
+        {
+            if (*User.UserKey == *UserKey)
+            {
+                return;
+            }
+        }
+        Users.Add(FLedgerReadRequest{UserKey, Day});
+    };
+    for (const FLedgerIncrement& Increment : InWritten.Increments)
+    {
+        AddUser(Increment.UserKey, Increment.Amount.Day);
+    }
+    for (const FLedgerSettingsChange& Change : InWritten.Settings)
+    {
+        AddUser(Change.UserKey, FCalendarDay());
+    }
+    if (Users.IsEmpty())
+    {
+        return;
+    }
+    TArray<FLedgerUserSnapshot> Snapshots;
+    FString Error;
+    Cached.Flush(FLedgerBatch(), Users, Snapshots, Error);
+    if (!Outbox.Cache(Users, Snapshots, Error) && !bOutboxFailing)
+    {
+        bOutboxFailing = true;
+        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: cannot write the outbox %s (%s)"),
+                 *Outbox.GetPath(), *Error);
+    }
 }
 
 void FLedgerWriter::KeepInOutbox()
@@ -370,7 +408,9 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
             WarnFailing(TEXT("read from"), Error);
             Store->Close();
         }
-        Known.ReadHistory(*Read.UserKey, Read.NumDays, Days, Error);
+        Cached.ReadHistory(*Read.UserKey, Read.NumDays, Days, Error);
+        AddUnwritten(Tried, *Read.UserKey, Read.NumDays, Days);
+        AddUnwritten(Waiting, *Read.UserKey, Read.NumDays, Days);
     }
     Read.Days = std::move(Days);
     Read.bAnswered.store(true, std::memory_order_release);

@@ -84,7 +84,10 @@ private:
     bool EnsureOpen();
     // Writes what is unwritten and reads back the taken slots' users; answers them.
     void FlushAndAnswer(const TArray<FTaken>& Taken);
+    // True when the store answered the reads. What it took goes into Cached.
     bool WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<FLedgerUserSnapshot>& OutSnapshots);
+    // Keeps Cached's rows of the users read or written in the outbox file.
+    void CacheUsers(const TArray<FLedgerReadRequest>& Reads, const FLedgerBatch& Written);
     // After a failed flush: one Warning, then the reads alone when the store is still there.
     bool ReadAfterFailing(const TCHAR* What, const FString& Error, const TArray<FLedgerReadRequest>& Reads,
                           TArray<FLedgerUserSnapshot>& OutSnapshots);
@@ -118,12 +121,15 @@ private:
     // can tell a retry whose first answer was lost; what arrives meanwhile waits, merged, in Waiting.
     FLedgerBatch Tried;
     FLedgerBatch Waiting;
-    // What this process knows: the outbox's cache, the store's last answers and everything handed over since.
-    FMemoryLedgerStore Known;
+    // What the store holds, as far as this process knows: the outbox's cache, the store's last
+    // answers and every write it took since. Answers without the store add what waits to it.
+    FMemoryLedgerStore Cached;
     // Keys of what an earlier run left in the outbox.
     TArray<TSharedRef<const FString>> OutboxKeys;
     FUtf8String SessionId;
     int64 NextSequence = 1;
+    // What the store took in this flush, for Cached.
+    FLedgerBatch Written;
     bool bFailing = false;
     bool bOutboxDirty = false;
     bool bOutboxFailing = false;

@@ -172,14 +172,15 @@ TEST_F(PostgresLedgerTest, SecondsCountedWhileTheServerWasAwayAddToItsTotal)
     Control("stop -m immediate");
     StartLedgerOnStore(Database->ConnectionString());
     FPlayTimeLedgerUser& Here = Register(Ann);
-    EXPECT_EQ(Here.GetPlayedSecondsToday(), 0.0) << "this process knows nothing of the other's minutes";
+    EXPECT_EQ(Here.GetPlayedSecondsToday(), PlayedElsewhere) << "the outbox's cache keeps the minutes last known";
     Play(120.0, &*Ann);
     Control("start");
     StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
     Play(Settings.FlushIntervalSeconds, &*Ann);
-    const double PlayedHere = Here.GetPlayedSecondsToday();
+    const double PlayedInAll = Here.GetPlayedSecondsToday();
     StopLedger();
-    EXPECT_EQ(ServerPlayed(), PlayedElsewhere + PlayedHere);
+    EXPECT_EQ(ServerPlayed(), PlayedInAll);
+    EXPECT_GT(PlayedInAll, PlayedElsewhere + 120.0);
 }
 
 // The writer must send the batch whose answer was lost again as it was: merged with newer seconds

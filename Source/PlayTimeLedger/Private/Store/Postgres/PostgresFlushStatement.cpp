@@ -9,7 +9,8 @@
 
 namespace
 {
-// Claim takes the sequence only when it is above the session's last one; the rows are joined to it,
+// Bonus sums stay within the column's 32 bits (a larger sum would fail the flush for good); reading
+// bounds them to a day's minutes anyway. Claim takes the sequence only when it is above the session's last one; the rows are joined to it,
 // so a claim that takes nothing writes nothing. Rows go in key order, so two processes flushing the
 // same users lock their rows in the same order and cannot deadlock.
 const char* const FlushSql =
@@ -20,11 +21,11 @@ const char* const FlushSql =
     " RETURNING 1),"
     " Added AS ("
     " INSERT INTO ledger_days AS D (user_key, day, played_seconds, bonus_minutes)"
-    " SELECT R.user_key, R.day, sum(R.played), sum(R.bonus)"
+    " SELECT R.user_key, R.day, sum(R.played), greatest(least(sum(R.bonus), 2147483647), -2147483648)"
     " FROM Claim, unnest($3::text[], $4::text[], $5::float8[], $6::integer[]) AS R(user_key, day, played, bonus)"
     " GROUP BY R.user_key, R.day ORDER BY R.user_key, R.day"
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = D.played_seconds + EXCLUDED.played_seconds,"
-    " bonus_minutes = D.bonus_minutes + EXCLUDED.bonus_minutes"
+    " bonus_minutes = greatest(least(D.bonus_minutes::bigint + EXCLUDED.bonus_minutes, 2147483647), -2147483648)"
     " RETURNING 1),"
     " Latest AS ("
     " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.n"
