@@ -52,7 +52,8 @@ int64 DayStartSeconds(const FTimeZone& Zone, int32 DayStartsAtMinutes, int64 Day
     {
         return bEarlyShowsIt ? EarlyUtc : LateUtc;
     }
-    // Skipped: the change lies after the later offset's moment and at or before the earlier one's.
+    // Skipped: the change lies after where the new offset puts the start and at or before where the old
+    // one does; halving finds its second.
     int64 Before = EarlyUtc < LateUtc ? EarlyUtc : LateUtc;
     int64 After = EarlyUtc < LateUtc ? LateUtc : EarlyUtc;
     const int64 BeforeOffset = OffsetAt(Zone, Before);
