@@ -2,7 +2,7 @@
 # in an install that find_package(PlayTimeLimit) reads:
 #
 #   add_library(PlayTimeLimitCore SHARED ...)
-#   ptl_product_library(PlayTimeLimitCore Core OUTPUT_NAME PlayTimeLimitCore DEPENDENCIES Threads)
+#   ptl_product_library(PlayTimeLimitCore Core OUTPUT_NAME PlayTimeLimitCore DEPENDENCIES Threads date)
 #   ...
 #   ptl_install_package()   # once, after every product library
 #
@@ -16,8 +16,9 @@ include(CMakePackageConfigHelpers)
 
 set(PtlPackageConfigDir ${CMAKE_INSTALL_LIBDIR}/cmake/PlayTimeLimit)
 
-# DEPENDENCIES: packages whose imported targets the library links in its interface; the installed
-# package config finds them again for the game.
+# DEPENDENCIES: packages whose imported targets the library links in its interface, or privately when
+# they are shared libraries (the export lists those for the game's linker); the installed package
+# config finds them again for the game.
 function(ptl_product_library Target ExportName)
     cmake_parse_arguments(PARSE_ARGV 2 Arg "" "OUTPUT_NAME" "DEPENDENCIES")
     add_library(PlayTimeLimit::${ExportName} ALIAS ${Target})

@@ -2,9 +2,9 @@
 // of cases, each run under two fixed zone offsets (the same local hours fall on other UTC moments),
 // and a case over a summer-time change of the machine's zone.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "PlayTimeLedger/ScopedTimeZone.h"
 #include "PlayTimeLedgerCommands.h"
 #include "Store/LedgerStore.h"
+#include "Support/ScopedTimeZone.h"
 
 #include <cctype>
 #include <cmath>

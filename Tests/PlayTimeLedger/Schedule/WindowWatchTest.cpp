@@ -1,8 +1,8 @@
 #include "Schedule/WindowWatch.h"
 
-#include "PlayTimeLedger/ScopedTimeZone.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "ScheduleTestSupport.h"
+#include "Support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 

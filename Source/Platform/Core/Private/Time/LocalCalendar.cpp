@@ -4,12 +4,65 @@
 
 namespace
 {
-constexpr double SecondsPerDay = 86400.0;
+constexpr int64 SecondsPerDay = 86400;
 constexpr int32 MinutesPerDay = 24 * 60;
+// Beyond any calendar anyone plays in, the day stops moving instead of overflowing.
+constexpr int64 MaxDays = 1000000000;
 
 bool IsDigit(TCHAR Character)
 {
     return Character >= TEXT('0') && Character <= TEXT('9');
+}
+
+int64 ClampDays(int64 Days)
+{
+    return Days < -MaxDays ? -MaxDays : (Days > MaxDays ? MaxDays : Days);
+}
+
+int64 FloorDivide(int64 Value, int64 Divisor)
+{
+    const int64 Quotient = Value / Divisor;
+    return Quotient * Divisor > Value ? Quotient - 1 : Quotient;
+}
+
+int64 OffsetAt(const FTimeZone& Zone, int64 UtcSeconds)
+{
+    return Zone.GetUtcOffsetSeconds(static_cast<double>(UtcSeconds));
+}
+
+// The first UTC second at which local clocks show Days' DayStartsAt or later: the one moment they show
+// it, the first of two in a repeated hour, the change itself in a skipped one. Changes and offsets are
+// whole seconds, so whole seconds are exact. Every moment that can show a local time lies within a day
+// of it read as UTC, so the offsets a day either side are the candidates, for every zone whose offset
+// changes at most once in two days.
+int64 DayStartSeconds(const FTimeZone& Zone, int32 DayStartsAtMinutes, int64 Days)
+{
+    const int64 LocalStart = ClampDays(Days) * SecondsPerDay + DayStartsAtMinutes * 60;
+    const int64 EarlyOffset = OffsetAt(Zone, LocalStart - SecondsPerDay);
+    const int64 LateOffset = OffsetAt(Zone, LocalStart + SecondsPerDay);
+    const int64 EarlyUtc = LocalStart - EarlyOffset;
+    const int64 LateUtc = LocalStart - LateOffset;
+    const bool bEarlyShowsIt = OffsetAt(Zone, EarlyUtc) == EarlyOffset;
+    const bool bLateShowsIt = LateOffset == EarlyOffset ? bEarlyShowsIt : OffsetAt(Zone, LateUtc) == LateOffset;
+    if (bEarlyShowsIt && bLateShowsIt)
+    {
+        return EarlyUtc < LateUtc ? EarlyUtc : LateUtc;
+    }
+    if (bEarlyShowsIt || bLateShowsIt)
+    {
+        return bEarlyShowsIt ? EarlyUtc : LateUtc;
+    }
+    // Skipped: the change lies after where the new offset puts the start and at or before where the old
+    // one does; halving finds its second.
+    int64 Before = EarlyUtc < LateUtc ? EarlyUtc : LateUtc;
+    int64 After = EarlyUtc < LateUtc ? LateUtc : EarlyUtc;
+    const int64 BeforeOffset = OffsetAt(Zone, Before);
+    while (After - Before > 1)
+    {
+        const int64 Middle = Before + (After - Before) / 2;
+        (OffsetAt(Zone, Middle) == BeforeOffset ? Before : After) = Middle;
+    }
+    return After;
 }
 } // namespace
 
@@ -21,21 +74,33 @@ FLocalCalendar::FLocalCalendar(const FTimeZone& InZone, int32 InDayStartsAtMinut
 
 FCalendarDay FLocalCalendar::GetDay(double UtcSeconds) const
 {
-    const double LocalSeconds = UtcSeconds + Zone.GetUtcOffsetSeconds(UtcSeconds);
-    const double Shifted = LocalSeconds - DayStartsAtMinutes * 60.0;
-    // Beyond any calendar anyone plays in, the day stops moving instead of overflowing.
-    const double Days = std::floor(Shifted / SecondsPerDay);
-    const double Bounded = std::isnan(Days) ? 0.0 : (Days < -1e9 ? -1e9 : (Days > 1e9 ? 1e9 : Days));
-    return FCalendarDay::FromDaysSinceEpoch(static_cast<int64>(Bounded));
+    if (std::isnan(UtcSeconds))
+    {
+        return FCalendarDay::FromDaysSinceEpoch(0);
+    }
+    // Past the last day, so that far moments land on it.
+    constexpr double MaxSeconds = static_cast<double>((MaxDays + 2) * SecondsPerDay);
+    const double Floored = std::floor(UtcSeconds);
+    const int64 Utc =
+        static_cast<int64>(Floored < -MaxSeconds ? -MaxSeconds : (Floored > MaxSeconds ? MaxSeconds : Floored));
+    // The local date is the day but for a repeated hour, where it goes back, and a skipped one, where the
+    // day has started before the clocks show its start; the day starts decide, so that GetDay and
+    // GetDayStartUtc always agree. Two steps either way are more than any zone's change needs.
+    int64 Days = FloorDivide(Utc + OffsetAt(Zone, Utc) - DayStartsAtMinutes * 60, SecondsPerDay);
+    for (int32 Step = 0; Step < 2 && DayStartSeconds(Zone, DayStartsAtMinutes, Days) > Utc; ++Step)
+    {
+        --Days;
+    }
+    for (int32 Step = 0; Step < 2 && DayStartSeconds(Zone, DayStartsAtMinutes, Days + 1) <= Utc; ++Step)
+    {
+        ++Days;
+    }
+    return FCalendarDay::FromDaysSinceEpoch(ClampDays(Days));
 }
 
 double FLocalCalendar::GetDayStartUtc(const FCalendarDay& Day) const
 {
-    const double LocalStart = static_cast<double>(Day.ToDaysSinceEpoch()) * SecondsPerDay + DayStartsAtMinutes * 60.0;
-    // The offset that applies at the start itself: a first guess from the local time read as UTC,
-    // then once more from the guess, which settles every zone whose offset changes at most once a day.
-    const double Guess = LocalStart - Zone.GetUtcOffsetSeconds(LocalStart);
-    return LocalStart - Zone.GetUtcOffsetSeconds(Guess);
+    return static_cast<double>(DayStartSeconds(Zone, DayStartsAtMinutes, Day.ToDaysSinceEpoch()));
 }
 
 bool FLocalCalendar::ParseTimeOfDay(const TCHAR* Text, int32& OutMinutes)

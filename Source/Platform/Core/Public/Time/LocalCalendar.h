@@ -6,9 +6,11 @@
 //   const FCalendarDay Today = Calendar.GetDay(FWallClock::UtcSeconds());
 //   const double ResetUtc = Calendar.GetDayStartUtc(Today.Next());
 //
-// A day is the local date whose DayStartsAt it is at or past. Under the local zone both questions ask
-// the C library (see FTimeZone): a caller that asks every frame keeps the current day's bounds and
-// asks again only when the clock leaves them.
+// A day starts at the first moment local clocks show its DayStartsAt: inside an hour the clocks skip,
+// at the change; inside one they repeat, at its first pass. A day runs to the next day's start, so
+// GetDay(Utc) is the day D with GetDayStartUtc(D) <= Utc < GetDayStartUtc(D.Next()), for every zone: a
+// caller that asks every frame keeps those bounds and asks again only when the clock leaves them. Each
+// question asks the zone a handful of times (see FTimeZone), more on a day the clocks skip.
 #pragma once
 
 #include "CoreTypes.h"
@@ -25,8 +27,7 @@ public:
                             int32 InDayStartsAtMinutes = DefaultDayStartsAtMinutes);
 
     FCalendarDay GetDay(double UtcSeconds) const;
-    // The UTC moment at which Day begins. Across a summer-time change, the moment local clocks show
-    // DayStartsAt on that day.
+    // The UTC moment at which Day begins, in whole seconds.
     double GetDayStartUtc(const FCalendarDay& Day) const;
 
     const FTimeZone& GetZone() const { return Zone; }
