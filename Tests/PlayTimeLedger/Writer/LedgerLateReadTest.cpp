@@ -2,6 +2,9 @@
 // on, and takes the store's day when the answer comes, without losing or doubling a second.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedger/Store/ForwardingLedgerStore.h"
+#include "Schedule/LedgerUserSchedule.h"
+
+#include <cstdio>
 
 #include <condition_variable>
 #include <mutex>
@@ -48,13 +51,14 @@ TEST_F(FPlayTimeLedgerTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDou
     Service().UnregisterUser(*Ann);
     StopLedger();
 
-    // A new process: it knows nothing of Ann, and the store holds its answer past the short wait.
+    // A new process whose store holds its answer past the short wait: the record starts from the
+    // outbox's cache, not from zero.
     const TSharedRef<FHeldReadStore> Store = MakeShared<FHeldReadStore>(FPlayTimeLedger::MakeStore(Settings));
     StartLedger(Store);
     FPlayTimeLedgerUser& Record = Register(Ann);
-    EXPECT_EQ(Record.GetPlayTimeMinutes(), 0);
+    EXPECT_EQ(Record.GetPlayTimeMinutes(), 20);
     Play(2 * 60, nullptr, 2.0);
-    EXPECT_EQ(Record.GetPlayTimeMinutes(), 2);
+    EXPECT_EQ(Record.GetPlayTimeMinutes(), 22);
 
     Store->Release();
     TArray<FPlayTimeLedgerDay> Days;
@@ -67,5 +71,51 @@ TEST_F(FPlayTimeLedgerTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDou
 
     StartLedger();
     EXPECT_EQ(Register(Ann).GetPlayTimeMinutes(), 22);
+}
+} // namespace
+
+namespace
+{
+// The answer comes after the day rolled over: it is for the day the record has left. The minutes of
+// that day stay with it and in the week, and the new day starts from the store's next answer.
+TEST_F(FPlayTimeLedgerTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutesInTheOldDayAndTheWeek)
+{
+    Settings.IdleTimeoutSeconds = 0.0;
+    Settings.WeeklyMinutes = 100;
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    StartLedger();
+    Register(Ann);
+    Play(20 * 60, nullptr, 2.0);
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+
+    // 03:50 local time, ten minutes before the day starts at 04:00; the outbox is gone, so only the
+    // store's answer brings the first 20 minutes.
+    std::remove(Settings.ResolveOutboxPath().ToUtf8().Get());
+    Clocks.SetWall(TEXT("2027-01-01T02:50:00Z"));
+    const TSharedRef<FHeldReadStore> Store = MakeShared<FHeldReadStore>(FPlayTimeLedger::MakeStore(Settings));
+    StartLedger(Store);
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    Play(20 * 60, nullptr, 2.0);
+    EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 1}));
+    EXPECT_EQ(Record.GetPlayTimeMinutes(), 10);
+
+    Store->Release();
+    TArray<FPlayTimeLedgerDay> Days;
+    ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days));
+    Play(2.0, nullptr, 2.0);
+    ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days));
+    Play(2.0, nullptr, 2.0);
+    EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 1}));
+    EXPECT_EQ(Record.GetPlayTimeMinutes(), 10);
+    EXPECT_EQ(Record.GetSchedule().GetTotals().WeekMinutes(Record.GetPlayedSecondsToday()), 40);
+    EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(60));
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+    const TSharedRef<ILedgerStore> Reader = FPlayTimeLedger::MakeStore(Settings);
+    FString Error;
+    FLedgerUserSnapshot Snapshot;
+    ASSERT_TRUE(Reader->ReadUser(FString(TEXT("Local:Ann")), {2026, 12, 31}, Snapshot, Error));
+    EXPECT_NEAR(Snapshot.Requested.PlayedSeconds, 30 * 60.0, 4.0);
 }
 } // namespace

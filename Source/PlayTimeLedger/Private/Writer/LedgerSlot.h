@@ -42,14 +42,21 @@ struct FLedgerSlot
 
     // Game thread: one atomic load.
     bool HasAnswer() const { return Answer.load(std::memory_order_relaxed) != nullptr; }
+    // Whether a flush has answered the slot: an answer from the cache alone, before the store's,
+    // does not count.
+    bool IsSettled() const { return bSettled.load(std::memory_order_acquire); }
     std::unique_ptr<FLedgerAnswer> TakeAnswer()
     {
         return std::unique_ptr<FLedgerAnswer>(Answer.exchange(nullptr, std::memory_order_acquire));
     }
     // Writer thread: replaces an answer the record has not taken yet.
-    void Publish(std::unique_ptr<FLedgerAnswer> NewAnswer)
+    void Publish(std::unique_ptr<FLedgerAnswer> NewAnswer, bool bSettles)
     {
         delete Answer.exchange(NewAnswer.release(), std::memory_order_acq_rel);
+        if (bSettles)
+        {
+            bSettled.store(true, std::memory_order_release);
+        }
     }
 
     // The ledger's key, valid until the writer stops.
@@ -60,9 +67,12 @@ struct FLedgerSlot
     double TakenSeconds = 0.0;
     int64 TakenBonus = 0;
     int64 SubmittedSettingsVersion = 0;
+    // The writer thread's own: whether any answer was published yet.
+    bool bAnswered = false;
 
 private:
     std::atomic<double> UnsentSeconds{0.0};
     std::atomic<int64> UnsentBonus{0};
     std::atomic<FLedgerAnswer*> Answer{nullptr};
+    std::atomic<bool> bSettled{false};
 };

@@ -32,7 +32,7 @@ bool FLedgerWriter::WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds
 {
     std::unique_lock<std::mutex> Lock(Mutex);
     return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
-                             [&Slot] { return Slot.HasAnswer(); });
+                             [&Slot] { return Slot.IsSettled(); });
 }
 
 void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
@@ -241,6 +241,7 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
     {
         Reads.Add(FLedgerReadRequest{Slot.Slot->UserKey, Slot.Day});
     }
+    AnswerNewSlotsFromCache(Taken, Reads);
     TArray<FLedgerUserSnapshot> Snapshots;
     Written.Reset();
     const bool bFromStore = WriteTried(Reads, Snapshots);
@@ -266,15 +267,41 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
     KeepInOutbox();
     for (int32 Index = 0; Index < Taken.Num(); ++Index)
     {
-        std::unique_ptr<FLedgerAnswer> Answer = std::make_unique<FLedgerAnswer>();
-        Answer->Snapshot = std::move(Snapshots[Index]);
-        Answer->Day = Taken[Index].Day;
-        Answer->IncludedSeconds = Taken[Index].IncludedSeconds;
-        Answer->IncludedBonus = Taken[Index].IncludedBonus;
-        Answer->SettingsVersion = Taken[Index].SettingsVersion;
-        Answer->bFromStore = bFromStore;
-        Taken[Index].Slot->Publish(std::move(Answer));
+        Publish(Taken[Index], std::move(Snapshots[Index]), bFromStore, true);
     }
+}
+
+void FLedgerWriter::AnswerNewSlotsFromCache(const TArray<FTaken>& Taken, const TArray<FLedgerReadRequest>& Reads)
+{
+    // A store that answers late must not leave a new record at zero meanwhile.
+    for (int32 Index = 0; Index < Taken.Num(); ++Index)
+    {
+        if (Taken[Index].Slot->bAnswered)
+        {
+            continue;
+        }
+        TArray<FLedgerReadRequest> One;
+        One.Add(Reads[Index]);
+        TArray<FLedgerUserSnapshot> Snapshots;
+        FString Ignored;
+        Cached.Flush(FLedgerBatch(), One, Snapshots, Ignored);
+        AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[0]);
+        AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[0]);
+        Publish(Taken[Index], std::move(Snapshots[0]), false, false);
+    }
+}
+
+void FLedgerWriter::Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bFromStore, bool bSettles)
+{
+    std::unique_ptr<FLedgerAnswer> Answer = std::make_unique<FLedgerAnswer>();
+    Answer->Snapshot = std::move(Snapshot);
+    Answer->Day = Taken.Day;
+    Answer->IncludedSeconds = Taken.IncludedSeconds;
+    Answer->IncludedBonus = Taken.IncludedBonus;
+    Answer->SettingsVersion = Taken.SettingsVersion;
+    Answer->bFromStore = bFromStore;
+    Taken.Slot->bAnswered = true;
+    Taken.Slot->Publish(std::move(Answer), bSettles);
 }
 
 bool FLedgerWriter::WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<FLedgerUserSnapshot>& OutSnapshots)

@@ -45,7 +45,8 @@ public:
     // A slot for a record's count, taken and answered at every flush until it is released. The first
     // answer comes at once (the thread wakes for it).
     TSharedRef<FLedgerSlot> AddSlot(const FString& UserKey, const FCalendarDay& Day);
-    // Waits until the slot has an answer or TimeoutSeconds of real time passed; answers whether it has.
+    // Waits until a flush answered the slot or TimeoutSeconds of real time passed; answers whether one
+    // did. Past the timeout the slot may still hold an answer from the outbox's cache.
     bool WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds);
     // Queues the slot's count for its old day, then counts it into Day.
     void MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day);
@@ -84,6 +85,8 @@ private:
     bool EnsureOpen();
     // Writes what is unwritten and reads back the taken slots' users; answers them.
     void FlushAndAnswer(const TArray<FTaken>& Taken);
+    void AnswerNewSlotsFromCache(const TArray<FTaken>& Taken, const TArray<FLedgerReadRequest>& Reads);
+    void Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bFromStore, bool bSettles);
     // True when the store answered the reads. What it took goes into Cached.
     bool WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<FLedgerUserSnapshot>& OutSnapshots);
     // Keeps Cached's rows of the users read or written in the outbox file.
