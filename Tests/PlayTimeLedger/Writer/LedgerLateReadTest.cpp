@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -23,15 +24,30 @@ public:
         bReleased = true;
         Released.notify_all();
     }
+    // Lets one held flush through and waits until it has answered: the writer is at the next one.
+    void ReleaseOne()
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        const int32 Before = Entered;
+        ++Allowed;
+        Released.notify_all();
+        Released.wait_for(Lock, std::chrono::seconds(10), [&] { return Entered > Before; });
+    }
 
     bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
                TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
     {
-        if (!Reads.IsEmpty())
+        if (Reads.IsEmpty())
         {
-            std::unique_lock<std::mutex> Lock(Mutex);
-            Released.wait(Lock, [this] { return bReleased; });
+            return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
         }
+        std::unique_lock<std::mutex> Lock(Mutex);
+        // A flush that reads comes only once the one before it has answered.
+        ++Entered;
+        Released.notify_all();
+        Released.wait(Lock, [this] { return bReleased || Allowed > 0; });
+        Allowed -= bReleased ? 0 : 1;
+        Lock.unlock();
         return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
     }
 
@@ -39,6 +55,8 @@ private:
     std::mutex Mutex;
     std::condition_variable Released;
     bool bReleased = false;
+    int32 Allowed = 0;
+    int32 Entered = 0;
 };
 
 TEST_F(FPlayTimeLedgerTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDoublingSeconds)
@@ -100,10 +118,14 @@ TEST_F(FPlayTimeLedgerTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutes
     EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 1}));
     EXPECT_EQ(Record.GetPlayTimeMinutes(), 10);
 
+    // The first answer, for the old day, lands before any other.
+    Store->ReleaseOne();
+    Play(2.0, nullptr, 2.0);
+    EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 1}));
+    EXPECT_EQ(Record.GetPlayTimeMinutes(), 10);
+    EXPECT_EQ(Record.GetSchedule().GetTotals().WeekMinutes(Record.GetPlayedSecondsToday()), 40);
     Store->Release();
     TArray<FPlayTimeLedgerDay> Days;
-    ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days));
-    Play(2.0, nullptr, 2.0);
     ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days));
     Play(2.0, nullptr, 2.0);
     EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 1}));

@@ -169,13 +169,12 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
         Settings = Snapshot.Settings.GetValue();
         Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
     }
-    if (Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day && FollowStoredDay(Snapshot.Latest.GetValue()))
-    {
-        Schedule->GetTotals().TakeRecentDays(Snapshot.Recent, Today.Day, Config->WeekStartsOn);
-        return;
-    }
-    // An answer for a day this record has left keeps nothing of that day: the next flush answers for Today.
-    if (Answer.Day != Today.Day)
+    const bool bMoved =
+        Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day && FollowStoredDay(Snapshot.Latest.GetValue());
+    // The days before Today, the one the answer was for among them, make the week and the month.
+    Schedule->GetTotals().TakeRecentDays(Snapshot.Recent, Today.Day, Config->WeekStartsOn);
+    // An answer for a day this record has left keeps nothing of Today: the next flush answers for it.
+    if (bMoved || Answer.Day != Today.Day)
     {
         return;
     }
@@ -183,7 +182,6 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
     Today.PlayedSeconds = Snapshot.Requested.PlayedSeconds + (CountedSince > 0.0 ? CountedSince : 0.0);
     Today.BonusMinutes =
         FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + (GrantedToday - Answer.IncludedBonus));
-    Schedule->GetTotals().TakeRecentDays(Snapshot.Recent, Today.Day, Config->WeekStartsOn);
 }
 
 bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)

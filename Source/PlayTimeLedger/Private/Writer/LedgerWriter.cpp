@@ -258,10 +258,15 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
     {
         Cached.Flush(FLedgerBatch(), Reads, Snapshots, Ignored);
     }
-    for (int32 Index = 0; Index < Reads.Num(); ++Index)
     {
-        AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[Index]);
-        AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[Index]);
+        // What a record handed over while the store was busy (a day's last seconds) counts already.
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        for (int32 Index = 0; Index < Reads.Num(); ++Index)
+        {
+            AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[Index]);
+            AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[Index]);
+            AddUnwritten(Inbox, *Reads[Index].UserKey, Snapshots[Index]);
+        }
     }
     CacheUsers(Reads, Written);
     KeepInOutbox();
