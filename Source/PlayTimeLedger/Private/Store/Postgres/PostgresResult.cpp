@@ -2,6 +2,7 @@
 
 #include "Misc/AssertionMacros.h"
 #include "Store/Postgres/PostgresMessage.h"
+#include "Strings/StrictValueParse.h"
 
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -59,4 +60,14 @@ const char* FPostgresResult::GetText(int32 Row, int32 Column) const
 int64 FPostgresResult::GetInt64(int32 Row, int32 Column) const
 {
     return std::strtoll(GetText(Row, Column), nullptr, 10);
+}
+
+double FPostgresResult::GetDouble(int32 Row, int32 Column) const
+{
+    double Value = 0.0;
+    if (!IsNull(Row, Column))
+    {
+        FStrictValueParse::Double(FString::FromUtf8(GetText(Row, Column)), Value);
+    }
+    return Value;
 }
