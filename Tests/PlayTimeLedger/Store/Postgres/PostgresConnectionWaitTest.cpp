@@ -2,6 +2,8 @@
 // server's processes, which run as another user) and continued when the case ends, whatever it found.
 #include "PostgresTestDatabase.h"
 
+#include "Store/Postgres/PostgresLink.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -216,5 +218,21 @@ TEST_F(PostgresConnectionWaitTest, ASetAbortFlagSendsNothingAndLeavesTheConnecti
     const FPostgresConnectionString Target(ToFString(DatabaseString()));
     EXPECT_FALSE(Connection.Open(Target));
     EXPECT_NE(ToStd(Connection.GetError()).find("aborted"), std::string::npos);
+}
+TEST_F(PostgresConnectionWaitTest, TheLinkHandsItsAbortFlagToTheConnectionItOpens)
+{
+    std::atomic<bool> bAbort{true};
+    FPostgresLink Link(ToFString(DatabaseString()));
+    Link.SetAbortFlag(&bAbort);
+    FString Error;
+    EXPECT_EQ(Link.Acquire(0.0, Error), nullptr);
+    EXPECT_NE(ToStd(Error).find("aborted"), std::string::npos) << ToStd(Error);
+    bAbort = false;
+    Link.SetStatementDeadline(1.0);
+    FPostgresConnection* Connection = Link.Acquire(1000.0, Error);
+    ASSERT_NE(Connection, nullptr) << ToStd(Error);
+    EXPECT_EQ(Connection->GetStatementDeadline(), 1.0);
+    bAbort = true;
+    EXPECT_NE(ToStd(Connection->Execute("SELECT 1").GetError()).find("aborted"), std::string::npos);
 }
 } // namespace
