@@ -1,3 +1,4 @@
+#include "PostgresAnswerDroppingProxy.h"
 #include "PostgresTestDatabase.h"
 
 namespace
@@ -135,5 +136,38 @@ TEST_F(PostgresConnectionTest, AFailureAnywhereInATransactionCommitsNothingAndTh
         EXPECT_TRUE(Connection.Execute("INSERT INTO t VALUES ('after', 0)").IsOk()) << Case.Name;
         EXPECT_EQ(Database->Query("SELECT count(*) FROM t"), "1") << Case.Name;
     }
+}
+// BEGIN, the statements and COMMIT go out together: one wait for the server however many there are.
+TEST_F(PostgresConnectionTest, ATransactionTakesOneRoundTripAndAFailedOneARollbackMore)
+{
+    FPostgresAnswerDroppingProxy Proxy(ServerSocketFolder(), 0);
+    FPostgresConnection Connection;
+    OpenDatabase(Connection, "host=" + Proxy.GetFolder());
+    ASSERT_TRUE(Connection.Execute("CREATE TABLE t (n integer)").IsOk());
+    const struct
+    {
+        const char* Name;
+        const char* Last;
+        bool bCommits;
+        int Turns;
+    } Cases[] = {
+        {"committed", "SELECT count(*) FROM t", true, 1},
+        {"failed", "SELECT 1 / 0", false, 2},
+    };
+    for (const auto& Case : Cases)
+    {
+        const int Before = Proxy.GetClientTurns();
+        const FPostgresTransactionResult Done = Connection.ExecuteTransaction({
+            {"INSERT INTO t VALUES ($1::integer)", {"1"}},
+            {"INSERT INTO t VALUES ($1::integer)", {"2"}},
+            {"INSERT INTO t VALUES ($1::integer)", {"3"}},
+            {Case.Last, {}},
+        });
+        EXPECT_EQ(Done.IsOk(), Case.bCommits) << Case.Name << ": " << ToStd(Done.GetError());
+        EXPECT_EQ(Proxy.GetClientTurns() - Before, Case.Turns) << Case.Name;
+    }
+    const int Before = Proxy.GetClientTurns();
+    EXPECT_TRUE(Connection.Execute("SELECT 1").IsOk());
+    EXPECT_EQ(Proxy.GetClientTurns() - Before, 1) << "one statement";
 }
 } // namespace
