@@ -366,7 +366,8 @@ FPostgresTransactionResult FPostgresConnection::RunTransaction(const FPostgresSt
             Result = nullptr;
             if (!Taken.IsOk())
             {
-                Answer.Error = Taken.GetError();
+                // Never empty: an empty error would read as none.
+                Answer.Error = Taken.GetError().IsEmpty() ? FString(TEXT("the statement failed")) : Taken.GetError();
                 Answer.FailedStatement = bStatement ? Query - 1 : INDEX_NONE;
             }
             else if (bRolledBack)
@@ -397,7 +398,7 @@ FPostgresTransactionResult FPostgresConnection::RunTransaction(const FPostgresSt
     }
 
     // A failure inside BEGIN ... COMMIT leaves the server in a failed transaction until it hears a
-    // ROLLBACK; the server's own statement timeout and the rest of the deadline bound it.
+    // ROLLBACK, which has what is left of the deadline.
     if (PQtransactionStatus(Connection) != PQTRANS_IDLE)
     {
         if (Answer.Error.IsEmpty())
