@@ -129,6 +129,7 @@ void FPostgresAnswerDroppingProxy::Forward(int Client)
     FMessageStream FromClient{{}, true};
     FMessageStream FromServer;
     bool bFlushInFlight = false;
+    bool bServerReady = false;
     std::string HeldAnswer;
     while (bOpen && !bStopping)
     {
@@ -156,12 +157,15 @@ void FPostgresAnswerDroppingProxy::Forward(int Client)
             {
                 if (Side == 0)
                 {
+                    ClientTurns += bServerReady ? 1 : 0;
+                    bServerReady = false;
                     bFlushInFlight |= (Message[0] == 'P' || Message[0] == 'Q') &&
                                       Message.find("INSERT INTO ledger_flushes") != std::string::npos;
                     bOpen = SendAll(Server, Message.data(), Message.size());
                 }
                 else if (!bFlushInFlight)
                 {
+                    bServerReady |= Message[0] == 'Z';
                     bOpen = SendAll(Client, Message.data(), Message.size());
                 }
                 else
@@ -169,6 +173,7 @@ void FPostgresAnswerDroppingProxy::Forward(int Client)
                     HeldAnswer += Message;
                     if (Message[0] == 'Z')
                     {
+                        bServerReady = true;
                         bFlushInFlight = false;
                         bOpen = !CountFlush() && SendAll(Client, HeldAnswer.data(), HeldAnswer.size());
                         HeldAnswer.clear();

@@ -26,6 +26,10 @@ public:
     void SetDropEvery(int InDropEvery) { DropEvery = InDropEvery; }
     int GetConnections() const { return Connections.load(); }
     int GetAnswersDropped() const { return AnswersDropped.load(); }
+    // Round trips of every connection so far: the times a client spoke after the server had said it
+    // was ready for a query (ReadyForQuery). The client's message is counted before it is passed
+    // on, so the count is up to date by the time the client sees the server's answer.
+    int GetClientTurns() const { return ClientTurns.load(); }
 
 private:
     void Accept();
@@ -41,6 +45,7 @@ private:
     std::atomic<int> FlushesSeen{0};
     std::atomic<int> Connections{0};
     std::atomic<int> AnswersDropped{0};
+    std::atomic<int> ClientTurns{0};
     std::thread Acceptor;
     std::mutex ForwardersMutex;
     std::vector<std::thread> Forwarders;

@@ -2,7 +2,9 @@
 
 #include "Misc/AssertionMacros.h"
 
+#include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 void FPostgresArrayLiteral::AddText(const char* Utf8Text)
@@ -23,8 +25,21 @@ void FPostgresArrayLiteral::AddText(const char* Utf8Text)
 void FPostgresArrayLiteral::AddNumber(double Value)
 {
     StartElement();
+    if (std::isnan(Value))
+    {
+        Append("NaN");
+        return;
+    }
+    if (std::isinf(Value))
+    {
+        Append(Value > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
+    // The shortest text that reads back as the same double, with a point whatever the locale.
     char Text[32];
-    std::snprintf(Text, sizeof(Text), "%.17g", Value);
+    const std::to_chars_result Written = std::to_chars(Text, Text + sizeof(Text) - 1, Value);
+    check(Written.ec == std::errc());
+    *Written.ptr = '\0';
     Append(Text);
 }
 

@@ -15,6 +15,10 @@ class FPostgresArrayLiteral
 {
 public:
     void AddText(const char* Utf8Text);
+    // The shortest form that reads back as the same double ("0.1", "1e+300"), never in the process
+    // locale's spelling. NaN and the infinities go as PostgreSQL spells them (NaN, Infinity,
+    // -Infinity), which float8 takes: the literal carries what it is given, and whether such a value
+    // belongs in a table is the caller's to decide.
     void AddNumber(double Value);
     void AddInteger(int64 Value);
     void AddBool(bool bValue);

@@ -1,12 +1,39 @@
 #include "Store/Postgres/PostgresConnectionString.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <libpq-fe.h>
+#include <string>
 
 namespace
 {
 // Long enough for a slow network, short enough that a dead host does not stall the writer for long.
 const char* const DefaultConnectTimeoutSeconds = "5";
+
+// Options added when the text (or libpq's environment variable for it) does not set them. TCP
+// keep-alives find a host that vanished from the network within about a minute (30 s idle, then 3
+// probes 10 s apart); they do nothing on a Unix socket. A host that is there but stuck still answers
+// them: for that the connection has its own deadline.
+const struct
+{
+    const char* Keyword;
+    const char* Value;
+    const char* Environment;
+} DefaultOptions[] = {
+    {"connect_timeout", DefaultConnectTimeoutSeconds, "PGCONNECT_TIMEOUT"},
+    {"keepalives", "1", nullptr},
+    {"keepalives_idle", "30", nullptr},
+    {"keepalives_interval", "10", nullptr},
+    {"keepalives_count", "3", nullptr},
+};
+
+// The server cancels a statement of ours after this, below the connection's default deadline of
+// 10 s, so that on a live but slow server (a lock held elsewhere) the server's error comes first and
+// the connection stays usable.
+const char* const StatementTimeoutSetting = "statement_timeout";
+const char* const StatementTimeoutOption = "-c statement_timeout=8s";
 
 bool NeedsQuotes(const char* Value)
 {
@@ -62,21 +89,53 @@ FPostgresConnectionString::FPostgresConnectionString(const FString& Text)
         ValuePointers.Add(nullptr);
         return;
     }
-    bool bHasConnectTimeout = false;
+    std::string ServerOptions;
+    bool bHasServerOptions = false;
+    bool bHasDefault[std::size(DefaultOptions)] = {};
     for (const PQconninfoOption* Option = Options; Option->keyword; ++Option)
     {
-        if (Option->val)
+        if (!Option->val)
         {
-            // dispchar "*" marks a secret, "D" a debug option; neither is shown.
-            AddOption(Option->keyword, Option->val, Option->dispchar[0] == '*' || Option->dispchar[0] == 'D');
-            bHasConnectTimeout |= std::strcmp(Option->keyword, "connect_timeout") == 0;
+            continue;
+        }
+        // Written last, with the statement timeout added when it lacks one.
+        if (std::strcmp(Option->keyword, "options") == 0)
+        {
+            ServerOptions = Option->val;
+            bHasServerOptions = true;
+            continue;
+        }
+        // dispchar "*" marks a secret, "D" a debug option; neither is shown.
+        AddOption(Option->keyword, Option->val, Option->dispchar[0] == '*' || Option->dispchar[0] == 'D');
+        for (size_t Index = 0; Index < std::size(DefaultOptions); ++Index)
+        {
+            bHasDefault[Index] |= std::strcmp(Option->keyword, DefaultOptions[Index].Keyword) == 0;
         }
     }
     PQconninfoFree(Options);
-    if (!bHasConnectTimeout)
+    // An option written here hides libpq's environment variable for it, so the variable's value is
+    // taken as the user's own.
+    for (size_t Index = 0; Index < std::size(DefaultOptions); ++Index)
     {
-        AddOption("connect_timeout", DefaultConnectTimeoutSeconds, false);
+        if (!bHasDefault[Index])
+        {
+            const char* FromEnvironment =
+                DefaultOptions[Index].Environment ? std::getenv(DefaultOptions[Index].Environment) : nullptr;
+            AddOption(DefaultOptions[Index].Keyword,
+                      FromEnvironment && *FromEnvironment ? FromEnvironment : DefaultOptions[Index].Value, false);
+        }
     }
+    if (!bHasServerOptions)
+    {
+        const char* FromEnvironment = std::getenv("PGOPTIONS");
+        ServerOptions = FromEnvironment ? FromEnvironment : "";
+    }
+    if (ServerOptions.find(StatementTimeoutSetting) == std::string::npos)
+    {
+        ServerOptions += ServerOptions.empty() ? "" : " ";
+        ServerOptions += StatementTimeoutOption;
+    }
+    AddOption("options", ServerOptions.c_str(), false);
     for (int32 Index = 0; Index < Keywords.Num(); ++Index)
     {
         KeywordPointers.Add(Keywords[Index].Get());
@@ -85,6 +144,33 @@ FPostgresConnectionString::FPostgresConnectionString(const FString& Text)
     KeywordPointers.Add(nullptr);
     ValuePointers.Add(nullptr);
     bValid = true;
+}
+
+double FPostgresConnectionString::GetConnectTimeoutSeconds() const
+{
+    for (int32 Index = 0; Index < Keywords.Num(); ++Index)
+    {
+        if (std::strcmp(Keywords[Index].Get(), "connect_timeout") != 0)
+        {
+            continue;
+        }
+        const char* Text = Values[Index].Get();
+        const char* End = Text + std::strlen(Text);
+        while (Text < End && (*Text == ' ' || *Text == '\t'))
+        {
+            ++Text;
+        }
+        int Seconds = 0;
+        if (std::from_chars(Text, End, Seconds).ec != std::errc())
+        {
+            // libpq refuses such a string before it connects: nothing to wait for.
+            return 0.0;
+        }
+        // libpq's reading: none or below 1 waits without end, and 1 means 2, so that rounding never
+        // gives up on a host almost at once.
+        return Seconds <= 0 ? 0.0 : Seconds < 2 ? 2.0 : double(Seconds);
+    }
+    return 0.0;
 }
 
 void FPostgresConnectionString::AddOption(const char* Keyword, const char* Value, bool bSecret)

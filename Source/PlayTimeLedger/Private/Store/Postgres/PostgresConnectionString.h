@@ -22,11 +22,18 @@ public:
     // The options as key=value pairs, secrets masked; "(unreadable)" when the text is not valid.
     const FString& GetMasked() const { return Masked; }
 
-    // Null-terminated keyword and value arrays for PQconnectdbParams, valid while this object lives
-    // and is not moved. A connect_timeout is added when the text has none, so a dead host cannot
-    // hold the caller for long.
+    // Null-terminated keyword and value arrays for PQconnectStartParams, valid while this object
+    // lives and is not moved. Options the text leaves unset (nor their libpq environment variables,
+    // PGCONNECT_TIMEOUT and PGOPTIONS) are added: connect_timeout=5, TCP keep-alives (keepalives=1,
+    // keepalives_idle=30, keepalives_interval=10, keepalives_count=3) and a server-side statement
+    // timeout of 8 s in options ("-c statement_timeout=8s", appended to the user's options when those
+    // set none). What the user set is kept as it is.
     const char* const* GetKeywords() const { return KeywordPointers.GetData(); }
     const char* const* GetValues() const { return ValuePointers.GetData(); }
+
+    // How long one host may take to connect, as libpq reads connect_timeout; 0: no limit (the user's
+    // connect_timeout=0), or a text libpq refuses anyway.
+    double GetConnectTimeoutSeconds() const;
 
     FPostgresConnectionString(const FPostgresConnectionString&) = delete;
     FPostgresConnectionString& operator=(const FPostgresConnectionString&) = delete;

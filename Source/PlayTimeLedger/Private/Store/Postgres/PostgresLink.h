@@ -26,6 +26,11 @@ public:
     void Failed(double Now);
     void Succeeded();
 
+    // Passed to the connection, which keeps them across every Open: the flag ends any wait of
+    // Acquire's connect and schema install as well as of the caller's statements.
+    void SetAbortFlag(const std::atomic<bool>* Flag) { Connection.SetAbortFlag(Flag); }
+    void SetStatementDeadline(double Seconds) { Connection.SetStatementDeadline(Seconds); }
+
     bool IsOpen() const { return Connection.IsOpen(); }
     // The backoff and the sequence of statements are not reset: only the connection goes.
     void Close() { Connection.Close(); }

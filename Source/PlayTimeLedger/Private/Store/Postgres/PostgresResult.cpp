@@ -2,6 +2,7 @@
 
 #include "Misc/AssertionMacros.h"
 #include "Store/Postgres/PostgresMessage.h"
+#include "Strings/StrictValueParse.h"
 
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -63,5 +64,10 @@ int64 FPostgresResult::GetInt64(int32 Row, int32 Column) const
 
 double FPostgresResult::GetDouble(int32 Row, int32 Column) const
 {
-    return std::strtod(GetText(Row, Column), nullptr);
+    double Value = 0.0;
+    if (!IsNull(Row, Column))
+    {
+        FStrictValueParse::Double(FString::FromUtf8(GetText(Row, Column)), Value);
+    }
+    return Value;
 }

@@ -28,6 +28,8 @@ public:
     // The column's text ("" for null); Row and Column must be in range.
     const char* GetText(int32 Row, int32 Column) const;
     int64 GetInt64(int32 Row, int32 Column) const;
+    // Read as the server writes float8 ("12.5", "1e+300", "NaN", "-Infinity"), whatever the process
+    // locale; 0 when the cell is null or holds no number.
     double GetDouble(int32 Row, int32 Column) const;
     // The server's message on one line, or libpq's when the server never answered.
     const FString& GetError() const { return Error; }
