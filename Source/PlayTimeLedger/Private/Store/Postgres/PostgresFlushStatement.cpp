@@ -4,6 +4,7 @@
 #include "Store/Postgres/PostgresConnection.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -66,7 +67,8 @@ void FPostgresFlushStatement::AddDay(const char* UserKey, const char* Day, doubl
 {
     UserKeys.AddText(UserKey);
     Days.AddText(Day);
-    PlayedSeconds.AddNumber(InPlayedSeconds);
+    // Not a number would stay in the day's sum for good.
+    PlayedSeconds.AddNumber(std::isfinite(InPlayedSeconds) ? InPlayedSeconds : 0.0);
     BonusMinutes.AddInteger(InBonusMinutes);
 }
 
@@ -95,16 +97,37 @@ void FPostgresFlushStatement::AddSettings(const char* UserKey, const FPlayTimeLe
     });
 }
 
-EPostgresFlushResult FPostgresFlushStatement::Execute(FPostgresConnection& Connection, FString& OutError)
+FPostgresStatement FPostgresFlushStatement::ToStatement()
 {
-    const FPostgresResult Result = Connection.Execute(
-        FlushSql, {SessionId.Get(), Sequence, UserKeys.Get(), Days.Get(), PlayedSeconds.Get(), BonusMinutes.Get(),
-                   SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(), WindowSettings.Get(),
-                   WindowDays.Get(), WindowHours.Get()});
+    FPostgresStatement Statement;
+    Statement.Sql = FlushSql;
+    for (const char* Parameter :
+         {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
+          BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(),
+          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get()})
+    {
+        Statement.Parameters.Add(Parameter);
+    }
+    return Statement;
+}
+
+EPostgresFlushResult FPostgresFlushStatement::ReadResult(const FPostgresResult& Result, FString& OutError)
+{
     if (!Result.IsOk())
     {
         OutError = Result.GetError();
         return EPostgresFlushResult::Failed;
     }
     return Result.GetInt64(0, 0) == 1 ? EPostgresFlushResult::Applied : EPostgresFlushResult::AlreadyApplied;
+}
+
+EPostgresFlushResult FPostgresFlushStatement::Execute(FPostgresConnection& Connection, FString& OutError)
+{
+    const FPostgresTransactionResult Done = Connection.ExecuteTransaction({ToStatement()});
+    if (!Done.IsOk())
+    {
+        OutError = Done.GetError();
+        return EPostgresFlushResult::Failed;
+    }
+    return ReadResult(Done.GetResult(0), OutError);
 }

@@ -19,7 +19,7 @@
 #include "Strings/String.h"
 #include "Strings/Utf8String.h"
 
-class FPostgresConnection;
+#include "Store/Postgres/PostgresConnection.h"
 
 enum class EPostgresFlushResult
 {
@@ -38,8 +38,12 @@ public:
     // Replaces what is kept of the user: budget, limit, caps and windows (an unset value keeps none).
     void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
 
-    // Blocks until the server answers. Failed leaves OutError with the server's or libpq's message.
+    // Runs alone (it commits on its own). Failed leaves OutError with the server's or libpq's message.
     EPostgresFlushResult Execute(FPostgresConnection& Connection, FString& OutError);
+    // The statement for a transaction of the caller's; its parameters live as long as this object,
+    // which no Add may change meanwhile. ReadResult tells its answer.
+    FPostgresStatement ToStatement();
+    static EPostgresFlushResult ReadResult(const FPostgresResult& Result, FString& OutError);
 
 private:
     FUtf8String SessionId;

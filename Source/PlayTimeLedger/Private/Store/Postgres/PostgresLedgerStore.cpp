@@ -70,6 +70,11 @@ FPostgresLedgerStore::FPostgresLedgerStore(const FString& ConnectionString, FClo
     : Link(ConnectionString), Clock(InClock ? InClock : &SteadySeconds), SessionId(FLedgerBatchId::MakeSessionId())
 {}
 
+void FPostgresLedgerStore::SetAbortFlag(const std::atomic<bool>* Flag)
+{
+    Link.SetAbortFlag(Flag);
+}
+
 bool FPostgresLedgerStore::Open(FString& OutError)
 {
     return Acquire(OutError) != nullptr;
@@ -117,104 +122,70 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     {
         return false;
     }
-    bool bApplied = false;
-    FString Error;
-    if (Reads.IsEmpty())
-    {
-        // One statement commits on its own.
-        if (!Write(*Connection, Batch, bApplied, Error))
-        {
-            return Fail(Error, OutError);
-        }
-        NextSequence += bApplied && !Batch.Id ? 1 : 0;
-        Link.Succeeded();
-        return true;
-    }
-    const FPostgresResult Begun = Connection->Execute("BEGIN");
-    if (!Begun.IsOk())
-    {
-        return Fail(Begun.GetError(), OutError);
-    }
-    if (!Write(*Connection, Batch, bApplied, Error) || !ReadUsers(*Connection, Reads, OutSnapshots, Error))
-    {
-        Connection->Execute("ROLLBACK");
-        OutSnapshots.Reset();
-        return Fail(Error, OutError);
-    }
-    const FPostgresResult Committed = Connection->Execute("COMMIT");
-    if (!Committed.IsOk())
-    {
-        // The answer may have been lost after the commit: the retry carries the same sequence.
-        OutSnapshots.Reset();
-        return Fail(Committed.GetError(), OutError);
-    }
-    if (bApplied && !Batch.Id)
-    {
-        ++NextSequence;
-    }
-    Link.Succeeded();
-    return true;
-}
-
-bool FPostgresLedgerStore::Write(FPostgresConnection& Connection, const FLedgerBatch& Batch, bool& bOutApplied,
-                                 FString& OutError)
-{
-    bOutApplied = false;
-    if (Batch.IsEmpty())
-    {
-        return true;
-    }
-    FPostgresFlushStatement Flush(Batch.Id ? Batch.Id->SessionId.Get() : SessionId.Get(),
+    // The write and the reads go out together, in one transaction and one round trip.
+    FPostgresFlushStatement Write(Batch.Id ? Batch.Id->SessionId.Get() : SessionId.Get(),
                                   Batch.Id ? Batch.Id->Sequence : NextSequence);
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
-        Flush.AddDay(Increment.UserKey->ToUtf8().Get(), Increment.Amount.Day.ToString().ToUtf8().Get(),
+        Write.AddDay(Increment.UserKey->ToUtf8().Get(), Increment.Amount.Day.ToString().ToUtf8().Get(),
                      Increment.Amount.PlayedSeconds, Increment.Amount.BonusMinutes);
     }
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
-        Flush.AddSettings(Change.UserKey->ToUtf8().Get(), Change.Settings);
-    }
-    if (Flush.Execute(Connection, OutError) == EPostgresFlushResult::Failed)
-    {
-        return false;
-    }
-    bOutApplied = true;
-    return true;
-}
-
-bool FPostgresLedgerStore::ReadUsers(FPostgresConnection& Connection, const TArray<FLedgerReadRequest>& Reads,
-                                     TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError)
-{
-    if (Reads.IsEmpty())
-    {
-        return true;
+        Write.AddSettings(Change.UserKey->ToUtf8().Get(), Change.Settings);
     }
     FPostgresArrayLiteral Keys;
     for (const FLedgerReadRequest& Read : Reads)
     {
         Keys.AddText(Read.UserKey->ToUtf8().Get());
-        FLedgerUserSnapshot& Snapshot = OutSnapshots[OutSnapshots.Emplace()];
-        Snapshot.Requested.Day = Read.Day;
     }
     char Limit[16];
     std::snprintf(Limit, sizeof(Limit), "%d", FLedgerUserSnapshot::NumRecentDays);
-    const FPostgresResult Users = Connection.Execute(SelectUsersSql, {Keys.Get()});
-    const FPostgresResult Windows = Connection.Execute(SelectWindowsSql, {Keys.Get()});
-    const FPostgresResult Days = Connection.Execute(SelectRecentDaysSql, {Keys.Get(), Limit});
-    for (const FPostgresResult* Result : {&Users, &Windows, &Days})
+    TArray<FPostgresStatement> Statements;
+    if (!Batch.IsEmpty())
     {
-        if (!Result->IsOk())
-        {
-            OutError = Result->GetError();
-            return false;
-        }
+        Statements.Add(Write.ToStatement());
     }
-    // Few rows per user, and a flush reads each registered user once: matched by key in turn.
-    for (int32 Index = 0; Index < Reads.Num(); ++Index)
+    const int32 FirstRead = Statements.Num();
+    if (!Reads.IsEmpty())
     {
-        const FUtf8String Key = Reads[Index].UserKey->ToUtf8();
-        FLedgerUserSnapshot& Snapshot = OutSnapshots[Index];
+        Statements.Add(FPostgresStatement{SelectUsersSql, {Keys.Get()}});
+        Statements.Add(FPostgresStatement{SelectWindowsSql, {Keys.Get()}});
+        Statements.Add(FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Limit}});
+    }
+    if (Statements.IsEmpty())
+    {
+        Link.Succeeded();
+        return true;
+    }
+    const FPostgresTransactionResult Done = Connection->ExecuteTransaction(Statements);
+    FString Error;
+    if (!Done.IsOk() ||
+        (!Batch.IsEmpty() && FPostgresFlushStatement::ReadResult(Done.GetResult(0), Error) == EPostgresFlushResult::Failed))
+    {
+        // The answer may have been lost after the commit: the retry carries the same sequence.
+        return Fail(Done.IsOk() ? Error : Done.GetError(), OutError);
+    }
+    if (!Reads.IsEmpty())
+    {
+        ReadUsers(Reads, Done.GetResult(FirstRead), Done.GetResult(FirstRead + 1), Done.GetResult(FirstRead + 2),
+                  OutSnapshots);
+    }
+    NextSequence += !Batch.IsEmpty() && !Batch.Id ? 1 : 0;
+    Link.Succeeded();
+    return true;
+}
+
+void FPostgresLedgerStore::ReadUsers(const TArray<FLedgerReadRequest>& Reads, const FPostgresResult& Users,
+                                     const FPostgresResult& Windows, const FPostgresResult& Days,
+                                     TArray<FLedgerUserSnapshot>& OutSnapshots)
+{
+    // Few rows per user, and a flush reads each registered user once: matched by key in turn.
+    for (const FLedgerReadRequest& Read : Reads)
+    {
+        const FUtf8String Key = Read.UserKey->ToUtf8();
+        FLedgerUserSnapshot& Snapshot = OutSnapshots[OutSnapshots.Emplace()];
+        Snapshot.Requested.Day = Read.Day;
         for (int32 Row = 0; Row < Users.NumRows(); ++Row)
         {
             if (std::strcmp(Users.GetText(Row, 0), Key.Get()) == 0)
@@ -244,7 +215,6 @@ bool FPostgresLedgerStore::ReadUsers(FPostgresConnection& Connection, const TArr
             Snapshot.Latest = Snapshot.Recent[0];
         }
     }
-    return true;
 }
 
 bool FPostgresLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,

@@ -6,8 +6,8 @@
 //   ConnectionString=host=ledger.internal dbname=playtime user=game   ; or postgresql://...
 //
 // Same tables as the SQLite store, plus one row per game process naming the last flush the server
-// took from it: each Apply goes out as one statement under this process's session id and the next
-// sequence number, so increments from any number of processes add up, and a batch retried after its
+// took from it: each flush goes out as one transaction in one round trip, its write under the
+// batch's id (or this store's session id and next sequence number) and its reads after it, so increments from any number of processes add up, and a batch retried after its
 // answer was lost is recognised and not counted twice. That needs the writer's side of ILedgerStore:
 // a batch whose Apply failed comes again unchanged until an Apply succeeds.
 //
@@ -38,6 +38,8 @@ public:
                      FString& OutError) override;
     // "PostgreSQL user=game dbname=playtime host=..." with the password masked.
     FString Describe() const override;
+    // A wait on the server (connecting, a statement) gives up within a twentieth of a second of it.
+    void SetAbortFlag(const std::atomic<bool>* Flag) override;
 
     // This process's id on the server: random, so two processes never share one.
     const FUtf8String& GetSessionId() const { return SessionId; }
@@ -45,10 +47,9 @@ public:
 private:
     // The connection for a statement, or null with OutError saying why.
     FPostgresConnection* Acquire(FString& OutError);
-    // The batch's statement under its id, or this store's own session and next sequence.
-    bool Write(FPostgresConnection& Connection, const FLedgerBatch& Batch, bool& bOutApplied, FString& OutError);
-    bool ReadUsers(FPostgresConnection& Connection, const TArray<FLedgerReadRequest>& Reads,
-                   TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError);
+    static void ReadUsers(const TArray<FLedgerReadRequest>& Reads, const FPostgresResult& Users,
+                          const FPostgresResult& Windows, const FPostgresResult& Days,
+                          TArray<FLedgerUserSnapshot>& OutSnapshots);
     bool ReadDays(FPostgresConnection& Connection, const char* UserKey, int32 NumDays,
                   TArray<FPlayTimeLedgerDay>& OutDays, FString& OutError);
     // Failed statements close a broken connection and start the backoff.
