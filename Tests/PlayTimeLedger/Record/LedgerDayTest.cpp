@@ -83,3 +83,53 @@ TEST_F(FLedgerDayTest, WallClockSetBackKeepsCountingIntoTheLatestStoredDay)
     EXPECT_NEAR(Days[1].PlayedSeconds, 20 * 60.0, 2.0);
 }
 } // namespace
+
+namespace
+{
+// A clock that was wrong once left a day far ahead in the store: it must not pin the user to that
+// day (a budget that never resets), while a day a little ahead (a clock set back) still goes on.
+TEST_F(FLedgerDayTest, AStoredDayFurtherAheadThanMaxClockBackDaysIsAClockErrorAndTheDayFollowsTheClock)
+{
+    const struct
+    {
+        const TCHAR* StoredAt;
+        FCalendarDay Stored;
+        FCalendarDay Expected;
+        bool bWarns;
+    } Cases[] = {
+        {TEXT("2027-01-02T18:00:00Z"), {2027, 1, 2}, {2027, 1, 2}, false},   // MaxClockBackDays ahead: kept
+        {TEXT("2027-01-03T18:00:00Z"), {2027, 1, 3}, {2026, 12, 31}, true},  // one day more: the clock's day
+        {TEXT("2027-06-01T18:00:00Z"), {2027, 6, 1}, {2026, 12, 31}, true},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Stored.ToString().ToUtf8().Get());
+        Settings.Database = Folder.FileText((Case.Stored.ToString().ToUtf8().Get() + std::string(".db")).c_str());
+        Settings.DailyMinutes = 60;
+        Clocks.SetWall(Case.StoredAt);
+        StartLedger();
+        Register(Ann);
+        Play(50 * 60, &*Ann, 2.0);
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+
+        Clocks.SetWall(TEXT("2026-12-31T18:00:00Z"));
+        FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+        StartLedger();
+        FPlayTimeLedgerUser& Record = Register(Ann);
+        Play(4.0, &*Ann, 2.0);
+        EXPECT_EQ(Record.GetDay(), Case.Expected);
+        EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(Case.bWarns ? 60 : 10));
+        int32 Warnings = 0;
+        for (const FLogLine& Line : Capture.Lines())
+        {
+            const bool bNamesDay =
+                Line.Text.Contains(*Case.Stored.ToString()) && Line.Verbosity == ELogVerbosity::Warning;
+            Warnings += bNamesDay ? 1 : 0;
+        }
+        EXPECT_EQ(Warnings, Case.bWarns ? 1 : 0);
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+    }
+}
+} // namespace

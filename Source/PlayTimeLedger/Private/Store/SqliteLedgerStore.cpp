@@ -92,6 +92,20 @@ bool ReadDayRow(const FSqliteStatement& Row, FPlayTimeLedgerDay& OutDay)
 
 FSqliteLedgerStore::FSqliteLedgerStore(const FString& InPath) : Path(InPath) {}
 
+int FSqliteLedgerStore::OnBusy(void* Self, int Attempts)
+{
+    // As sqlite3_busy_timeout, but a stop that cannot wait ends the wait at once.
+    static constexpr int32 PauseMilliseconds = 10;
+    const FSqliteLedgerStore& Store = *static_cast<const FSqliteLedgerStore*>(Self);
+    if ((Store.AbortFlag && Store.AbortFlag->load(std::memory_order_relaxed)) ||
+        Attempts * PauseMilliseconds >= BusyTimeoutMilliseconds)
+    {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(PauseMilliseconds));
+    return 1;
+}
+
 FSqliteLedgerStore::~FSqliteLedgerStore()
 {
     Close();
@@ -172,7 +186,7 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpenWith(int32 Flags, FSt
         Close();
         return IsUnreadable(OpenResult) ? EOpenResult::Unreadable : EOpenResult::Failed;
     }
-    sqlite3_busy_timeout(Database, BusyTimeoutMilliseconds);
+    sqlite3_busy_handler(Database, &FSqliteLedgerStore::OnBusy, this);
     if (!PrepareSchemaWhileBusy(OutError))
     {
         const bool bUnreadable = bMoveAsideOnOpen;

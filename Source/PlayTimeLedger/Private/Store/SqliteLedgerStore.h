@@ -35,8 +35,12 @@ public:
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      FString& OutError) override;
     FString Describe() const override;
+    // A wait for another process's lock gives up once it is set.
+    void SetAbortFlag(const std::atomic<bool>* Flag) override { AbortFlag = Flag; }
 
 private:
+    static int OnBusy(void* Self, int Attempts);
+
     enum class EOpenResult
     {
         Opened,
@@ -73,6 +77,7 @@ private:
     sqlite3* Database = nullptr;
     bool bMoveAsideOnOpen = false;
     bool bReadOnly = false;
+    const std::atomic<bool>* AbortFlag = nullptr;
     FLedgerFileIdentity OpenedFile;
     // Everything this session wrote, merged per user and day: what a replaced file is given.
     FLedgerBatch SessionWritten;
