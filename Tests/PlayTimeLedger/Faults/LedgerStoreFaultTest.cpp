@@ -136,3 +136,202 @@ TEST_F(FLedgerStoreFaultTest, NewerSchemaIsLeftAloneAndTheLedgerRunsInMemory)
     EXPECT_EQ(ReadFile(Folder.File("ledger.db")), Before);
 }
 } // namespace
+
+namespace
+{
+// A small file system of the test's own (a tmpfs), which only root may mount: the tests that need one
+// skip without it.
+class FScopedTmpfs
+{
+public:
+    FScopedTmpfs(const std::string& InPath, const char* Options) : Path(InPath)
+    {
+        mkdir(Path.c_str(), 0777);
+        bMounted = std::system(("mount -t tmpfs -o " + std::string(Options) + " tmpfs '" + Path + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~FScopedTmpfs()
+    {
+        if (bMounted)
+        {
+            std::system(("umount -l '" + Path + "'").c_str());
+        }
+    }
+    FScopedTmpfs(const FScopedTmpfs&) = delete;
+    FScopedTmpfs& operator=(const FScopedTmpfs&) = delete;
+
+    bool IsMounted() const { return bMounted; }
+    bool Remount(const char* Options) const
+    {
+        return std::system(("mount -o remount," + std::string(Options) + " '" + Path + "'").c_str()) == 0;
+    }
+
+private:
+    std::string Path;
+    bool bMounted = false;
+};
+
+// Fills the file system that holds Path to the last byte; answers whether it did.
+bool FillUp(const std::string& Path)
+{
+    FILE* File = std::fopen(Path.c_str(), "wb");
+    if (!File)
+    {
+        return false;
+    }
+    static const char Block[4096] = {};
+    while (std::fwrite(Block, 1, sizeof(Block), File) == sizeof(Block) && std::fflush(File) == 0)
+    {
+    }
+    while (std::fwrite(Block, 1, 1, File) == 1 && std::fflush(File) == 0)
+    {
+    }
+    std::fclose(File);
+    return true;
+}
+
+class FLedgerFileFaultTest : public FLedgerStoreFaultTest
+{
+protected:
+    void SetUp() override
+    {
+        FLedgerStoreFaultTest::SetUp();
+        Settings.IdleTimeoutSeconds = 0.0;
+        Settings.OutboxPath = Folder.FileText("outbox.db");
+    }
+
+    // One session of Minutes on the ledger as Settings has it.
+    void PlaySession(double Minutes)
+    {
+        StartLedger();
+        Register(Ann);
+        Play(Minutes * 60.0, &*Ann, 2.0);
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+    }
+
+    // Waits for the writer, which has then flushed everything counted so far.
+    void Sync()
+    {
+        TArray<FPlayTimeLedgerDay> Days;
+        EXPECT_TRUE(Ledger->ReadHistory(*Ann, 1, Days));
+    }
+
+    int32 WarningsSaying(const FScopedLogCapture& Capture, const std::string& Part)
+    {
+        int32 Count = 0;
+        for (const FLogLine& Line : LedgerWarnings(Capture))
+        {
+            Count += Contains(Line.Text, Part) ? 1 : 0;
+        }
+        return Count;
+    }
+};
+
+TEST_F(FLedgerFileFaultTest, AFileDeletedOrReplacedWhilePlayingIsNoticedAndGetsTheSessionsSeconds)
+{
+    const struct
+    {
+        const char* Name;
+        bool bReplace;
+        double OtherSeconds; // Ann's seconds already in the replacing file
+    } Cases[] = {{"deleted", false, 0.0}, {"replaced", true, 300.0}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const std::string Path = Folder.File((std::string(Case.Name) + ".db").c_str());
+        Settings.Database = FString::FromUtf8(Path.c_str());
+        FScopedLogCapture Capture;
+        StartLedger();
+        FPlayTimeLedgerUser& Record = Register(Ann);
+        Play(10 * 60.0, &*Ann, 2.0);
+        Sync();
+        for (const char* Suffix : {"", "-wal", "-shm"})
+        {
+            unlink((Path + Suffix).c_str());
+        }
+        if (Case.bReplace)
+        {
+            FPlayTimeLedgerSettings Other = Settings;
+            Other.Database = FString::FromUtf8((Path + ".other").c_str());
+            const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Other);
+            FLedgerBatch Batch;
+            const FString Key(TEXT("Local:Ann"));
+            Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{{2026, 12, 31}, Case.OtherSeconds, 0}});
+            FString Error;
+            ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
+            Store->Close();
+            ASSERT_EQ(std::rename((Path + ".other").c_str(), Path.c_str()), 0);
+        }
+        Play(5 * 60.0, &*Ann, 2.0);
+        Sync();
+        EXPECT_EQ(WarningsSaying(Capture, "deleted or replaced"), 1);
+        EXPECT_EQ(access(Path.c_str(), F_OK), 0) << "a new file";
+        Play(4.0, &*Ann, 2.0);
+        EXPECT_EQ(Record.GetPlayTimeMinutes(), 15 + int32(Case.OtherSeconds / 60.0));
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+        EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 15 * 60.0 + Case.OtherSeconds,
+                    6.0);
+    }
+}
+
+TEST_F(FLedgerFileFaultTest, AReadOnlyFileIsReadAndWhatCannotBeWrittenWaitsInTheOutbox)
+{
+    const FScopedTmpfs Mount(Folder.File("mounted"), "size=4m");
+    if (!Mount.IsMounted())
+    {
+        GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+    }
+    Settings.Database = Folder.FileText("mounted/ledger.db");
+    PlaySession(30);
+    ASSERT_TRUE(Mount.Remount("ro"));
+    {
+        FScopedLogCapture Capture;
+        StartLedger();
+        FPlayTimeLedgerUser& Record = Register(Ann);
+        EXPECT_EQ(Record.GetPlayTimeMinutes(), 30) << "read from the file";
+        Play(10 * 60.0, &*Ann, 2.0);
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+        EXPECT_EQ(WarningsSaying(Capture, "read-only"), 1);
+        EXPECT_EQ(WarningsSaying(Capture, "for the next run"), 1);
+    }
+    ASSERT_TRUE(Mount.Remount("rw"));
+    StartLedger();
+    EXPECT_EQ(Register(Ann).GetPlayTimeMinutes(), 40);
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 40 * 60.0, 4.0);
+}
+
+TEST_F(FLedgerFileFaultTest, AFullDiskKeepsTheStoredMinutesAndWritesEverythingOnceThereIsRoom)
+{
+    const FScopedTmpfs Mount(Folder.File("mounted"), "size=1m");
+    if (!Mount.IsMounted())
+    {
+        GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+    }
+    Settings.Database = Folder.FileText("mounted/ledger.db");
+    PlaySession(30);
+    const std::string Filler = Folder.File("mounted/filler");
+    {
+        FScopedLogCapture Capture;
+        StartLedger();
+        FPlayTimeLedgerUser& Record = Register(Ann);
+        ASSERT_TRUE(FillUp(Filler));
+        for (int32 Flush = 0; Flush < 5; ++Flush)
+        {
+            Play(60.0, &*Ann, 2.0);
+            Ledger->GrantBonusMinutes(*Ann, 1);
+            Sync();
+        }
+        EXPECT_EQ(Record.GetPlayTimeMinutes(), 35);
+        EXPECT_EQ(WarningsSaying(Capture, "full"), 1) << "one Warning however many flushes fail";
+        unlink(Filler.c_str());
+        Play(60.0, &*Ann, 2.0);
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+    }
+    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 36 * 60.0, 4.0);
+}
+} // namespace

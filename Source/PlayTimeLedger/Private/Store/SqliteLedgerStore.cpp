@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace
@@ -76,6 +77,27 @@ constexpr const char* SelectDaySql =
     "SELECT played_seconds, bonus_minutes FROM ledger_days WHERE user_key = ?1 AND day = ?2";
 constexpr const char* SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
                                       " WHERE user_key = ?1 ORDER BY day DESC LIMIT ?2";
+
+// "file:<path>?immutable=1", the path's characters that mean something in a URI escaped.
+std::string ImmutableUri(const FString& Path)
+{
+    std::string Uri = "file:";
+    for (const char* Char = Path.ToUtf8().Get(); *Char; ++Char)
+    {
+        if (*Char == '%' || *Char == '?' || *Char == '#')
+        {
+            static constexpr char Digits[] = "0123456789ABCDEF";
+            Uri += '%';
+            Uri += Digits[static_cast<unsigned char>(*Char) >> 4];
+            Uri += Digits[static_cast<unsigned char>(*Char) & 15];
+        }
+        else
+        {
+            Uri += *Char;
+        }
+    }
+    return Uri + "?immutable=1";
+}
 
 // A stored day whose key does not read as a day is skipped rather than shown as 1970-01-01.
 bool ReadDayRow(const FSqliteStatement& Row, FPlayTimeLedgerDay& OutDay)
@@ -157,11 +179,16 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         return EOpenResult::Failed;
     }
     EOpenResult Result = TryOpenWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, OutError);
-    if (Result == EOpenResult::Failed && !bMemory && (LastResultCode & 0xff) == SQLITE_READONLY)
+    const int32 Primary = LastResultCode & 0xff;
+    if (Result == EOpenResult::Failed && !bMemory && (Primary == SQLITE_READONLY || Primary == SQLITE_CANTOPEN) &&
+        FLedgerDatabaseFile::Identify(Path).bExists)
     {
         // The stored minutes still count: read them, and let the outbox keep what cannot be written.
+        // On read-only media SQLite cannot make a WAL file's shared-memory file: nobody can write
+        // there either, so the file is read as one that does not change.
         FString ReadOnlyError;
-        if (TryOpenWith(SQLITE_OPEN_READONLY, ReadOnlyError) == EOpenResult::Opened)
+        if (TryOpenWith(SQLITE_OPEN_READONLY, ReadOnlyError) == EOpenResult::Opened ||
+            TryOpenWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ReadOnlyError) == EOpenResult::Opened)
         {
             CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: %s is read-only (%s); its minutes are read, "
                                                       "new seconds wait in the outbox"),
@@ -179,7 +206,8 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
 FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpenWith(int32 Flags, FString& OutError)
 {
     bReadOnly = (Flags & SQLITE_OPEN_READONLY) != 0;
-    const int32 OpenResult = sqlite3_open_v2(Path.ToUtf8().Get(), &Database, Flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::string Name = (Flags & SQLITE_OPEN_URI) ? ImmutableUri(Path) : std::string(Path.ToUtf8().Get());
+    const int32 OpenResult = sqlite3_open_v2(Name.c_str(), &Database, Flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (OpenResult != SQLITE_OK)
     {
         OutError = TakeError(OpenResult);
