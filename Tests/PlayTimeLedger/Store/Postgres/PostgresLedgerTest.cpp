@@ -10,6 +10,7 @@
 #include "Support/TestProcess.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace
 {
@@ -244,5 +245,45 @@ TEST_F(PostgresLedgerTest, AConnectionThatCannotWorkWarnsOnceWithTheReasonAndCou
     }
     EXPECT_EQ(Database->Query("SELECT (to_regclass('ledger_days') IS NULL)::text"), "true");
     FPostgresTestDatabase::RunAsAdmin("DROP ROLE " + Role);
+}
+} // namespace
+
+namespace
+{
+// A server that hangs (its backend stopped) holds neither the writer nor the exit: shut-down gives
+// up after ShutdownWaitSeconds, the seconds wait in the outbox, and the next run sends them once.
+TEST_F(PostgresLedgerTest, AHungServerAtQuitHoldsTheExitNoLongerThanTheShutdownWaitAndNothingIsLost)
+{
+    Settings.ShutdownWaitSeconds = 1.0;
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    StartLedger();
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    Play(120.0, &*Ann);
+    SyncPlayedToday(*Ann);
+    const std::string Backend = Database->Query(
+        "SELECT pid::text FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    ASSERT_FALSE(Backend.empty());
+    int Status = -1;
+    RunCommand("kill -STOP " + Backend, &Status);
+    ASSERT_EQ(Status, 0);
+    Play(60.0, &*Ann);
+    const double Played = Record.GetPlayedSecondsToday();
+    FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    const auto Start = std::chrono::steady_clock::now();
+    StopLedger();
+    const double Waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    RunCommand("kill -CONT " + Backend, &Status);
+    EXPECT_LT(Waited, Settings.ShutdownWaitSeconds + 1.0);
+    bool bToldWhere = false;
+    for (const FLogLine& Line : Warnings(Capture))
+    {
+        bToldWhere |= ToStd(Line.Text).find("wait in the outbox") != std::string::npos;
+    }
+    EXPECT_TRUE(bToldWhere);
+
+    StartLedger();
+    EXPECT_EQ(Register(Ann).GetPlayedSecondsToday(), Played);
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), Played);
 }
 } // namespace
