@@ -5,6 +5,8 @@
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedger/Store/Postgres/PostgresTestDatabase.h"
 
+#include "Support/ScopedLocale.h"
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -331,6 +333,32 @@ TEST_P(FLedgerStoreTest, EveryStoreCase)
         const FTempFolder Location;
         Case.Run(GetParam(), Location);
     }
+}
+
+// A decimal comma must not reach the store: "{12,5}" once made every flush fail, and reading
+// "12.5" with the C library gave 12.
+TEST_P(FLedgerStoreTest, NumbersCrossUnchangedUnderADecimalCommaLocale)
+{
+    if (GetParam().bNeedsPostgresServer)
+    {
+        PTL_SKIP_WITHOUT_POSTGRES();
+    }
+    const FScopedLocale German("de_DE.UTF-8");
+    if (!German.IsSwitched())
+    {
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (Scripts/install-dependencies generates it)";
+    }
+    FTempFolder Location;
+    const TSharedRef<ILedgerStore> Store = Opened(GetParam(), Location);
+    FLedgerBatch Batch;
+    Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 12.5, 3));
+    Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 0.25));
+    Apply(*Store, Batch);
+    Apply(*Store, Batch);
+    const FLedgerUserSnapshot Snapshot = Read(*Store, TEXT("Local:Ann"), Dec31);
+    EXPECT_EQ(Snapshot.Requested, (FPlayTimeLedgerDay{Dec31, 25.0, 6}));
+    ASSERT_EQ(Snapshot.Recent.Num(), 2);
+    EXPECT_EQ(Snapshot.Recent[1], (FPlayTimeLedgerDay{Dec30, 0.5, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, FLedgerStoreTest, ::testing::ValuesIn(StoreFactories),

@@ -1,6 +1,7 @@
 #include "PostgresTestDatabase.h"
 
 #include "Store/Postgres/PostgresArrayLiteral.h"
+#include "Support/ScopedLocale.h"
 
 #include <bit>
 #include <clocale>
@@ -125,22 +126,6 @@ TEST_F(PostgresArrayLiteralTest, GetDoubleReadsWhatTheServerWritesAndZeroForAnyt
         EXPECT_EQ(Result.GetDouble(0, Column), Expected[Column]) << Result.GetText(0, Column);
     }
 }
-
-// The process's locale for as long as the test runs, then the one before.
-class FScopedLocale
-{
-public:
-    explicit FScopedLocale(const char* Name) : Saved(std::setlocale(LC_ALL, nullptr))
-    {
-        bSwitched = std::setlocale(LC_ALL, Name) != nullptr;
-    }
-    ~FScopedLocale() { std::setlocale(LC_ALL, Saved.c_str()); }
-    bool IsSwitched() const { return bSwitched; }
-
-private:
-    std::string Saved;
-    bool bSwitched = false;
-};
 
 // Before, %.17g wrote {12,5,3} under a decimal comma: a batch the server refused, again and again.
 TEST_F(PostgresArrayLiteralTest, NumbersRoundTripUnderADecimalCommaLocale)
