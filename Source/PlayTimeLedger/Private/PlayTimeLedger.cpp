@@ -66,7 +66,7 @@ FPlayTimeLedger::~FPlayTimeLedger()
 FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId)
 {
     const TSharedRef<const FString> UserKey = FindOrAddKey(UserId);
-    const FCalendarDay Day = Calendar.GetDay(FWallClock::UtcSeconds());
+    const FCalendarDay Day = Calendar.GetDay(Writer->GetClock()->UtcNow());
     // The first flush with the slot reads the user back, what this process counted for them before included.
     const TSharedRef<FLedgerSlot> Slot = Writer->AddSlot(*UserKey, Day);
     if (!Writer->WaitForAnswer(*Slot, RegistrationReadTimeoutSeconds))

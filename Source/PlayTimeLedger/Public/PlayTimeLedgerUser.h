@@ -34,6 +34,7 @@ class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
 class FLedgerUserSchedule;
 struct FLedgerAnswer;
+struct FLedgerClock;
 struct FLedgerSlot;
 struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
@@ -112,6 +113,8 @@ private:
     const TSharedRef<const FPlayTimeLedgerSettings> Config;
     const FLocalCalendar Calendar;
     const TSharedRef<const FString> UserKey;
+    // The calendar time to go by: the server's where it decides, else the machine's.
+    const TSharedRef<const FLedgerClock> Clock;
     // Where counted seconds and grants go until the writer takes them, and where its answers come.
     const TSharedRef<FLedgerSlot> Slot;
     // Counted and granted for Today by this record, all of it handed to the slot: an answer that

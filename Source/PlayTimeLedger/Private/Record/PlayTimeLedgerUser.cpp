@@ -16,9 +16,9 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
                                          const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
       Service(InLedger.GetService()), Config(InLedger.Settings), Calendar(InLedger.GetCalendar()), UserKey(InUserKey),
-      Slot(InSlot), Schedule(MakeShared<FLedgerUserSchedule>())
+      Clock(InLedger.GetWriter().GetClock()), Slot(InSlot), Schedule(MakeShared<FLedgerUserSchedule>())
 {
-    const double UtcNow = FWallClock::UtcSeconds();
+    const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     LastCountTime = FPlatformTime::Seconds();
@@ -48,7 +48,7 @@ void FPlayTimeLedgerUser::Tick()
         ApplyAnswer(*Slot->TakeAnswer());
     }
     CountSince(FPlatformTime::Seconds());
-    const double UtcNow = FWallClock::UtcSeconds();
+    const double UtcNow = Clock->UtcNow();
     FollowCalendar(UtcNow);
     FollowWindow(UtcNow);
     RequestExitWhenSpent();
@@ -144,7 +144,7 @@ bool FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
     Today.BonusMinutes = static_cast<int32>(Bonus);
     GrantedToday += Minutes;
     Slot->AddBonus(Minutes);
-    RefreshTexts(FWallClock::UtcSeconds());
+    RefreshTexts(Clock->UtcNow());
     return true;
 }
 
@@ -156,7 +156,7 @@ void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSetti
     {
         Ledger->GetWriter().SubmitSettings(*Slot, Settings, SettingsVersion);
     }
-    const double UtcNow = FWallClock::UtcSeconds();
+    const double UtcNow = Clock->UtcNow();
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     RefreshTexts(UtcNow);
 }
@@ -167,7 +167,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
     if (Snapshot.Settings.IsSet() && Answer.SettingsVersion >= SettingsVersion && Snapshot.Settings.GetValue() != Settings)
     {
         Settings = Snapshot.Settings.GetValue();
-        Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), FWallClock::UtcSeconds());
+        Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), Clock->UtcNow());
     }
     const bool bMoved =
         Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day && FollowStoredDay(Snapshot.Latest.GetValue());
@@ -186,7 +186,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
 
 bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
 {
-    const FCalendarDay ClockDay = Calendar.GetDay(FWallClock::UtcSeconds());
+    const FCalendarDay ClockDay = Calendar.GetDay(Clock->UtcNow());
     const int64 DaysAhead = Latest.Day.ToDaysSinceEpoch() - ClockDay.ToDaysSinceEpoch();
     if (DaysAhead > Config->MaxClockBackDays)
     {
@@ -305,7 +305,7 @@ void FPlayTimeLedgerUser::OnWarned()
 {
     FWindowWatch& Watch = Schedule->GetWatch();
     const TOptional<double> WarnAtUtc = Watch.GetWarnAtUtc(Config->WindowWarningMinutes);
-    if (WarnAtUtc && FWallClock::UtcSeconds() >= WarnAtUtc.GetValue())
+    if (WarnAtUtc && Clock->UtcNow() >= WarnAtUtc.GetValue())
     {
         Watch.MarkWarned();
     }

@@ -17,6 +17,9 @@ struct FLedgerUserSnapshot
     // The latest NumRecentDays stored days, newest first: the week's and the month's minutes before
     // the requested day come from these.
     TArray<FPlayTimeLedgerDay> Recent;
+    // How far the store's calendar time was ahead of the machine's when it answered, when the store's
+    // clock decides the day (a server); unset when the machine's does.
+    TOptional<double> ClockOffsetSeconds;
     // A month and the six days of its first week before it.
     static constexpr int32 NumRecentDays = 31 + 6;
 };

@@ -253,6 +253,7 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
         {
             Cached.Remember(*Reads[Index].UserKey, Snapshots[Index]);
         }
+        FollowStoreClock(Snapshots);
     }
     else
     {
@@ -273,6 +274,14 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
     for (int32 Index = 0; Index < Taken.Num(); ++Index)
     {
         Publish(Taken[Index], std::move(Snapshots[Index]), bFromStore, true);
+    }
+}
+
+void FLedgerWriter::FollowStoreClock(const TArray<FLedgerUserSnapshot>& Snapshots)
+{
+    if (!Snapshots.IsEmpty() && Snapshots[0].ClockOffsetSeconds)
+    {
+        Clock->OffsetSeconds.store(Snapshots[0].ClockOffsetSeconds.GetValue(), std::memory_order_relaxed);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "Store/LedgerStore.h"
 #include "Store/MemoryLedgerStore.h"
 #include "Templates/SharedPointer.h"
+#include "Writer/LedgerClock.h"
 #include "Writer/LedgerHistoryRead.h"
 #include "Writer/LedgerSlot.h"
 
@@ -63,6 +64,9 @@ public:
     // Waits until the request is answered or TimeoutSeconds of real time passed; answers whether it was.
     bool WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds);
 
+    // The calendar time to go by, which a store whose clock decides sets at each flush.
+    const TSharedRef<FLedgerClock>& GetClock() const { return Clock; }
+
     // Writes everything queued, waiting at most WaitSeconds for the store; what it did not take goes
     // to the outbox, and the log says so. Closes the store and joins. A second call does nothing.
     void Stop(double WaitSeconds);
@@ -85,6 +89,8 @@ private:
     bool EnsureOpen();
     // Writes what is unwritten and reads back the taken slots' users; answers them.
     void FlushAndAnswer(const TArray<FTaken>& Taken);
+    // A store whose clock decides sets the time the records go by; the offset stays while it is away.
+    void FollowStoreClock(const TArray<FLedgerUserSnapshot>& Snapshots);
     void AnswerNewSlotsFromCache(const TArray<FTaken>& Taken, const TArray<FLedgerReadRequest>& Reads);
     void Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bFromStore, bool bSettles);
     // True when the store answered the reads. What it took goes into Cached.
@@ -115,6 +121,8 @@ private:
     std::atomic<bool> bFlushRequested{true};
     // Set when Stop has waited long enough: a store call in progress gives up.
     std::atomic<bool> bAbort{false};
+
+    const TSharedRef<FLedgerClock> Clock = MakeShared<FLedgerClock>();
 
     // The writer thread's own.
     TSharedRef<ILedgerStore> Store;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace
 {
@@ -285,5 +286,25 @@ TEST_F(PostgresLedgerTest, AHungServerAtQuitHoldsTheExitNoLongerThanTheShutdownW
     EXPECT_EQ(Register(Ann).GetPlayedSecondsToday(), Played);
     StopLedger();
     EXPECT_EQ(ServerPlayed(), Played);
+}
+} // namespace
+
+namespace
+{
+// With a server, its clock decides the day, whatever the device's says; tests trust the device only
+// because the database is told to.
+TEST_F(PostgresLedgerTest, TheServersClockDecidesTheDayUnlessTheDatabaseTrustsTheDevice)
+{
+    FPostgresTestDatabase::RunAsAdmin("ALTER DATABASE " + Database->GetName() + " RESET ptl.trusted_clock");
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    StartLedger();
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    SyncPlayedToday(*Ann);
+    Play(4.0, &*Ann, 2.0);
+    const FCalendarDay ServerDay = Ledger->GetCalendar().GetDay(static_cast<double>(std::time(nullptr)));
+    ASSERT_NE(ServerDay, (FCalendarDay{2026, 12, 31})) << "the device's clock stands at 2026-12-31";
+    EXPECT_EQ(Record.GetDay(), ServerDay);
+    StopLedger();
+    EXPECT_NE(Database->Query("SELECT day FROM ledger_days"), "2026-12-31");
 }
 } // namespace

@@ -73,6 +73,8 @@ public:
         // Made by the test, never from outside input: CREATE DATABASE cannot take a bound name.
         Name = "ptl_case_" + std::to_string(getpid()) + "_" + std::to_string(++Counter);
         RunAsAdmin("CREATE DATABASE " + Name);
+        // The tests' clocks are virtual: the server is told to trust the one the device reports.
+        RunAsAdmin("ALTER DATABASE " + Name + " SET ptl.trusted_clock = 'device'");
     }
     ~FPostgresTestDatabase() { RunAsAdmin("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)"); }
     FPostgresTestDatabase(const FPostgresTestDatabase&) = delete;

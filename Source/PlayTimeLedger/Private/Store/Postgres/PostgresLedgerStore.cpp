@@ -3,6 +3,9 @@
 #include "Store/LedgerWindowRows.h"
 #include "Store/Postgres/PostgresFlushStatement.h"
 
+#include "Time/WallClock.h"
+
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -14,6 +17,10 @@ const char* const SelectUsersSql = "SELECT user_key, budget_minutes, limited, we
 // Every day first: setting it drops the weekdays set before.
 const char* const SelectWindowsSql = "SELECT user_key, day, hours FROM ledger_user_windows"
                                      " WHERE user_key = ANY ($1::text[]) ORDER BY user_key, day <> 'All'";
+// The calendar time that decides the day: the server's, unless the database is set to trust the
+// machine's (ALTER DATABASE ... SET ptl.trusted_clock = 'device', for tests and demos on a virtual clock).
+const char* const SelectClockSql = "SELECT CASE WHEN current_setting('ptl.trusted_clock', true) = 'device'"
+                                   " THEN $1::float8 ELSE extract(epoch FROM now())::float8 END";
 // Each user's latest days, newest first.
 const char* const SelectRecentDaysSql =
     "SELECT user_key, day, played_seconds, bonus_minutes FROM ("
@@ -141,6 +148,9 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     char Limit[16];
     std::snprintf(Limit, sizeof(Limit), "%d", FLedgerUserSnapshot::NumRecentDays);
+    const double DeviceSeconds = FWallClock::UtcSeconds();
+    char DeviceTime[32] = {};
+    std::to_chars(DeviceTime, DeviceTime + sizeof(DeviceTime) - 1, DeviceSeconds);
     TArray<FPostgresStatement> Statements;
     if (!Batch.IsEmpty())
     {
@@ -152,6 +162,7 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
         Statements.Add(FPostgresStatement{SelectUsersSql, {Keys.Get()}});
         Statements.Add(FPostgresStatement{SelectWindowsSql, {Keys.Get()}});
         Statements.Add(FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Limit}});
+        Statements.Add(FPostgresStatement{SelectClockSql, {DeviceTime}});
     }
     if (Statements.IsEmpty())
     {
@@ -170,6 +181,11 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     {
         ReadUsers(Reads, Done.GetResult(FirstRead), Done.GetResult(FirstRead + 1), Done.GetResult(FirstRead + 2),
                   OutSnapshots);
+        const double Offset = Done.GetResult(FirstRead + 3).GetDouble(0, 0) - DeviceSeconds;
+        for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
+        {
+            Snapshot.ClockOffsetSeconds = Offset;
+        }
     }
     NextSequence += !Batch.IsEmpty() && !Batch.Id ? 1 : 0;
     Link.Succeeded();
