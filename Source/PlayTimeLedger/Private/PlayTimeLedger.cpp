@@ -175,6 +175,11 @@ bool FPlayTimeLedger::SetMonthlyMinutes(const FUniqueNetId& UserId, const TOptio
                           [&Minutes](FPlayTimeLedgerUserSettings& Changed) { Changed.MonthlyMinutes = Minutes; });
 }
 
+bool FPlayTimeLedger::SetTimeZone(const FUniqueNetId& UserId, const FString& ZoneName)
+{
+    return ChangeSettings(UserId, [&ZoneName](FPlayTimeLedgerUserSettings& Changed) { Changed.TimeZone = ZoneName; });
+}
+
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const
 {
     const FPlayTimeLedgerUser* Record = FindUser(UserId);

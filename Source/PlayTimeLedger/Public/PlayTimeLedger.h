@@ -77,6 +77,9 @@ public:
     // no ledger record.
     bool SetWeeklyMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);
     bool SetMonthlyMinutes(const FUniqueNetId& UserId, const TOptional<int32>& Minutes);
+    // The user's own time zone (an IANA name the caller checked with FTimeZone::FromName), kept; empty
+    // goes back to the INI's. False when UserId has no ledger record.
+    bool SetTimeZone(const FUniqueNetId& UserId, const FString& ZoneName);
     // Unset when the user has no record, no budget or no limit.
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
 

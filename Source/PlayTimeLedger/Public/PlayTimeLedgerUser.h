@@ -98,6 +98,9 @@ private:
     bool FollowStoredDay(const FPlayTimeLedgerDay& Latest);
     void CountSince(double Now);
     void FollowCalendar(double UtcNow);
+    // Takes the user's own zone, or the ledger's, when it changed. A record that counted nothing yet
+    // moves to the zone's day, earlier or later; else the day goes on until the zone's next one.
+    void FollowZone(double UtcNow);
     void StartDay(const FCalendarDay& Day);
     // Hands the slot's seconds over for the day they were counted in; the slot then counts into Day.
     void MoveToDay(const FCalendarDay& Day);
@@ -111,7 +114,10 @@ private:
     FPlayTimeLedger* Ledger;
     FPlayTimeLimitImpl& Service;
     const TSharedRef<const FPlayTimeLedgerSettings> Config;
-    const FLocalCalendar Calendar;
+    // The ledger's calendar, and the one the user's days follow: in the user's own zone when they have one.
+    const FLocalCalendar LedgerCalendar;
+    FLocalCalendar Calendar;
+    FString CalendarZoneName;
     const TSharedRef<const FString> UserKey;
     // The calendar time to go by: the server's where it decides, else the machine's.
     const TSharedRef<const FLedgerClock> Clock;

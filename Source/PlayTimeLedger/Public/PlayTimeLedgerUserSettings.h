@@ -1,11 +1,12 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
 // own (which wins over the INI's), whether the play-time limit applies to them, their own play
-// windows and weekly and monthly caps.
+// windows, weekly and monthly caps and time zone.
 #pragma once
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
 #include "PlayTimeLedgerWindowPlan.h"
+#include "Strings/String.h"
 
 struct FPlayTimeLedgerUserSettings
 {
@@ -17,6 +18,8 @@ struct FPlayTimeLedgerUserSettings
     // Unset: the INI's WeeklyMinutes or MonthlyMinutes, if any.
     TOptional<int32> WeeklyMinutes;
     TOptional<int32> MonthlyMinutes;
+    // An IANA zone name ("Europe/Berlin") the user's days and hours follow; empty: the INI's zone.
+    FString TimeZone;
 
     bool operator==(const FPlayTimeLedgerUserSettings&) const = default;
 };

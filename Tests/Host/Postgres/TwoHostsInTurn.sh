@@ -26,6 +26,7 @@ Records=Ledger
 bEnabled=True
 Store=postgres
 ConnectionString=$PTL_POSTGRES_CONNECTION
+OutboxPath=$Work/outbox.db
 DailyMinutes=60
 UtcOffsetMinutes=0
 EOF

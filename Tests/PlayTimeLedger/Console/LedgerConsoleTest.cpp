@@ -129,10 +129,10 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         const TCHAR* Warning; // empty: only one Warning is checked
     } Cases[] = {
         {TEXT(""),
-         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, got "
-              "the end of the line")},
+         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, ZONE, "
+              "got the end of the line")},
         {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
-                              "MONTHLY, got \"FROB\"")},
+                              "MONTHLY, ZONE, got \"FROB\"")},
         {TEXT("GRANTED 0 5"), TEXT("")},
         {TEXT("STATUS now"), TEXT("PlayTimeLedger STATUS: expected nothing more, got \"now\"")},
         {TEXT("GRANT"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user from 0 "
@@ -183,6 +183,11 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         {TEXT("WEEKLY 0 10081"), TEXT("PlayTimeLedger WEEKLY N MINUTES|none: expected MINUTES or none, a whole number "
                                       "from 0 to 10080, got \"10081\"")},
         {TEXT("MONTHLY 0 -1"), TEXT("")},
+        {TEXT("ZONE 0 Not/AZone"), TEXT("PlayTimeLedger ZONE N NAME|none: expected NAME or none, a time zone of the tz "
+                                        "database such as Europe/Berlin, got \"Not/AZone\"")},
+        {TEXT("ZONE 0"), TEXT("")},
+        {TEXT("ZONE 0 ../../etc/passwd"), TEXT("")},
+        {TEXT("ZONE 0 Europe/Berlin now"), TEXT("")},
     };
     for (const auto& Case : Cases)
     {
@@ -239,7 +244,31 @@ TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
     EXPECT_EQ(Syntaxes,
               Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),
                      TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
-                     TEXT("MONTHLY N MINUTES|none")}));
+                     TEXT("MONTHLY N MINUTES|none"), TEXT("ZONE N NAME|none")}));
+}
+
+// 18:00 UTC on the 31st is 08:00 on the 1st at UTC+14 and 10:00 on the 31st at UTC-8.
+TEST_F(FLedgerConsoleTest, ZoneSetsTheUsersOwnZoneWhichTheirDaysFollowAndNoneGoesBack)
+{
+    EXPECT_TRUE(Run(TEXT("ZONE 0 Pacific/Kiritimati"))[0].Contains(TEXT("day 2027-01-01 played 0 min")));
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetSettings().TimeZone, FString(TEXT("Pacific/Kiritimati")));
+    // Nothing counted on that day yet: the record goes with the zone's earlier day.
+    EXPECT_TRUE(Run(TEXT("ZONE 0 America/Los_Angeles"))[0].Contains(TEXT("day 2026-12-31 played 0 min")));
+    Play(120, &*Ann, 2.0);
+    // Once it counted, a zone whose day is earlier waits for its next day instead of going back.
+    EXPECT_TRUE(Run(TEXT("ZONE 0 Pacific/Kiritimati"))[0].Contains(TEXT("day 2027-01-01 played 0 min")));
+    // Nothing counted on the 1st yet: back to the INI's zone and its day, whose minutes stay.
+    EXPECT_TRUE(Run(TEXT("ZONE 0 none"))[0].Contains(TEXT("day 2026-12-31")));
+    TArray<FPlayTimeLedgerDay> Days;
+    ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days)); // the day's answer is in once this one is
+    Play(20, &*Ann, 2.0);
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetPlayTimeMinutes(), 2);
+    EXPECT_TRUE(Ledger->FindUser(*Ann)->GetSettings().TimeZone.IsEmpty());
+    // Kept: a new record of the user comes with it.
+    Run(TEXT("ZONE 0 Pacific/Kiritimati"));
+    Service().UnregisterUser(*Ann);
+    Service().RegisterUser(*Ann);
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetSettings().TimeZone, FString(TEXT("Pacific/Kiritimati")));
 }
 TEST_F(FLedgerConsoleTest, WindowsWeeklyAndMonthlySetTheUsersOwnAndAnswerWithTheStatus)
 {

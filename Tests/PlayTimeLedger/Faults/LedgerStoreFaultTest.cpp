@@ -5,6 +5,7 @@
 #include "Store/LedgerStore.h"
 
 #include <fstream>
+#include <sqlite3.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,5 +334,33 @@ TEST_F(FLedgerFileFaultTest, AFullDiskKeepsTheStoredMinutesAndWritesEverythingOn
         StopLedger();
     }
     EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 36 * 60.0, 4.0);
+}
+} // namespace
+
+namespace
+{
+// An outbox this program cannot read (another version, or no database) is set aside, not lost, and a
+// new one keeps what the store cannot take.
+TEST_F(FLedgerFileFaultTest, AnOutboxOfAnotherVersionIsMovedAsideAndANewOneStarts)
+{
+    WriteFile(Folder.File("outbox.db"), "not an outbox at all, but longer than a header" + std::string(100, 'x'));
+    {
+        FScopedLogCapture Capture;
+        PlaySession(5);
+        EXPECT_EQ(WarningsSaying(Capture, "moved aside"), 1);
+        EXPECT_EQ(LedgerWarnings(Capture).Num(), 1);
+    }
+    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 5 * 60.0, 4.0);
+
+    // A file of an earlier version, with a table of its own.
+    unlink(Folder.File("outbox.db").c_str());
+    sqlite3* Old = nullptr;
+    ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
+    sqlite3_exec(Old, "CREATE TABLE outbox_days (x); PRAGMA user_version = 1;", nullptr, nullptr, nullptr);
+    sqlite3_close(Old);
+    FScopedLogCapture Capture;
+    PlaySession(5);
+    EXPECT_EQ(WarningsSaying(Capture, "version 1"), 1);
+    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 10 * 60.0, 4.0);
 }
 } // namespace

@@ -2,6 +2,7 @@
 // its rows kept, and window rows that were edited into something unreadable are skipped.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "Store/LedgerStore.h"
+#include "Store/SqliteLedgerStore.h"
 
 #include <sqlite3.h>
 
@@ -70,7 +71,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();
     }
-    EXPECT_EQ(UserVersion(), 2);
+    EXPECT_EQ(UserVersion(), FSqliteLedgerStore::SchemaVersion);
     const TSharedRef<ILedgerStore> Reopened = FPlayTimeLedger::MakeStore(Settings);
     ASSERT_TRUE(Reopened->Open(Error)) << Error.ToUtf8().Get();
     FLedgerUserSnapshot Snapshot;

@@ -6,6 +6,7 @@
 #include "Schedule/Weekday.h"
 #include "Strings/Parse.h"
 #include "Strings/StrictValueParse.h"
+#include "Time/TimeZone.h"
 
 namespace
 {
@@ -126,6 +127,22 @@ FPlayTimeLedgerDayWindows FLedgerCommandArguments::Hours(const TCHAR* Name)
         return FPlayTimeLedgerDayWindows::None();
     }
     return Parsed.Windows.GetValue();
+}
+
+FString FLedgerCommandArguments::ZoneName(const TCHAR* Name)
+{
+    FString Word;
+    FTimeZone Zone = FTimeZone::Local();
+    if (bFailed)
+    {
+        return FString();
+    }
+    if (!NextWord(Word) || !FTimeZone::FromName(Word, Zone))
+    {
+        Fail(*FString::Printf(TEXT("%s, a time zone of the tz database such as Europe/Berlin"), Name), Word);
+        return FString();
+    }
+    return Word;
 }
 
 TOptional<EDayOfWeek> FLedgerCommandArguments::OptionalDayOfWeek(const TCHAR* Name)

@@ -30,6 +30,8 @@ public:
     bool Flag();
     // Play windows as FPlayTimeLedgerDayWindows::Parse reads them; none on failure.
     FPlayTimeLedgerDayWindows Hours(const TCHAR* Name);
+    // An IANA time zone name this machine's tz database knows; empty on failure.
+    FString ZoneName(const TCHAR* Name);
     // A weekday's name, or unset when the line ends here.
     TOptional<EDayOfWeek> OptionalDayOfWeek(const TCHAR* Name);
     // Whether the next word is Word (any letter case); takes it only then.

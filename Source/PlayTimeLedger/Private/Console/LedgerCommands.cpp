@@ -143,6 +143,20 @@ void RunLimit(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
+void RunZone(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("ZONE N NAME|none");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const FString Zone = Args.TakeWord(TEXT("none")) ? FString() : Args.ZoneName(TEXT("NAME or none"));
+    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    {
+        return;
+    }
+    Ledger.SetTimeZone(*UserId, Zone);
+    LogStatus(*Ledger.FindUser(*UserId));
+}
+
 void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("HISTORY N [DAYS]");
@@ -201,6 +215,9 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("MONTHLY"), TEXT("N MINUTES|none"),
       TEXT("the user's own monthly cap (0..44640); none goes back to the configured one")},
      &RunMonthly},
+    {{TEXT("ZONE"), TEXT("N NAME|none"),
+      TEXT("the user's own time zone (Europe/Berlin); none goes back to the configured one")},
+     &RunZone},
 };
 const TConsoleSubCommandTable<FPlayTimeLedger, sizeof(Entries) / sizeof(Entries[0])> Table(TEXT("PlayTimeLedger"),
                                                                                            Entries);

@@ -15,7 +15,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
                                          const TSharedRef<const FString>& InUserKey,
                                          const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
-      Service(InLedger.GetService()), Config(InLedger.Settings), Calendar(InLedger.GetCalendar()), UserKey(InUserKey),
+      Service(InLedger.GetService()), Config(InLedger.Settings), LedgerCalendar(InLedger.GetCalendar()), Calendar(LedgerCalendar), UserKey(InUserKey),
       Clock(InLedger.GetWriter().GetClock()), Slot(InSlot), Schedule(MakeShared<FLedgerUserSchedule>())
 {
     const double UtcNow = Clock->UtcNow();
@@ -157,6 +157,7 @@ void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSetti
         Ledger->GetWriter().SubmitSettings(*Slot, Settings, SettingsVersion);
     }
     const double UtcNow = Clock->UtcNow();
+    FollowZone(UtcNow);
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     RefreshTexts(UtcNow);
 }
@@ -167,6 +168,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
     if (Snapshot.Settings.IsSet() && Answer.SettingsVersion >= SettingsVersion && Snapshot.Settings.GetValue() != Settings)
     {
         Settings = Snapshot.Settings.GetValue();
+        FollowZone(Clock->UtcNow());
         Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), Clock->UtcNow());
     }
     const bool bMoved =
@@ -237,6 +239,32 @@ void FPlayTimeLedgerUser::FollowCalendar(double UtcNow)
     {
         StartDay(CalendarDay);
     }
+}
+
+void FPlayTimeLedgerUser::FollowZone(double UtcNow)
+{
+    if (Settings.TimeZone == CalendarZoneName)
+    {
+        return;
+    }
+    CalendarZoneName = Settings.TimeZone;
+    // A name this machine does not know (FromName says so in the log) leaves the ledger's zone.
+    FTimeZone Zone = LedgerCalendar.GetZone();
+    if (!Settings.TimeZone.IsEmpty())
+    {
+        FTimeZone::FromName(Settings.TimeZone, Zone);
+    }
+    Calendar = FLocalCalendar(Zone, LedgerCalendar.GetDayStartsAtMinutes());
+    CalendarDayStartUtc = 0.0;
+    CalendarDayEndUtc = 0.0;
+    const FCalendarDay ZoneDay = Calendar.GetDay(UtcNow);
+    if (ZoneDay < Today.Day && CountedToday == 0.0 && GrantedToday == 0)
+    {
+        MoveToDay(ZoneDay);
+        Today = FPlayTimeLedgerDay();
+        Today.Day = ZoneDay;
+    }
+    FollowCalendar(UtcNow);
 }
 
 void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)

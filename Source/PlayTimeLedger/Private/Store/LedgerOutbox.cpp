@@ -1,8 +1,10 @@
 #include "Store/LedgerOutbox.h"
 
+#include "PlayTimeLedgerLog.h"
 #include "Store/LedgerDatabaseFile.h"
 #include "Store/LedgerWindowRows.h"
 #include "Store/SqliteStatement.h"
+#include "Time/WallClock.h"
 
 #include <sqlite3.h>
 
@@ -21,15 +23,15 @@ constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
                                   "CREATE TABLE IF NOT EXISTS outbox_settings ("
                                   " kind INTEGER NOT NULL, user_key TEXT NOT NULL, budget_minutes INTEGER,"
                                   " limited INTEGER NOT NULL, weekly_minutes INTEGER, monthly_minutes INTEGER,"
-                                  " windows TEXT NOT NULL, PRIMARY KEY (kind, user_key));"
+                                  " windows TEXT NOT NULL, time_zone TEXT NOT NULL, PRIMARY KEY (kind, user_key));"
                                   "CREATE TABLE IF NOT EXISTS cache_users ("
                                   " user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
                                   " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
-                                  " monthly_minutes INTEGER, windows TEXT NOT NULL);"
+                                  " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL);"
                                   "CREATE TABLE IF NOT EXISTS cache_days ("
                                   " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
                                   " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
-                                  "PRAGMA user_version = 1;";
+                                  "PRAGMA user_version = 2;";
 
 constexpr const char* ClearSql = "DELETE FROM outbox_batches; DELETE FROM outbox_days; DELETE FROM outbox_settings;";
 constexpr const char* AddBatchSql = "INSERT INTO outbox_batches (kind, session_id, sequence) VALUES (?1, ?2, ?3)";
@@ -38,20 +40,20 @@ constexpr const char* AddDaySql = "INSERT INTO outbox_days (kind, user_key, day,
                                   " played_seconds = played_seconds + ?4, bonus_minutes = bonus_minutes + ?5";
 constexpr const char* AddSettingsSql =
     "INSERT OR REPLACE INTO outbox_settings (kind, user_key, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    " monthly_minutes, windows, time_zone) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr const char* SelectBatchSql = "SELECT session_id, sequence FROM outbox_batches WHERE kind = ?1";
 constexpr const char* SelectDaysSql =
     "SELECT user_key, day, played_seconds, bonus_minutes FROM outbox_days WHERE kind = ?1";
 constexpr const char* SelectSettingsSql = "SELECT user_key, budget_minutes, limited, weekly_minutes,"
-                                          " monthly_minutes, windows FROM outbox_settings WHERE kind = ?1";
+                                          " monthly_minutes, windows, time_zone FROM outbox_settings WHERE kind = ?1";
 constexpr const char* CacheUserSql =
     "INSERT OR REPLACE INTO cache_users (user_key, has_settings, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    " monthly_minutes, windows, time_zone) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr const char* ClearCachedDaysSql = "DELETE FROM cache_days WHERE user_key = ?1";
 constexpr const char* CacheDaySql =
     "INSERT OR REPLACE INTO cache_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* SelectCachedUsersSql = "SELECT user_key, has_settings, budget_minutes, limited,"
-                                             " weekly_minutes, monthly_minutes, windows FROM cache_users";
+                                             " weekly_minutes, monthly_minutes, windows, time_zone FROM cache_users";
 constexpr const char* SelectCachedDaysSql =
     "SELECT day, played_seconds, bonus_minutes FROM cache_days WHERE user_key = ?1 ORDER BY day DESC";
 
@@ -107,7 +109,7 @@ TOptional<int32> ReadOptional(const FSqliteStatement& Row, int32 Column)
                                     : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
 }
 
-// Columns from First: budget, limited, weekly, monthly, windows.
+// Columns from First: budget, limited, weekly, monthly, windows, time zone.
 void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedgerUserSettings& Settings)
 {
     BindOptional(Statement, First, Settings.BudgetMinutes);
@@ -115,6 +117,7 @@ void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedge
     BindOptional(Statement, First + 2, Settings.WeeklyMinutes);
     BindOptional(Statement, First + 3, Settings.MonthlyMinutes);
     Statement.Bind(First + 4, WindowsText(Settings.Windows));
+    Statement.Bind(First + 5, Settings.TimeZone);
 }
 
 FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 First)
@@ -125,6 +128,7 @@ FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 Firs
     Settings.WeeklyMinutes = ReadOptional(Row, First + 2);
     Settings.MonthlyMinutes = ReadOptional(Row, First + 3);
     Settings.Windows = ReadWindowsText(Row.ColumnText(First + 4));
+    Settings.TimeZone = Row.ColumnText(First + 5);
     return Settings;
 }
 
@@ -169,6 +173,11 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
     }
     // One process at a time uses an outbox; a second one waits for it rather than failing.
     sqlite3_busy_timeout(Database, 2000);
+    const int64 Version = ReadVersion();
+    if (Version != 0 && Version != SchemaVersion)
+    {
+        return StartAfresh(Version, OutError);
+    }
     if (!Execute(CreateSql, OutError))
     {
         sqlite3_close_v2(Database);
@@ -176,6 +185,31 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
         return false;
     }
     return true;
+}
+
+int64 FLedgerOutbox::ReadVersion()
+{
+    FSqliteStatement Version(Database, "PRAGMA user_version");
+    // A file that is no database reads as a version no outbox has.
+    return Version.Step() == SQLITE_ROW ? Version.ColumnInt(0) : -1;
+}
+
+bool FLedgerOutbox::StartAfresh(int64 Version, FString& OutError)
+{
+    sqlite3_close_v2(Database);
+    Database = nullptr;
+    FString MovedTo;
+    if (FLedgerDatabaseFile::IsMemory(Path) ||
+        !FLedgerDatabaseFile::MoveAside(Path, FWallClock::UtcSeconds(), MovedTo, OutError))
+    {
+        return false;
+    }
+    // What it holds is not lost: the file stays, for a program that reads its version.
+    CORE_LOG(LogPlayTimeLedger, Warning,
+             TEXT("PlayTimeLedger: the outbox %s is not one this program reads (version %lld); moved aside to %s, "
+                  "a new one starts"),
+             *Path, static_cast<long long>(Version), *MovedTo);
+    return EnsureOpen(OutError);
 }
 
 bool FLedgerOutbox::Execute(const char* Sql, FString& OutError)

@@ -24,7 +24,8 @@ struct sqlite3;
 class FLedgerOutbox
 {
 public:
-    static constexpr int32 SchemaVersion = 1;
+    // Version 2: a user's own time zone with the settings.
+    static constexpr int32 SchemaVersion = 2;
 
     // ":memory:" keeps nothing across runs.
     explicit FLedgerOutbox(const FString& InPath);
@@ -46,6 +47,9 @@ public:
 
 private:
     bool EnsureOpen(FString& OutError);
+    int64 ReadVersion();
+    // A file of another version (or none) is moved aside with a Warning and a new one started.
+    bool StartAfresh(int64 Version, FString& OutError);
     bool Execute(const char* Sql, FString& OutError);
     // Work(OutError) inside BEGIN IMMEDIATE ... COMMIT; rolled back when it fails.
     template <typename WorkType> bool InTransaction(FString& OutError, WorkType&& Work);

@@ -34,17 +34,20 @@ constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUM
                                              " hours TEXT NOT NULL,"
                                              " PRIMARY KEY (user_key, day));"
                                              "PRAGMA user_version = 2;";
+// Version 3: a time zone of the user's own (an IANA name; null: the INI's).
+constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUMN time_zone TEXT;"
+                                             "PRAGMA user_version = 3;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
     " bonus_minutes = bonus_minutes + ?4";
 constexpr const char* SetUserSql =
-    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes)"
-    " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3,"
-    " weekly_minutes = ?4, monthly_minutes = ?5";
-constexpr const char* SelectUserSql =
-    "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes FROM ledger_users WHERE user_key = ?1";
+    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3,"
+    " weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6";
+constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone"
+                                      " FROM ledger_users WHERE user_key = ?1";
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
@@ -306,7 +309,8 @@ bool FSqliteLedgerStore::UpgradeSchema(FString& OutError)
     int64 Version = 0;
     const bool bUpgraded = ReadSchemaVersion(Version, OutError) &&
                            (Version >= 1 || Execute(CreateSchemaSql, OutError)) &&
-                           (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) && Execute("COMMIT", OutError);
+                           (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) &&
+                           (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) && Execute("COMMIT", OutError);
     if (!bUpgraded)
     {
         sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -340,6 +344,7 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         Settings.bLimited = User.ColumnInt(1) != 0;
         Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
+        Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {
             return false;
@@ -504,6 +509,14 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
         Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
         BindOptionalMinutes(Set, 4, Change.Settings.WeeklyMinutes);
         BindOptionalMinutes(Set, 5, Change.Settings.MonthlyMinutes);
+        if (Change.Settings.TimeZone.IsEmpty())
+        {
+            Set.BindNull(6);
+        }
+        else
+        {
+            Set.Bind(6, Change.Settings.TimeZone);
+        }
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)
         {

@@ -57,6 +57,7 @@ private:
     FPostgresArrayLiteral Limited;
     FPostgresArrayLiteral Weekly;
     FPostgresArrayLiteral Monthly;
+    FPostgresArrayLiteral Zones;
     // Window rows, each with the ordinal (from 1) of the settings it belongs to.
     FPostgresArrayLiteral WindowSettings;
     FPostgresArrayLiteral WindowDays;

@@ -12,8 +12,8 @@
 
 namespace
 {
-const char* const SelectUsersSql = "SELECT user_key, budget_minutes, limited, weekly_minutes, monthly_minutes"
-                                   " FROM ledger_users WHERE user_key = ANY ($1::text[])";
+const char* const SelectUsersSql = "SELECT user_key, budget_minutes, limited, weekly_minutes, monthly_minutes,"
+                                   " time_zone FROM ledger_users WHERE user_key = ANY ($1::text[])";
 // Every day first: setting it drops the weekdays set before.
 const char* const SelectWindowsSql = "SELECT user_key, day, hours FROM ledger_user_windows"
                                      " WHERE user_key = ANY ($1::text[]) ORDER BY user_key, day <> 'All'";
@@ -48,7 +48,7 @@ TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int
         Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
-// Columns from First: user key, budget, limited, weekly, monthly.
+// Columns: user key, budget, limited, weekly, monthly, time zone.
 FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 Row)
 {
     FPlayTimeLedgerUserSettings Settings;
@@ -56,6 +56,7 @@ FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 R
     Settings.bLimited = Rows.GetText(Row, 2)[0] == 't';
     Settings.WeeklyMinutes = ReadOptionalMinutes(Rows, Row, 3);
     Settings.MonthlyMinutes = ReadOptionalMinutes(Rows, Row, 4);
+    Settings.TimeZone = FString::FromUtf8(Rows.GetText(Row, 5));
     return Settings;
 }
 

@@ -23,6 +23,8 @@ const char* const CreateStatements[] = {
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS monthly_minutes integer",
     "CREATE TABLE IF NOT EXISTS ledger_user_windows ("
     " user_key text NOT NULL, day text NOT NULL, hours text NOT NULL, PRIMARY KEY (user_key, day))",
+    // Version 3: a time zone of the user's own (an IANA name; null: the INI's).
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS time_zone text",
     // A retried flush whose sequence is not above the session's last is one the server already took.
     "CREATE TABLE IF NOT EXISTS ledger_flushes ("
     " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
