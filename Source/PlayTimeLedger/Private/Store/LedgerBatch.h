@@ -88,19 +88,6 @@ struct FLedgerBatch
         Settings.Add(Change);
     }
 
-    // Appends Other's entries as they are, merging nothing: cheap enough for the game thread.
-    void Concatenate(const FLedgerBatch& Other)
-    {
-        for (const FLedgerIncrement& Increment : Other.Increments)
-        {
-            Increments.Add(Increment);
-        }
-        for (const FLedgerSettingsChange& Change : Other.Settings)
-        {
-            Settings.Add(Change);
-        }
-    }
-
     // Merges Other's entries in; the batch then holds one entry per user and day however much came.
     void Merge(const FLedgerBatch& Other)
     {

@@ -21,15 +21,6 @@ public:
     // Takes a snapshot read from elsewhere as the truth for its settings and days.
     void Remember(const FString& UserKey, const FLedgerUserSnapshot& Snapshot);
 
-    // Every user it holds, for the outbox's cache.
-    template <typename VisitorType> void ForEachUser(VisitorType&& Visit) const
-    {
-        for (const FUserRows& User : Users)
-        {
-            Visit(User.UserKey, User.Settings, User.Days);
-        }
-    }
-
 private:
     void ReadUserRows(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot);
 

@@ -85,7 +85,8 @@ constexpr const char* SelectDaysSql = "SELECT day, played_seconds, bonus_minutes
 std::string ImmutableUri(const FString& Path)
 {
     std::string Uri = "file:";
-    for (const char* Char = Path.ToUtf8().Get(); *Char; ++Char)
+    const FUtf8String Bytes = Path.ToUtf8();
+    for (const char* Char = Bytes.Get(); *Char; ++Char)
     {
         if (*Char == '%' || *Char == '?' || *Char == '#')
         {

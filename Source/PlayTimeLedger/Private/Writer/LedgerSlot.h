@@ -24,8 +24,6 @@ struct FLedgerAnswer
     int64 IncludedBonus = 0;
     // The latest settings change of the record that Snapshot.Settings already holds.
     int64 SettingsVersion = 0;
-    // False: the store did not answer; this comes from the outbox's cache and what waits in it.
-    bool bFromStore = false;
 };
 
 struct FLedgerSlot

@@ -273,7 +273,7 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
     KeepInOutbox();
     for (int32 Index = 0; Index < Taken.Num(); ++Index)
     {
-        Publish(Taken[Index], std::move(Snapshots[Index]), bFromStore, true);
+        Publish(Taken[Index], std::move(Snapshots[Index]), true);
     }
 }
 
@@ -301,11 +301,11 @@ void FLedgerWriter::AnswerNewSlotsFromCache(const TArray<FTaken>& Taken, const T
         Cached.Flush(FLedgerBatch(), One, Snapshots, Ignored);
         AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[0]);
         AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[0]);
-        Publish(Taken[Index], std::move(Snapshots[0]), false, false);
+        Publish(Taken[Index], std::move(Snapshots[0]), false);
     }
 }
 
-void FLedgerWriter::Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bFromStore, bool bSettles)
+void FLedgerWriter::Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bSettles)
 {
     std::unique_ptr<FLedgerAnswer> Answer = std::make_unique<FLedgerAnswer>();
     Answer->Snapshot = std::move(Snapshot);
@@ -313,7 +313,6 @@ void FLedgerWriter::Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot,
     Answer->IncludedSeconds = Taken.IncludedSeconds;
     Answer->IncludedBonus = Taken.IncludedBonus;
     Answer->SettingsVersion = Taken.SettingsVersion;
-    Answer->bFromStore = bFromStore;
     Taken.Slot->bAnswered = true;
     Taken.Slot->Publish(std::move(Answer), bSettles);
 }

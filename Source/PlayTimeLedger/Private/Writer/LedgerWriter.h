@@ -92,7 +92,8 @@ private:
     // A store whose clock decides sets the time the records go by; the offset stays while it is away.
     void FollowStoreClock(const TArray<FLedgerUserSnapshot>& Snapshots);
     void AnswerNewSlotsFromCache(const TArray<FTaken>& Taken, const TArray<FLedgerReadRequest>& Reads);
-    void Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bFromStore, bool bSettles);
+    // bSettles: the flush's own answer, not the cache's ahead of it.
+    void Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bSettles);
     // True when the store answered the reads. What it took goes into Cached.
     bool WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<FLedgerUserSnapshot>& OutSnapshots);
     // Keeps Cached's rows of the users read or written in the outbox file.
