@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace
 {
 constexpr float FrameTime = 0.016f;
+constexpr int FramesPerSecond = 60;
 
 FUniqueNetIdRef MakePlayerId(int64_t Index)
 {
@@ -45,7 +48,8 @@ void AddDefaultTiers(FPlayTimeLimitImpl& Service)
 
 // The ledger's own store for the settings, watched: it counts the users it answered, each of which
 // the writer hands to a record, and while Marked it adds MarkSeconds to each answer's day, so the
-// benchmark can see the records apply answers.
+// benchmark can see the records apply answers. While Holding, a flush waits on entry until Release,
+// so the answers of the flush before it stay where the records find them and nothing else comes.
 class FWatchedStore : public ILedgerStore
 {
 public:
@@ -59,6 +63,15 @@ public:
     bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
                TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
     {
+        {
+            std::unique_lock<std::mutex> Lock(Mutex);
+            ++Entered;
+            bHeld = bHolding;
+            Changed.notify_all();
+            Changed.wait(Lock, [this] { return !bHolding || bReleased; });
+            bHeld = false;
+            bReleased = false;
+        }
         if (!Inner->Flush(Batch, Reads, OutSnapshots, OutError))
         {
             return false;
@@ -81,10 +94,41 @@ public:
     FString Describe() const override { return Inner->Describe(); }
     void SetAbortFlag(const std::atomic<bool>* Flag) override { Inner->SetAbortFlag(Flag); }
 
+    // Holds every flush from now on, and waits until the writer is held in one.
+    void HoldNext()
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        bHolding = true;
+        Changed.wait(Lock, [this] { return bHeld; });
+    }
+    // Lets the held flush go and waits until the writer is held in the one after it.
+    void ReleaseAndHoldNext()
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        const int64_t Before = Entered;
+        bReleased = true;
+        Changed.notify_all();
+        Changed.wait(Lock, [this, Before] { return Entered > Before && bHeld; });
+    }
+    void StopHolding()
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        bHolding = false;
+        Changed.notify_all();
+    }
+
     std::atomic<int64_t> Answers{0};
     std::atomic<bool> bMarked{false};
 
 private:
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    int64_t Entered = 0;
+    bool bHolding = false;
+    // A flush waits at the entry.
+    bool bHeld = false;
+    bool bReleased = false;
+
     TSharedRef<ILedgerStore> Inner;
 };
 
@@ -234,6 +278,47 @@ void LedgerFrame(benchmark::State& State, int64_t Count, bool bFlushDue)
         State.SkipWithError("a record did not apply the writer's answers");
     }
 }
+// A second of play at 60 frames a second, the fastest the INI lets the ledger flush: one flush's
+// answers are waiting for every record when the second starts, and the first frame takes them; on
+// the other side none come. Between seconds (not timed) the writer sends the next flush and is held
+// in the store, so its answers wait for the next second and nothing arrives while it is timed.
+void LedgerSecond(benchmark::State& State, int64_t Count, bool bAnswered)
+{
+    FLedgerService Fixture(Count, 1e9);
+    FTSTicker& Ticker = FTSTicker::GetCoreTicker();
+    const FUniqueNetIdRef AnyUser = MakePlayerId(0);
+    WaitForQuietWriter(*Fixture.Store);
+    const int64_t AnswersBefore = Fixture.Store->Answers.load();
+    if (bAnswered)
+    {
+        Fixture.Ledger->Refresh(*AnyUser);
+        Fixture.Store->HoldNext();
+    }
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        if (bAnswered)
+        {
+            // The held flush answers; the one asked for now is held in turn.
+            Fixture.Ledger->Refresh(*AnyUser);
+            Fixture.Store->ReleaseAndHoldNext();
+        }
+        State.ResumeTiming();
+        for (int Frame = 0; Frame < FramesPerSecond; ++Frame)
+        {
+            Fixture.Service.LastTickTime = 0.0;
+            Fixture.Service.Tick(FrameTime);
+            Ticker.Tick(FrameTime);
+        }
+    }
+    Fixture.Store->StopHolding();
+    const int64_t Answers = Fixture.Store->Answers.load() - AnswersBefore;
+    // Each second's answers came from the flush before it: one per record and second.
+    if (bAnswered ? Answers < Count * static_cast<int64_t>(State.iterations()) : Answers != 0)
+    {
+        State.SkipWithError("the records did not get one answer every second");
+    }
+}
 } // namespace
 
 void RegisterLedgerRows()
@@ -251,5 +336,12 @@ void RegisterLedgerRows()
             "ledger frame, flush due vs none, N=" + std::to_string(Count), 1.2, 1,
             [Count](benchmark::State& State) { LedgerFrame(State, Count, true); },
             [Count](benchmark::State& State) { LedgerFrame(State, Count, false); });
+    }
+    for (const int64_t Count : {4, 64})
+    {
+        AddRow(
+            "ledger frame, a second of 60 with one flush answered vs none, N=" + std::to_string(Count), 1.2,
+            FramesPerSecond, [Count](benchmark::State& State) { LedgerSecond(State, Count, true); },
+            [Count](benchmark::State& State) { LedgerSecond(State, Count, false); });
     }
 }
