@@ -303,6 +303,9 @@ void LedgerSecond(benchmark::State& State, int64_t Count, bool bAnswered)
             Fixture.Ledger->Refresh(*AnyUser);
             Fixture.Store->ReleaseAndHoldNext();
         }
+        // Both sides start each second from a sleep, as a game thread does after waiting for the
+        // display: otherwise only this side would come back to caches its wait for the writer left cold.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
         State.ResumeTiming();
         for (int Frame = 0; Frame < FramesPerSecond; ++Frame)
         {
