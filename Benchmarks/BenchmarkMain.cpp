@@ -12,35 +12,6 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
-// 0: Google Benchmark picks the iteration count; set by --fixed-iterations for instruction counting.
-int64_t FixedIterations = 0;
-} // namespace
-
-void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody Ours, FBenchmarkBody Baseline)
-{
-    static int32_t NextRow = 0;
-    const int32_t Row = NextRow++;
-    const auto Register = [&](const char* Side, FBenchmarkBody Body) {
-        benchmark::internal::Benchmark* Registered =
-            benchmark::RegisterBenchmark((std::string(Side) + ":" + Name).c_str(),
-                                         [Body = std::move(Body), Row, Goal, Items](benchmark::State& State) {
-                                             Body(State);
-                                             State.counters["Row"] = Row;
-                                             State.counters["Goal"] = Goal;
-                                             State.counters["Items"] = static_cast<double>(Items);
-                                         });
-        Registered->Unit(benchmark::kNanosecond);
-        if (FixedIterations > 0)
-        {
-            Registered->Iterations(FixedIterations);
-        }
-    };
-    Register("ours", std::move(Ours));
-    Register("base", std::move(Baseline));
-}
-
 int main(int ArgC, char** ArgV)
 {
     bool bSingleThreaded = false;
@@ -54,7 +25,7 @@ int main(int ArgC, char** ArgV)
         }
         if (std::strncmp(ArgV[Index], "--fixed-iterations=", 19) == 0)
         {
-            FixedIterations = std::strtoll(ArgV[Index] + 19, nullptr, 10);
+            SetRowIterations(std::strtoll(ArgV[Index] + 19, nullptr, 10));
             continue;
         }
         Arguments.push_back(ArgV[Index]);

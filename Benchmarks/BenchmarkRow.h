@@ -1,6 +1,6 @@
 // A row of the performance table: our code and its baseline, registered as two benchmarks of one run
-// ("ours:<row>" and "base:<row>") that carry the row's place, goal and item count as counters, which
-// BenchmarkTable.py reads back from the JSON report to print the table.
+// ("ours:<row>" and "base:<row>") that carry the row's place, goal, item count and clock as counters,
+// which BenchmarkTable.py reads back from the JSON report to print the table.
 //
 //   AddRow("FName ==", 1.0, 1, OursCompare, BaselineCompare);
 #pragma once
@@ -12,9 +12,21 @@
 
 using FBenchmarkBody = std::function<void(benchmark::State&)>;
 
+// Which time the table compares: the benchmark thread's CPU time (what the game thread spends), or
+// real time, for work that waits on another process (a round trip to a server).
+enum class ERowClock
+{
+    Cpu,
+    Real,
+};
+
 // Goal: the highest acceptable ratio ours / baseline; 0 shows the row without a goal. Items: the
 // table shows times per item (per user of a pass, per entry of a lookup); 1 for whole operations.
-void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody Ours, FBenchmarkBody Baseline);
+void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody Ours, FBenchmarkBody Baseline,
+            ERowClock Clock = ERowClock::Cpu);
+// Rows added afterwards run exactly Iterations times (for counting instructions); 0, the default,
+// lets Google Benchmark choose.
+void SetRowIterations(int64_t Iterations);
 
 void RegisterServiceRows();
 void RegisterPrimitiveRows();

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Prints the performance table from one JSON report of PlayTimeLimitBenchmarks.
+"""Prints the performance table from the JSON reports of PlayTimeLimitBenchmarks and PostgresFlushBenchmarks.
 
-Each row pairs "ours:<row>" with "base:<row>" and compares their median CPU times, both measured in
-the same run. Rows that carry a goal are marked ok, noise (over the goal by at most the margin) or
-MISS (over it by more). The exit status is 1 when any row is a MISS or failed to run, else 0.
+Each row pairs "ours:<row>" with "base:<row>" of the same report and compares their median CPU times
+(real times for a row that waits on a server), both measured in the same run. Rows that carry a goal
+are marked ok, noise (over the goal by at most the margin) or MISS (over it by more). A row given with
+--skipped is shown as skipped with its reason. The exit status is 1 when any row is a MISS or failed
+to run, else 0.
 
-    BenchmarkTable.py report.json [--margin 0.10] [--markdown]
+    BenchmarkTable.py report.json [more.json ...] [--skipped 'ROW=REASON' ...] [--margin 0.10] [--markdown]
 """
 
 import argparse
@@ -13,13 +15,18 @@ import json
 import sys
 
 
+REAL_TIME_SUFFIX = "/real_time"
+
+
 def read_medians(report):
-    """Median CPU time and the row's counters, by side and row name."""
+    """Median time and the row's counters, by side and row name."""
     sides = {"ours": {}, "base": {}}
     errors = []
     for run in report.get("benchmarks", []):
         name = run.get("run_name", run.get("name", ""))
         side, _, row = name.partition(":")
+        if row.endswith(REAL_TIME_SUFFIX):
+            row = row[: -len(REAL_TIME_SUFFIX)]
         if side not in sides:
             continue
         if run.get("error_occurred"):
@@ -34,10 +41,10 @@ def read_medians(report):
 
 def nanoseconds(run):
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[run.get("time_unit", "ns")]
-    return run["cpu_time"] * scale
+    return run["real_time" if run.get("RealTime", 0.0) else "cpu_time"] * scale
 
 
-def build_rows(sides):
+def build_rows(sides, report_index):
     rows = []
     for row, ours in sides["ours"].items():
         base = sides["base"].get(row)
@@ -48,7 +55,7 @@ def build_rows(sides):
         base_ns = nanoseconds(base) / items
         rows.append(
             {
-                "order": ours.get("Row", 0.0),
+                "order": (report_index, ours.get("Row", 0.0)),
                 "row": row,
                 "ours": ours_ns,
                 "base": base_ns,
@@ -56,7 +63,6 @@ def build_rows(sides):
                 "goal": ours.get("Goal", 0.0),
             }
         )
-    rows.sort(key=lambda entry: entry["order"])
     return rows
 
 
@@ -75,15 +81,27 @@ def format_time(value):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("report")
+    parser.add_argument("reports", nargs="+", metavar="report")
+    parser.add_argument("--skipped", action="append", default=[], metavar="ROW=REASON",
+                        help="a row that was not run, and why")
     parser.add_argument("--margin", type=float, default=0.10)
     parser.add_argument("--markdown", action="store_true", help="print the table as Markdown")
     arguments = parser.parse_args()
 
-    with open(arguments.report, encoding="utf-8") as stream:
-        report = json.load(stream)
-    sides, errors = read_medians(report)
-    rows = build_rows(sides)
+    rows = []
+    errors = []
+    reports = []
+    for index, path in enumerate(arguments.reports):
+        with open(path, encoding="utf-8") as stream:
+            text = stream.read()
+        # A program whose benchmarks the filter left out writes nothing.
+        report = json.loads(text) if text.strip() else {}
+        reports.append(report)
+        sides, report_errors = read_medians(report)
+        rows += build_rows(sides, index)
+        errors += report_errors
+    rows.sort(key=lambda entry: entry["order"])
+    report = next((entry for entry in reports if entry), {})
 
     header = ["row", "ours ns", "baseline ns", "ratio", "goal", "result"]
     lines = []
@@ -99,6 +117,9 @@ def main():
                 verdict(entry, arguments.margin),
             ]
         )
+    skipped = [entry.partition("=") for entry in arguments.skipped]
+    for row, _, _ in skipped:
+        lines.append([row, "-", "-", "-", "-", "skipped"])
 
     if arguments.markdown:
         print("| " + " | ".join(header) + " |")
@@ -115,12 +136,14 @@ def main():
             print("  ".join(cells).rstrip())
 
     context = report.get("context", {})
-    repetitions = {run.get("repetitions", 1) for run in report.get("benchmarks", [])}
+    repetitions = {run.get("repetitions", 1) for report in reports for run in report.get("benchmarks", [])}
     print(
-        f"\nmedian CPU time of {max(repetitions) if repetitions else 1} repetitions; per user for the pass, per "
-        f"entry for the lookup; process {context.get('threading', 'unknown')}; "
+        f"\nmedian CPU time of {max(repetitions) if repetitions else 1} repetitions (real time for PostgreSQL "
+        f"rows); per user for the pass, per entry for the lookup; process {context.get('threading', 'unknown')}; "
         f"{context.get('num_cpus', '?')} CPUs, load {context.get('load_avg', '?')}"
     )
+    for row, _, reason in skipped:
+        print(f"skipped {row}: {reason}")
     misses = [entry["row"] for entry in rows if verdict(entry, arguments.margin) == "MISS"]
     for error in errors:
         print(f"FAILED {error}")

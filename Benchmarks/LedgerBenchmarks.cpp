@@ -6,12 +6,21 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
+#include "Store/LedgerStore.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace
 {
 constexpr float FrameTime = 0.016f;
+constexpr int FramesPerSecond = 60;
 
 FUniqueNetIdRef MakePlayerId(int64_t Index)
 {
@@ -37,11 +46,98 @@ void AddDefaultTiers(FPlayTimeLimitImpl& Service)
     Service.ConfigEntries.Add(FPlayTimeLimitConfigEntry{300, 15, 0.0f});
 }
 
+// The ledger's own store for the settings, watched: it counts the users it answered, each of which
+// the writer hands to a record, and while Marked it adds MarkSeconds to each answer's day, so the
+// benchmark can see the records apply answers. While Holding, a flush waits on entry until Release,
+// so the answers of the flush before it stay where the records find them and nothing else comes.
+class FWatchedStore : public ILedgerStore
+{
+public:
+    static constexpr double MarkSeconds = 1e6;
+
+    explicit FWatchedStore(const TSharedRef<ILedgerStore>& InInner) : Inner(InInner) {}
+
+    bool Open(FString& OutError) override { return Inner->Open(OutError); }
+    bool IsOpen() const override { return Inner->IsOpen(); }
+    void Close() override { Inner->Close(); }
+    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
+    {
+        {
+            std::unique_lock<std::mutex> Lock(Mutex);
+            ++Entered;
+            bHeld = bHolding;
+            Changed.notify_all();
+            Changed.wait(Lock, [this] { return !bHolding || bReleased; });
+            bHeld = false;
+            bReleased = false;
+        }
+        if (!Inner->Flush(Batch, Reads, OutSnapshots, OutError))
+        {
+            return false;
+        }
+        if (bMarked.load(std::memory_order_relaxed))
+        {
+            for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
+            {
+                Snapshot.Requested.PlayedSeconds += MarkSeconds;
+            }
+        }
+        Answers.fetch_add(Reads.Num(), std::memory_order_relaxed);
+        return true;
+    }
+    bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
+                     FString& OutError) override
+    {
+        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
+    }
+    FString Describe() const override { return Inner->Describe(); }
+    void SetAbortFlag(const std::atomic<bool>* Flag) override { Inner->SetAbortFlag(Flag); }
+
+    // Holds every flush from now on, and waits until the writer is held in one.
+    void HoldNext()
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        bHolding = true;
+        Changed.wait(Lock, [this] { return bHeld; });
+    }
+    // Lets the held flush go and waits until the writer is held in the one after it.
+    void ReleaseAndHoldNext()
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        const int64_t Before = Entered;
+        bReleased = true;
+        Changed.notify_all();
+        Changed.wait(Lock, [this, Before] { return Entered > Before && bHeld; });
+    }
+    void StopHolding()
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        bHolding = false;
+        Changed.notify_all();
+    }
+
+    std::atomic<int64_t> Answers{0};
+    std::atomic<bool> bMarked{false};
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    int64_t Entered = 0;
+    bool bHolding = false;
+    // A flush waits at the entry.
+    bool bHeld = false;
+    bool bReleased = false;
+
+    TSharedRef<ILedgerStore> Inner;
+};
+
 // A service whose records are the ledger's, counted into an in-memory store.
 struct FLedgerService
 {
     FLedgerService(int64_t Count, double FlushIntervalSeconds)
-        : Ledger(std::make_unique<FPlayTimeLedger>(Service, BenchSettings(FlushIntervalSeconds)))
+        : Store(MakeShared<FWatchedStore>(FPlayTimeLedger::MakeStore(BenchSettings(FlushIntervalSeconds)))),
+          Ledger(std::make_unique<FPlayTimeLedger>(Service, BenchSettings(FlushIntervalSeconds), Store))
     {
         AddDefaultTiers(Service);
         Service.OnRequestCreateUser.BindRaw(Ledger.get(), &FPlayTimeLedger::CreateUserRecord);
@@ -57,6 +153,7 @@ struct FLedgerService
     }
 
     FPlayTimeLimitImpl Service;
+    TSharedRef<FWatchedStore> Store;
     std::unique_ptr<FPlayTimeLedger> Ledger;
 };
 
@@ -103,18 +200,126 @@ void DemoStylePass(benchmark::State& State, int64_t Count)
     RunPasses(State, Fixture.Service, Count);
 }
 
-// A frame as the host runs one: the check pass, then the core ticker, where the ledger's flush waits.
-// Both sides run the same ledger; on one the flush is due every frame. The writer takes the slots at
-// most every tenth of a second on both, in a thread of its own, whose time is not the game thread's.
+// Waits until the writer has answered nothing for a while: a registration's flush may still be
+// on its way when the last record starts.
+void WaitForQuietWriter(const FWatchedStore& Store)
+{
+    int64_t Seen = Store.Answers.load();
+    for (int Quiet = 0; Quiet < 5;)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int64_t Now = Store.Answers.load();
+        Quiet = Now == Seen ? Quiet + 1 : 0;
+        Seen = Now;
+    }
+}
+
+// Frames until every record has shown a marked answer, or two seconds of real time.
+bool RecordsApplyAnswers(FLedgerService& Fixture, FTSTicker& Ticker)
+{
+    const TArray<FPlayTimeLedgerUser*>& Records = Fixture.Ledger->GetUsers();
+    std::vector<bool> bSeen(static_cast<size_t>(Records.Num()), false);
+    int32 NumSeen = 0;
+    Fixture.Store->bMarked.store(true);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (NumSeen < Records.Num() && std::chrono::steady_clock::now() < Deadline)
+    {
+        Fixture.Service.LastTickTime = 0.0;
+        Fixture.Service.Tick(FrameTime);
+        Ticker.Tick(FrameTime);
+        for (int32 Index = 0; Index < Records.Num(); ++Index)
+        {
+            if (!bSeen[Index] && Records[Index]->GetPlayedSecondsToday() >= FWatchedStore::MarkSeconds)
+            {
+                bSeen[Index] = true;
+                ++NumSeen;
+            }
+        }
+    }
+    Fixture.Store->bMarked.store(false);
+    return NumSeen == Records.Num();
+}
+
+// A frame as the host runs one: the check pass, then the core ticker, where the ledger's flush is
+// requested when due. Both sides run the same ledger and writer thread. On one every frame has a
+// flush due (FlushIntervalSeconds 0, below the INI's minimum of a second: the most answers the writer
+// can give, since it flushes again as soon as it is done), so the records take an answer in some
+// frames, as many as the writer answers; on the other no flush is due and no answer comes. The
+// writer's own time is not the game thread's.
 void LedgerFrame(benchmark::State& State, int64_t Count, bool bFlushDue)
 {
     FLedgerService Fixture(Count, bFlushDue ? 0.0 : 1e9);
     FTSTicker& Ticker = FTSTicker::GetCoreTicker();
+    WaitForQuietWriter(*Fixture.Store);
+    const int64_t AnswersBefore = Fixture.Store->Answers.load();
+    const auto Start = std::chrono::steady_clock::now();
     for (auto _ : State)
     {
         Fixture.Service.LastTickTime = 0.0;
         Fixture.Service.Tick(FrameTime);
         Ticker.Tick(FrameTime);
+    }
+    const int64_t Answers = Fixture.Store->Answers.load() - AnswersBefore;
+    // Google Benchmark's first runs, which find the iteration count, may be shorter than one flush.
+    const bool bLongEnough = std::chrono::steady_clock::now() - Start > std::chrono::milliseconds(100);
+    // Answers per record per thousand frames: what the row's frames had to take.
+    State.counters["AnswersPer1000Frames"] =
+        1000.0 * static_cast<double>(Answers) / static_cast<double>(Count * std::max<int64_t>(State.iterations(), 1));
+    if (bFlushDue && bLongEnough && Answers == 0)
+    {
+        State.SkipWithError("the writer answered no flush while one was due every frame");
+    }
+    else if (!bFlushDue && Answers != 0)
+    {
+        State.SkipWithError("answers came while no flush was due");
+    }
+    else if (bFlushDue && bLongEnough && !RecordsApplyAnswers(Fixture, Ticker))
+    {
+        State.SkipWithError("a record did not apply the writer's answers");
+    }
+}
+// A second of play at 60 frames a second, the fastest the INI lets the ledger flush: one flush's
+// answers are waiting for every record when the second starts, and the first frame takes them; on
+// the other side none come. Between seconds (not timed) the writer sends the next flush and is held
+// in the store, so its answers wait for the next second and nothing arrives while it is timed.
+void LedgerSecond(benchmark::State& State, int64_t Count, bool bAnswered)
+{
+    FLedgerService Fixture(Count, 1e9);
+    FTSTicker& Ticker = FTSTicker::GetCoreTicker();
+    const FUniqueNetIdRef AnyUser = MakePlayerId(0);
+    WaitForQuietWriter(*Fixture.Store);
+    const int64_t AnswersBefore = Fixture.Store->Answers.load();
+    if (bAnswered)
+    {
+        Fixture.Ledger->Refresh(*AnyUser);
+        Fixture.Store->HoldNext();
+    }
+    for (auto _ : State)
+    {
+        State.PauseTiming();
+        if (bAnswered)
+        {
+            // The held flush answers; the one asked for now is held in turn.
+            Fixture.Ledger->Refresh(*AnyUser);
+            Fixture.Store->ReleaseAndHoldNext();
+        }
+        // Both sides start each second from a sleep, as a game thread does after waiting for the
+        // display: otherwise only this side would come back to caches its wait for the writer left cold.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        State.ResumeTiming();
+        for (int Frame = 0; Frame < FramesPerSecond; ++Frame)
+        {
+            Fixture.Service.LastTickTime = 0.0;
+            Fixture.Service.Tick(FrameTime);
+            Ticker.Tick(FrameTime);
+        }
+    }
+    Fixture.Store->StopHolding();
+    const int64_t Answers = Fixture.Store->Answers.load() - AnswersBefore;
+    // Each second's answers came from the flush before it: one per record and second.
+    if (bAnswered ? Answers < Count * static_cast<int64_t>(State.iterations()) : Answers != 0)
+    {
+        State.SkipWithError("the records did not get one answer every second");
     }
 }
 } // namespace
@@ -134,5 +339,12 @@ void RegisterLedgerRows()
             "ledger frame, flush due vs none, N=" + std::to_string(Count), 1.2, 1,
             [Count](benchmark::State& State) { LedgerFrame(State, Count, true); },
             [Count](benchmark::State& State) { LedgerFrame(State, Count, false); });
+    }
+    for (const int64_t Count : {4, 64})
+    {
+        AddRow(
+            "ledger frame, a second of 60 with one flush answered vs none, N=" + std::to_string(Count), 1.2,
+            FramesPerSecond, [Count](benchmark::State& State) { LedgerSecond(State, Count, true); },
+            [Count](benchmark::State& State) { LedgerSecond(State, Count, false); });
     }
 }
