@@ -159,8 +159,10 @@ void FPostgresAnswerDroppingProxy::Forward(int Client)
                 {
                     ClientTurns += bServerReady ? 1 : 0;
                     bServerReady = false;
-                    bFlushInFlight |= (Message[0] == 'P' || Message[0] == 'Q') &&
-                                      Message.find("INSERT INTO ledger_flushes") != std::string::npos;
+                    // The flush's text (a parse or a simple query), or a run of it once prepared (a bind).
+                    bFlushInFlight |= ((Message[0] == 'P' || Message[0] == 'Q') &&
+                                       Message.find("INSERT INTO ledger_flushes") != std::string::npos) ||
+                                      (Message[0] == 'B' && Message.find("ptl_flush") != std::string::npos);
                     bOpen = SendAll(Server, Message.data(), Message.size());
                 }
                 else if (!bFlushInFlight)

@@ -1,6 +1,6 @@
 // FPostgresAnswerDroppingProxy: a PostgreSQL Unix socket in a folder of its own that forwards every
 // connection to the real server, except that it loses the answer of some flushes: once a statement
-// holding "INSERT INTO ledger_flushes" has gone to the server, the proxy holds the server's replies
+// holding "INSERT INTO ledger_flushes", or a run of the prepared "ptl_flush", has gone to the server, the proxy holds the server's replies
 // back until the server reports the statement done (ReadyForQuery, sent after the commit), and then,
 // for every DropEvery-th such flush, closes both sides instead of passing the answer on. The client
 // sees a broken connection for a flush that the server did commit.

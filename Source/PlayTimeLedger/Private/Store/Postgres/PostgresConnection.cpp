@@ -104,6 +104,19 @@ void FPostgresConnection::Close()
     // Non-blocking, so the goodbye libpq sends cannot hang on a server that reads nothing.
     PQfinish(Connection);
     Connection = nullptr;
+    PreparedNames.Reset();
+}
+
+bool FPostgresConnection::IsPrepared(const char* Name) const
+{
+    for (const char* Prepared : PreparedNames)
+    {
+        if (std::strcmp(Prepared, Name) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool FPostgresConnection::IsOpen() const
@@ -324,14 +337,34 @@ FPostgresTransactionResult FPostgresConnection::RunTransaction(const FPostgresSt
         return std::move(Answer);
     };
 
-    // Queued, not sent: the pipeline goes out as a whole at the sync.
-    bool bQueued = PQenterPipelineMode(Connection) == 1 &&
-                   PQsendQueryParams(Connection, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    // Queued, not sent: the pipeline goes out as a whole at the sync. Statements to prepare go first,
+    // outside the transaction.
+    bool bQueued = PQenterPipelineMode(Connection) == 1;
+    TArray<const char*> Preparing;
     for (int32 Index = 0; bQueued && Index < NumStatements; ++Index)
     {
         const FPostgresStatement& Statement = Statements[Index];
-        bQueued = PQsendQueryParams(Connection, Statement.Sql, Statement.Parameters.Num(), nullptr,
-                                    Statement.Parameters.GetData(), nullptr, nullptr, 0) == 1;
+        bool bPreparing = false;
+        for (const char* Name : Preparing)
+        {
+            bPreparing |= Statement.PreparedName && std::strcmp(Name, Statement.PreparedName) == 0;
+        }
+        if (Statement.PreparedName && !bPreparing && !IsPrepared(Statement.PreparedName))
+        {
+            Preparing.Add(Statement.PreparedName);
+            bQueued = PQsendPrepare(Connection, Statement.PreparedName, Statement.Sql, Statement.Parameters.Num(),
+                                    nullptr) == 1;
+        }
+    }
+    bQueued = bQueued && PQsendQueryParams(Connection, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    for (int32 Index = 0; bQueued && Index < NumStatements; ++Index)
+    {
+        const FPostgresStatement& Statement = Statements[Index];
+        bQueued = Statement.PreparedName
+                      ? PQsendQueryPrepared(Connection, Statement.PreparedName, Statement.Parameters.Num(),
+                                            Statement.Parameters.GetData(), nullptr, nullptr, 0) == 1
+                      : PQsendQueryParams(Connection, Statement.Sql, Statement.Parameters.Num(), nullptr,
+                                          Statement.Parameters.GetData(), nullptr, nullptr, 0) == 1;
     }
     bQueued = bQueued && PQsendQueryParams(Connection, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
               PQpipelineSync(Connection) == 1;
@@ -346,6 +379,33 @@ FPostgresTransactionResult FPostgresConnection::RunTransaction(const FPostgresSt
         return Fail(Outcome);
     }
 
+    // The preparations, each a result and a null; a failed one fails what follows in the pipeline.
+    for (const char* Name : Preparing)
+    {
+        Outcome = AwaitResult(Deadline);
+        PGresult* Result = Outcome == EWait::Ready ? PQgetResult(Connection) : nullptr;
+        if (!Result)
+        {
+            return Fail(Outcome == EWait::Ready ? EWait::Broken : Outcome);
+        }
+        const FPostgresResult Prepared(Result, GetError());
+        if (Prepared.IsOk())
+        {
+            PreparedNames.Add(Name);
+        }
+        else if (Answer.Error.IsEmpty())
+        {
+            Answer.Error = Prepared.GetError().IsEmpty() ? FString(TEXT("a statement did not prepare"))
+                                                         : Prepared.GetError();
+        }
+        Outcome = AwaitResult(Deadline);
+        PGresult* End = Outcome == EWait::Ready ? PQgetResult(Connection) : nullptr;
+        if (Outcome != EWait::Ready || End)
+        {
+            PQclear(End);
+            return Fail(Outcome == EWait::Ready ? EWait::Broken : Outcome);
+        }
+    }
     // BEGIN, the statements, COMMIT: one result each, then a null that ends the query's results.
     // After a failure the server skips the rest, whose results say "aborted".
     for (int32 Query = 0; Query < NumStatements + 2; ++Query)

@@ -34,6 +34,9 @@ struct FPostgresStatement
 {
     const char* Sql = nullptr;
     TArray<const char*> Parameters;
+    // Set (a constant of the caller's, one per SQL text): the server parses and plans the statement
+    // once per connection, prepared under this name with the transaction that first runs it.
+    const char* PreparedName = nullptr;
 };
 
 // The answer to ExecuteTransaction: committed with one result per statement, in order, or nothing
@@ -122,6 +125,7 @@ private:
     FPostgresResult Run(const char* Sql, int NumParameters, const char* const* Parameters, FClock::time_point Deadline,
                         double DeadlineSeconds);
     FPostgresTransactionResult RunTransaction(const FPostgresStatement* Statements, int32 NumStatements);
+    bool IsPrepared(const char* Name) const;
     FClock::time_point StatementDeadline() const;
 
     pg_conn* Connection = nullptr;
@@ -129,4 +133,6 @@ private:
     FString ClosedError;
     double StatementDeadlineSeconds = DefaultStatementDeadlineSeconds;
     const std::atomic<bool>* AbortFlag = nullptr;
+    // The statements this connection has prepared; a new connection has none.
+    TArray<const char*> PreparedNames;
 };

@@ -110,6 +110,7 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
 {
     FPostgresStatement Statement;
     Statement.Sql = FlushSql;
+    Statement.PreparedName = "ptl_flush";
     for (const char* Parameter :
          {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
           BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(),

@@ -7,27 +7,28 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 
 namespace
 {
-const char* const SelectUsersSql = "SELECT user_key, budget_minutes, limited, weekly_minutes, monthly_minutes,"
-                                   " time_zone FROM ledger_users WHERE user_key = ANY ($1::text[])";
+// The reads answer by each key's place in $1 (from 1), so rows need no matching by text, and each
+// user's rows come from an index scan of that user alone, however long their history.
+const char* const SelectUsersSql =
+    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone"
+    " FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U ON U.user_key = K.user_key";
 // Every day first: setting it drops the weekdays set before.
-const char* const SelectWindowsSql = "SELECT user_key, day, hours FROM ledger_user_windows"
-                                     " WHERE user_key = ANY ($1::text[]) ORDER BY user_key, day <> 'All'";
+const char* const SelectWindowsSql =
+    "SELECT K.n, W.day, W.hours FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n)"
+    " JOIN ledger_user_windows AS W ON W.user_key = K.user_key ORDER BY K.n, W.day <> 'All'";
 // The calendar time that decides the day: the server's, unless the database is set to trust the
 // machine's (ALTER DATABASE ... SET ptl.trusted_clock = 'device', for tests and demos on a virtual clock).
 const char* const SelectClockSql = "SELECT CASE WHEN current_setting('ptl.trusted_clock', true) = 'device'"
                                    " THEN $1::float8 ELSE extract(epoch FROM now())::float8 END";
 // Each user's latest days, newest first.
 const char* const SelectRecentDaysSql =
-    "SELECT user_key, day, played_seconds, bonus_minutes FROM ("
-    " SELECT user_key, day, played_seconds, bonus_minutes,"
-    " row_number() OVER (PARTITION BY user_key ORDER BY day DESC) AS n"
-    " FROM ledger_days WHERE user_key = ANY ($1::text[])) AS Latest"
-    " WHERE n <= $2::integer ORDER BY user_key, day DESC";
+    "SELECT K.n, D.day, D.played_seconds, D.bonus_minutes FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n)"
+    " CROSS JOIN LATERAL (SELECT day, played_seconds, bonus_minutes FROM ledger_days"
+    " WHERE user_key = K.user_key ORDER BY day DESC LIMIT $2::integer) AS D ORDER BY K.n, D.day DESC";
 const char* const SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
                                   " WHERE user_key = $1 ORDER BY day DESC LIMIT $2::integer";
 
@@ -48,7 +49,7 @@ TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int
         Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
-// Columns: user key, budget, limited, weekly, monthly, time zone.
+// Columns: the read's place, budget, limited, weekly, monthly, time zone.
 FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 Row)
 {
     FPlayTimeLedgerUserSettings Settings;
@@ -160,10 +161,10 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     const int32 FirstRead = Statements.Num();
     if (!Reads.IsEmpty())
     {
-        Statements.Add(FPostgresStatement{SelectUsersSql, {Keys.Get()}});
-        Statements.Add(FPostgresStatement{SelectWindowsSql, {Keys.Get()}});
-        Statements.Add(FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Limit}});
-        Statements.Add(FPostgresStatement{SelectClockSql, {DeviceTime}});
+        Statements.Add(FPostgresStatement{SelectUsersSql, {Keys.Get()}, "ptl_read_users"});
+        Statements.Add(FPostgresStatement{SelectWindowsSql, {Keys.Get()}, "ptl_read_windows"});
+        Statements.Add(FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Limit}, "ptl_read_days"});
+        Statements.Add(FPostgresStatement{SelectClockSql, {DeviceTime}, "ptl_read_clock"});
     }
     if (Statements.IsEmpty())
     {
@@ -197,36 +198,43 @@ void FPostgresLedgerStore::ReadUsers(const TArray<FLedgerReadRequest>& Reads, co
                                      const FPostgresResult& Windows, const FPostgresResult& Days,
                                      TArray<FLedgerUserSnapshot>& OutSnapshots)
 {
-    // Few rows per user, and a flush reads each registered user once: matched by key in turn.
     for (const FLedgerReadRequest& Read : Reads)
     {
-        const FUtf8String Key = Read.UserKey->ToUtf8();
-        FLedgerUserSnapshot& Snapshot = OutSnapshots[OutSnapshots.Emplace()];
-        Snapshot.Requested.Day = Read.Day;
-        for (int32 Row = 0; Row < Users.NumRows(); ++Row)
+        OutSnapshots[OutSnapshots.Emplace()].Requested.Day = Read.Day;
+    }
+    // Column 0 of every row is its read's place, from 1.
+    const auto SnapshotOf = [&OutSnapshots](const FPostgresResult& Rows, int32 Row) -> FLedgerUserSnapshot* {
+        const int64 Place = Rows.GetInt64(Row, 0);
+        return Place >= 1 && Place <= OutSnapshots.Num() ? &OutSnapshots[static_cast<int32>(Place - 1)] : nullptr;
+    };
+    for (int32 Row = 0; Row < Users.NumRows(); ++Row)
+    {
+        if (FLedgerUserSnapshot* Snapshot = SnapshotOf(Users, Row))
         {
-            if (std::strcmp(Users.GetText(Row, 0), Key.Get()) == 0)
-            {
-                Snapshot.Settings = ReadSettingsRow(Users, Row);
-            }
+            Snapshot->Settings = ReadSettingsRow(Users, Row);
         }
-        for (int32 Row = 0; Snapshot.Settings && Row < Windows.NumRows(); ++Row)
+    }
+    for (int32 Row = 0; Row < Windows.NumRows(); ++Row)
+    {
+        FLedgerUserSnapshot* Snapshot = SnapshotOf(Windows, Row);
+        if (Snapshot && Snapshot->Settings)
         {
-            if (std::strcmp(Windows.GetText(Row, 0), Key.Get()) == 0)
-            {
-                FLedgerWindowRows::Read(FString::FromUtf8(Windows.GetText(Row, 1)),
-                                        FString::FromUtf8(Windows.GetText(Row, 2)), Snapshot.Settings->Windows);
-            }
+            FLedgerWindowRows::Read(FString::FromUtf8(Windows.GetText(Row, 1)),
+                                    FString::FromUtf8(Windows.GetText(Row, 2)), Snapshot->Settings->Windows);
         }
-        for (int32 Row = 0; Row < Days.NumRows(); ++Row)
+    }
+    for (int32 Row = 0; Row < Days.NumRows(); ++Row)
+    {
+        FLedgerUserSnapshot* Snapshot = SnapshotOf(Days, Row);
+        FPlayTimeLedgerDay Day;
+        if (Snapshot && ReadDayRow(Days, Row, 1, Day))
         {
-            FPlayTimeLedgerDay Day;
-            if (std::strcmp(Days.GetText(Row, 0), Key.Get()) == 0 && ReadDayRow(Days, Row, 1, Day))
-            {
-                Snapshot.Recent.Add(Day);
-                Snapshot.Requested = Day.Day == Snapshot.Requested.Day ? Day : Snapshot.Requested;
-            }
+            Snapshot->Recent.Add(Day);
+            Snapshot->Requested = Day.Day == Snapshot->Requested.Day ? Day : Snapshot->Requested;
         }
+    }
+    for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
+    {
         if (!Snapshot.Recent.IsEmpty())
         {
             Snapshot.Latest = Snapshot.Recent[0];
