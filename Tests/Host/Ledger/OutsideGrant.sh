@@ -25,6 +25,9 @@ cleanup()
     rm -rf "$Work"
 }
 trap cleanup EXIT
+# A signal ends the run through the EXIT trap, so no host outlives the test.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 for Run in Player Granter; do
     cat >"$Work/$Run.ini" <<INI

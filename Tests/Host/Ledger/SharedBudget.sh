@@ -24,6 +24,9 @@ cleanup()
     rm -rf "$Work"
 }
 trap cleanup EXIT
+# A signal ends the run through the EXIT trap, so no host outlives the test.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 Runs=(First Second)
 for Run in "${Runs[@]}"; do
@@ -81,7 +84,7 @@ done
 # that miss, 120 s + 2 x 10 s. On top, each host counts the frame that crosses the budget and may count
 # one more while its flush's answer is on the way: 1/3 s a frame at x20 and 60 frames per second, so
 # 4 frames, rounded up to 2 s.
-Total=$(ledger_stored_seconds "$Kind" "$Work" Local:Ann 2026-12-31)
+Total=$(ledger_stored_seconds "$Kind" "$Work" Local:Ann 2026-12-31) || Total=""
 if ! awk -v Total="$Total" 'BEGIN { exit !(Total != "" && Total + 0 >= 120 && Total + 0 <= 142) }'; then
     echo "stored total for Local:Ann on 2026-12-31: '${Total}' s, expected 120 to 142 s"
     Failed=1
