@@ -1,10 +1,11 @@
 // What several test binaries need of their own process: the folder they run from (the build's bin
 // folder, where every library and program lies), the path of a module library there, whether one is
-// still mapped, and the output of a shell command.
+// still mapped, child processes that run part of a test, and the output of a shell command.
 #pragma once
 
 #include <cstdio>
 #include <dlfcn.h>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,26 @@ inline bool IsLibraryMapped(const char* Name)
         dlclose(Handle);
     }
     return Handle != nullptr;
+}
+
+// Runs Body in a child process, which exits with Body's answer and never returns here; -1 when no
+// child could be made.
+inline pid_t ForkChild(const std::function<int()>& Body)
+{
+    const pid_t Child = fork();
+    if (Child == 0)
+    {
+        _exit(Body());
+    }
+    return Child;
+}
+
+// The child's exit status, or minus the signal that ended it.
+inline int WaitChild(pid_t Child)
+{
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -WTERMSIG(Status);
 }
 
 // The command's standard output; its exit status (-1 when it did not exit normally) if asked for.

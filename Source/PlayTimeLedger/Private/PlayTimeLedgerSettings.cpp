@@ -55,56 +55,20 @@ public:
 
     void Minutes(const TCHAR* Key, TOptional<int32>& Value, int32 Min, int32 Max) const
     {
-        FString Text;
-        int32 Read = 0;
-        switch (Whole(Key, Min, Max, Text, Read))
-        {
-        case ERead::Absent:
-            break;
-        case ERead::Read:
-            Value = Read;
-            break;
-        case ERead::Bad:
-            Refuse(false, Key, Text, *FString::Printf(TEXT("whole minutes from %d to %d"), Min, Max), KeepsDefault);
-            break;
-        }
+        const TOptional<int32> Read = Whole(Key, Min, Max, TEXT("minutes"), {});
+        Value = Read ? Read : Value;
     }
 
     // A bad value sets Fallback, never leaves the limit unset.
     void LimitMinutes(const TCHAR* Key, TOptional<int32>& Value, int32 Max, int32 Fallback) const
     {
-        FString Text;
-        int32 Read = 0;
-        switch (Whole(Key, 0, Max, Text, Read))
-        {
-        case ERead::Absent:
-            break;
-        case ERead::Read:
-            Value = Read;
-            break;
-        case ERead::Bad:
-            Refuse(true, Key, Text, *FString::Printf(TEXT("whole minutes from 0 to %d"), Max),
-                   *FString::Printf(TEXT("%d applies"), Fallback));
-            Value = Fallback;
-            break;
-        }
+        const TOptional<int32> Read = Whole(Key, 0, Max, TEXT("minutes"), Fallback);
+        Value = Read ? Read : Value;
     }
 
     void Days(const TCHAR* Key, int32& Value, int32 Min, int32 Max) const
     {
-        FString Text;
-        int32 Read = 0;
-        switch (Whole(Key, Min, Max, Text, Read))
-        {
-        case ERead::Absent:
-            break;
-        case ERead::Read:
-            Value = Read;
-            break;
-        case ERead::Bad:
-            Refuse(false, Key, Text, *FString::Printf(TEXT("whole days from %d to %d"), Min, Max), KeepsDefault);
-            break;
-        }
+        Value = Whole(Key, Min, Max, TEXT("days"), {}).Get(Value);
     }
 
     void TimeOfDay(const TCHAR* Key, int32& Minutes) const
@@ -205,29 +169,29 @@ public:
     }
 
 private:
-    enum class ERead : uint8
-    {
-        Absent,
-        Bad,
-        Read,
-    };
-
     static constexpr const TCHAR* KeepsDefault = TEXT("the default stays");
 
-    // Decimal only, as the ledger's console reads numbers.
-    ERead Whole(const TCHAR* Key, int32 Min, int32 Max, FString& Text, int32& Value) const
+    // A whole decimal number (as the ledger's console reads them) of Unit from Min to Max; unset when
+    // the key is absent. A bad value is refused: with LimitFallback an Error answering the fallback,
+    // else a Warning answering unset.
+    TOptional<int32> Whole(const TCHAR* Key, int32 Min, int32 Max, const TCHAR* Unit,
+                           const TOptional<int32>& LimitFallback) const
     {
+        FString Text;
         if (!Config.GetString(Section, Key, Text, Filename))
         {
-            return ERead::Absent;
+            return {};
         }
         int32 Read = 0;
-        if (!FStrictValueParse::DecimalInt32(Text, Read) || Read < Min || Read > Max)
+        if (FStrictValueParse::DecimalInt32(Text, Read) && Read >= Min && Read <= Max)
         {
-            return ERead::Bad;
+            return Read;
         }
-        Value = Read;
-        return ERead::Read;
+        const FString Outcome =
+            LimitFallback ? FString::Printf(TEXT("%d applies"), LimitFallback.GetValue()) : FString(KeepsDefault);
+        Refuse(LimitFallback.IsSet(), Key, Text, *FString::Printf(TEXT("whole %s from %d to %d"), Unit, Min, Max),
+               *Outcome);
+        return LimitFallback;
     }
 
     // bError for a value that would weaken a limit, which must not pass as a mere warning.

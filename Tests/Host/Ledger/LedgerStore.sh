@@ -2,7 +2,8 @@
 # Sourced by the ledger's two-host scenarios: the store both hosts share and a read of what it holds,
 # for a SQLite file in the test's folder or the PostgreSQL server that Scripts/with-postgres started.
 #
-#   source LedgerStore.sh; ledger_store_check KIND; ledger_store_ini KIND DIR; ledger_stored_seconds KIND DIR KEY DAY
+#   source LedgerStore.sh; ledger_store_check KIND; ledger_work_folder NAME; ledger_store_ini KIND DIR
+#   ledger_stored_seconds KIND DIR KEY DAY
 
 # Fails unless KIND is a store this machine can run the scenario on.
 ledger_store_check()
@@ -20,6 +21,26 @@ ledger_store_check()
         return 1
         ;;
     esac
+}
+
+# Sets Work to a new temporary folder and Pids to none: at exit, and on a signal, every host in Pids is
+# stopped and waited for and the folder removed, so no host outlives the test.
+ledger_work_folder()
+{
+    Work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    Pids=()
+    trap ledger_clean_up EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+}
+
+ledger_clean_up()
+{
+    for Pid in "${Pids[@]}"; do
+        kill -TERM "$Pid" 2>/dev/null || true
+        wait "$Pid" 2>/dev/null || true
+    done
+    rm -rf "$Work"
 }
 
 # The [PlayTimeLedger] lines that name the shared store.

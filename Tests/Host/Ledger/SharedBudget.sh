@@ -13,20 +13,7 @@ Kind=$2
 source "$(dirname "${BASH_SOURCE[0]}")/LedgerStore.sh"
 ledger_store_check "$Kind"
 
-Work=$(mktemp -d "${TMPDIR:-/tmp}/ptl-shared-budget.XXXXXX")
-Pids=()
-cleanup()
-{
-    for Pid in "${Pids[@]}"; do
-        kill -TERM "$Pid" 2>/dev/null || true
-        wait "$Pid" 2>/dev/null || true
-    done
-    rm -rf "$Work"
-}
-trap cleanup EXIT
-# A signal ends the run through the EXIT trap, so no host outlives the test.
-trap 'exit 130' INT
-trap 'exit 143' TERM
+ledger_work_folder ptl-shared-budget
 
 Runs=(First Second)
 for Run in "${Runs[@]}"; do

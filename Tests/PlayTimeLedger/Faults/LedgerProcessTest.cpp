@@ -3,6 +3,7 @@
 // forks of the test, each running its own ledger, and report through their exit status and a pipe.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "Store/LedgerStore.h"
+#include "Support/TestProcess.h"
 
 #include <cmath>
 #include <csignal>
@@ -15,24 +16,6 @@ namespace
 class FLedgerProcessTest : public FPlayTimeLedgerTest
 {
 protected:
-    // Runs Body in a child process, which exits with Body's answer; the child never returns here.
-    pid_t Fork(const std::function<int()>& Body)
-    {
-        const pid_t Child = fork();
-        if (Child == 0)
-        {
-            _exit(Body());
-        }
-        EXPECT_GT(Child, 0);
-        return Child;
-    }
-
-    static int Wait(pid_t Child)
-    {
-        int Status = 0;
-        waitpid(Child, &Status, 0);
-        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -WTERMSIG(Status);
-    }
 
     // In a child: a whole session of Seconds for each user, then the ledger ends as at shut-down.
     int PlaySession(const TArray<FUniqueNetIdRef>& Ids, double Seconds)
@@ -69,7 +52,7 @@ TEST_F(FLedgerProcessTest, SecondProcessOnTheSameFileFindsTheMinutesKept)
 {
     Settings.IdleTimeoutSeconds = 0.0;
     const TArray<FUniqueNetIdRef> Both = {Ann, Robert};
-    ASSERT_EQ(Wait(Fork([&] { return PlaySession(Both, 30 * 60); })), 0);
+    ASSERT_EQ(WaitChild(ForkChild([&] { return PlaySession(Both, 30 * 60); })), 0);
 
     StartLedger();
     EXPECT_EQ(Register(Ann).GetPlayTimeMinutes(), 30);
@@ -94,13 +77,13 @@ TEST_F(FLedgerProcessTest, TwoProcessesAtOnceBothCountAndTheirSecondsAddUp)
         }
         return PlaySession({Ann}, 40 * 60);
     };
-    const pid_t First = Fork(Session);
-    const pid_t Second = Fork(Session);
+    const pid_t First = ForkChild(Session);
+    const pid_t Second = ForkChild(Session);
     close(Go[0]);
     ASSERT_EQ(write(Go[1], "gg", 2), 2);
     close(Go[1]);
-    EXPECT_EQ(Wait(First), 0);
-    EXPECT_EQ(Wait(Second), 0);
+    EXPECT_EQ(WaitChild(First), 0);
+    EXPECT_EQ(WaitChild(Second), 0);
     EXPECT_DOUBLE_EQ(Stored(TEXT("Local:Ann")), 80 * 60.0);
 }
 
@@ -110,7 +93,7 @@ TEST_F(FLedgerProcessTest, KilledProcessLosesAtMostItsLastFlushInterval)
     Settings.FlushIntervalSeconds = 30.0;
     int Ready[2];
     ASSERT_EQ(pipe(Ready), 0);
-    const pid_t Child = Fork([&] {
+    const pid_t Child = ForkChild([&] {
         close(Ready[0]);
         StartLedger();
         Register(Ann);
@@ -136,7 +119,7 @@ TEST_F(FLedgerProcessTest, KilledProcessLosesAtMostItsLastFlushInterval)
     ASSERT_EQ(read(Ready[0], &Byte, 1), 1);
     close(Ready[0]);
     kill(Child, SIGKILL);
-    EXPECT_EQ(Wait(Child), -SIGKILL);
+    EXPECT_EQ(WaitChild(Child), -SIGKILL);
     // 110 s were played; what was written by the kill is all but the last interval at most.
     const double Seconds = Stored(TEXT("Local:Ann"));
     EXPECT_GE(Seconds, 90.0);
@@ -150,7 +133,7 @@ TEST_F(FLedgerProcessTest, ProcessKilledWhileWritingLeavesAReadableFileWithWhole
     Settings.FlushIntervalSeconds = 2.0;
     int Confirmed[2];
     ASSERT_EQ(pipe(Confirmed), 0);
-    const pid_t Child = Fork([&] {
+    const pid_t Child = ForkChild([&] {
         close(Confirmed[0]);
         StartLedger();
         Register(Ann);
@@ -178,7 +161,7 @@ TEST_F(FLedgerProcessTest, ProcessKilledWhileWritingLeavesAReadableFileWithWhole
     // The child goes on writing a flush every frame; the kill lands wherever it is.
     kill(Child, SIGKILL);
     close(Confirmed[0]);
-    EXPECT_EQ(Wait(Child), -SIGKILL);
+    EXPECT_EQ(WaitChild(Child), -SIGKILL);
 
     FScopedLogCapture Capture;
     const double Seconds = Stored(TEXT("Local:Ann"));

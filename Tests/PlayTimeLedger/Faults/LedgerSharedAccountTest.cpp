@@ -6,6 +6,7 @@
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedger/Store/Postgres/PostgresTestDatabase.h"
 #include "Store/LedgerStore.h"
+#include "Support/TestProcess.h"
 
 #include <functional>
 #include <sys/wait.h>
@@ -70,24 +71,6 @@ protected:
         return Snapshot.Requested.PlayedSeconds;
     }
 
-    // Runs Body in a child process, which exits with Body's answer; the child never returns here.
-    static pid_t Fork(const std::function<int()>& Body)
-    {
-        const pid_t Child = fork();
-        if (Child == 0)
-        {
-            _exit(Body());
-        }
-        EXPECT_GT(Child, 0);
-        return Child;
-    }
-
-    static int Wait(pid_t Child)
-    {
-        int Status = 0;
-        waitpid(Child, &Status, 0);
-        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -WTERMSIG(Status);
-    }
 
     // Waits for the writer, which then has written and read back everything counted so far; the
     // answer lands in the next frame.
@@ -142,7 +125,7 @@ TEST_P(FLedgerSharedAccountTest, TwoProcessesPlayingAtOnceShareOneBudget)
     int ToParent[2];
     ASSERT_EQ(pipe(ToChild), 0);
     ASSERT_EQ(pipe(ToParent), 0);
-    const pid_t Child = Fork([&] {
+    const pid_t Child = ForkChild([&] {
         close(ToChild[1]);
         close(ToParent[0]);
         const double Played = PlayInTurns(ToChild[0], ToParent[1], false);
@@ -152,7 +135,7 @@ TEST_P(FLedgerSharedAccountTest, TwoProcessesPlayingAtOnceShareOneBudget)
     close(ToParent[1]);
     const double Played = PlayInTurns(ToParent[0], ToChild[1], true);
     close(ToChild[1]);
-    EXPECT_EQ(Wait(Child), 0) << "the other process played too";
+    EXPECT_EQ(WaitChild(Child), 0) << "the other process played too";
     EXPECT_GT(Played, 0.0);
     // Each plays at most the step in which the other's last seconds were not yet read back.
     const double Stored = StoredSeconds();
@@ -165,7 +148,7 @@ TEST_P(FLedgerSharedAccountTest, AGrantAndWindowsSetElsewhereReachARunningGameWi
     Settings.DailyMinutes = 30;
     int Go[2];
     ASSERT_EQ(pipe(Go), 0);
-    const pid_t Child = Fork([&] {
+    const pid_t Child = ForkChild([&] {
         close(Go[1]);
         char Byte = 0;
         if (read(Go[0], &Byte, 1) != 1)
@@ -186,7 +169,7 @@ TEST_P(FLedgerSharedAccountTest, AGrantAndWindowsSetElsewhereReachARunningGameWi
     EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(29));
     ASSERT_EQ(write(Go[1], "g", 1), 1);
     close(Go[1]);
-    ASSERT_EQ(Wait(Child), 0);
+    ASSERT_EQ(WaitChild(Child), 0);
     // No registration again, no refresh: the next flush brings the change.
     Play(Settings.FlushIntervalSeconds + 2.0, &*Ann, 2.0);
     Sync();
