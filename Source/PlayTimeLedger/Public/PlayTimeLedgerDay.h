@@ -4,6 +4,8 @@
 #pragma once
 
 #include "CoreTypes.h"
+
+#include <cstdint>
 #include "Time/CalendarDay.h"
 
 struct FPlayTimeLedgerDay
@@ -15,6 +17,11 @@ struct FPlayTimeLedgerDay
 
     // A stored count below zero, or not a number, reads as nothing played.
     static double ClampPlayed(double Seconds) { return Seconds > 0.0 ? (Seconds < 1e12 ? Seconds : 1e12) : 0.0; }
+    // A sum of bonus minutes as stores keep it: within 32 bits, never wrapped (read, it is clamped further).
+    static int32 StoredBonus(int64 Minutes)
+    {
+        return static_cast<int32>(Minutes < INT32_MIN ? INT32_MIN : (Minutes > INT32_MAX ? INT32_MAX : Minutes));
+    }
     static int32 ClampBonus(int64 Minutes)
     {
         return static_cast<int32>(Minutes < -MaxBonusMinutes ? -MaxBonusMinutes

@@ -67,7 +67,8 @@ struct FLedgerBatch
             if (Existing.Amount.Day == Increment.Amount.Day && *Existing.UserKey == *Increment.UserKey)
             {
                 Existing.Amount.PlayedSeconds += Increment.Amount.PlayedSeconds;
-                Existing.Amount.BonusMinutes += Increment.Amount.BonusMinutes;
+                Existing.Amount.BonusMinutes =
+                    FPlayTimeLedgerDay::StoredBonus(int64(Existing.Amount.BonusMinutes) + Increment.Amount.BonusMinutes);
                 return;
             }
         }

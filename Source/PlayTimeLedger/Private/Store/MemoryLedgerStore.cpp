@@ -12,7 +12,7 @@ bool FMemoryLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
     {
         FPlayTimeLedgerDay& Stored = FindOrAddDay(FindOrAddUser(*Increment.UserKey), Increment.Amount.Day);
         Stored.PlayedSeconds += Increment.Amount.PlayedSeconds;
-        Stored.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(int64(Stored.BonusMinutes) + Increment.Amount.BonusMinutes);
+        Stored.BonusMinutes = FPlayTimeLedgerDay::StoredBonus(int64(Stored.BonusMinutes) + Increment.Amount.BonusMinutes);
     }
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {

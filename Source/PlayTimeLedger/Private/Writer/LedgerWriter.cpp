@@ -259,15 +259,9 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
     {
         Cached.Flush(FLedgerBatch(), Reads, Snapshots, Ignored);
     }
+    for (int32 Index = 0; Index < Reads.Num(); ++Index)
     {
-        // What a record handed over while the store was busy (a day's last seconds) counts already.
-        const std::lock_guard<std::mutex> Lock(Mutex);
-        for (int32 Index = 0; Index < Reads.Num(); ++Index)
-        {
-            AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[Index]);
-            AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[Index]);
-            AddUnwritten(Inbox, *Reads[Index].UserKey, Snapshots[Index]);
-        }
+        AddUnsent(*Reads[Index].UserKey, Snapshots[Index]);
     }
     CacheUsers(Reads, Written);
     KeepInOutbox();
@@ -299,10 +293,18 @@ void FLedgerWriter::AnswerNewSlotsFromCache(const TArray<FTaken>& Taken, const T
         TArray<FLedgerUserSnapshot> Snapshots;
         FString Ignored;
         Cached.Flush(FLedgerBatch(), One, Snapshots, Ignored);
-        AddUnwritten(Tried, *Reads[Index].UserKey, Snapshots[0]);
-        AddUnwritten(Waiting, *Reads[Index].UserKey, Snapshots[0]);
+        AddUnsent(*Reads[Index].UserKey, Snapshots[0]);
         Publish(Taken[Index], std::move(Snapshots[0]), false);
     }
+}
+
+void FLedgerWriter::AddUnsent(const FString& UserKey, FLedgerUserSnapshot& Snapshot)
+{
+    AddUnwritten(Tried, UserKey, Snapshot);
+    AddUnwritten(Waiting, UserKey, Snapshot);
+    // What a record handed over while the store was busy (a day's last seconds) counts already.
+    const std::lock_guard<std::mutex> Lock(Mutex);
+    AddUnwritten(Inbox, UserKey, Snapshot);
 }
 
 void FLedgerWriter::Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bSettles)

@@ -103,6 +103,9 @@ private:
                           TArray<FLedgerUserSnapshot>& OutSnapshots);
     void Answer(FLedgerHistoryRead& Read);
     void KeepInOutbox();
+    // Adds everything not yet in the store for the user to what it answered: the batch tried, what
+    // waits behind it and what was handed over since this flush began.
+    void AddUnsent(const FString& UserKey, FLedgerUserSnapshot& Snapshot);
     // Adds what Batch holds for the user to what the store answered.
     static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot);
     static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
