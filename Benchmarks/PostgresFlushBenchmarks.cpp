@@ -12,6 +12,8 @@
 //   Benchmarks/postgres-flushes runs these.
 #include "BenchmarkRow.h"
 #include "PlayTimeLedgerDayWindows.h"
+#include "Store/Postgres/PostgresConnection.h"
+#include "Store/Postgres/PostgresConnectionString.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
 
 #include <benchmark/benchmark.h>
@@ -64,7 +66,9 @@ struct FUsersFlush
         }
     }
 
-    // Each user's month before today and their settings; adds to what an earlier run left.
+    // Each user's month before today and their settings; adds to what an earlier run left. The
+    // month's rows are then dated an hour back, as a steady player's earlier days are: a read-back
+    // after the first asks only for what changed since.
     bool WriteHistory(FPostgresLedgerStore& Store, FString& OutError) const
     {
         FLedgerBatch History;
@@ -81,7 +85,21 @@ struct FUsersFlush
             }
             History.SetSettings(FLedgerSettingsChange{&Key, Settings});
         }
-        return Store.Apply(History, OutError);
+        if (!Store.Apply(History, OutError))
+        {
+            return false;
+        }
+        FPostgresConnection Connection;
+        if (!Connection.Open(FPostgresConnectionString(FString::FromUtf8(std::getenv("PTL_POSTGRES_CONNECTION")))))
+        {
+            OutError = Connection.GetError();
+            return false;
+        }
+        const FPostgresResult Aged =
+            Connection.Execute("UPDATE ledger_days SET changed_at = now() - interval '1 hour' WHERE day < $1",
+                               {Today.ToString().ToUtf8().Get()});
+        OutError = Aged.GetError();
+        return Aged.IsOk();
     }
 
     std::vector<FString> Keys;

@@ -5,7 +5,9 @@
 
 #include "Time/WallClock.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 
@@ -22,13 +24,23 @@ const char* const SelectWindowsSql =
     " JOIN ledger_user_windows AS W ON W.user_key = K.user_key ORDER BY K.n, W.day <> 'All'";
 // The calendar time that decides the day: the server's, unless the database is set to trust the
 // machine's (ALTER DATABASE ... SET ptl.trusted_clock = 'device', for tests and demos on a virtual clock).
+// The second column is the server's own time, which the changes are tracked by.
 const char* const SelectClockSql = "SELECT CASE WHEN current_setting('ptl.trusted_clock', true) = 'device'"
-                                   " THEN $1::float8 ELSE extract(epoch FROM now())::float8 END";
-// Each user's latest days, newest first.
+                                   " THEN $1::float8 ELSE extract(epoch FROM now())::float8 END,"
+                                   " extract(epoch FROM now())::float8";
+// Each user's latest days, newest first: all of them for a user read the first time ($2's element
+// null), else those changed since ($2, server seconds) from the day $3 on, found by the index of
+// changes rather than by walking the user's history.
 const char* const SelectRecentDaysSql =
-    "SELECT K.n, D.day, D.played_seconds, D.bonus_minutes FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n)"
-    " CROSS JOIN LATERAL (SELECT day, played_seconds, bonus_minutes FROM ledger_days"
-    " WHERE user_key = K.user_key ORDER BY day DESC LIMIT $2::integer) AS D ORDER BY K.n, D.day DESC";
+    "SELECT K.n, D.day, D.played_seconds, D.bonus_minutes"
+    " FROM unnest($1::text[], $2::float8[]) WITH ORDINALITY AS K(user_key, since, n)"
+    " CROSS JOIN LATERAL ("
+    " (SELECT day, played_seconds, bonus_minutes FROM ledger_days"
+    " WHERE K.since IS NULL AND user_key = K.user_key ORDER BY day DESC LIMIT $4::integer)"
+    " UNION ALL"
+    " SELECT day, played_seconds, bonus_minutes FROM ledger_days WHERE K.since IS NOT NULL"
+    " AND user_key = K.user_key AND changed_at >= to_timestamp(K.since) AND day >= $3) AS D"
+    " ORDER BY K.n, D.day DESC";
 const char* const SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
                                   " WHERE user_key = $1 ORDER BY day DESC LIMIT $2::integer";
 
@@ -144,10 +156,25 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
         Write.AddSettings(Change.UserKey->ToUtf8().Get(), Change.Settings);
     }
     FPostgresArrayLiteral Keys;
+    FPostgresArrayLiteral Since;
+    int64 EarliestDay = INT64_MAX;
     for (const FLedgerReadRequest& Read : Reads)
     {
         Keys.AddText(Read.UserKey->ToUtf8().Get());
+        const TOptional<double> Changed = Image.ChangedSince(*Read.UserKey);
+        if (Changed)
+        {
+            Since.AddNumber(Changed.GetValue());
+        }
+        else
+        {
+            Since.AddNull();
+        }
+        EarliestDay = std::min(EarliestDay, Read.Day.ToDaysSinceEpoch());
     }
+    // Changes to days older than any snapshot holds need not come back.
+    const FUtf8String FromDay =
+        FCalendarDay::FromDaysSinceEpoch(EarliestDay - 2 * FLedgerUserSnapshot::NumRecentDays).ToString().ToUtf8();
     char Limit[16];
     std::snprintf(Limit, sizeof(Limit), "%d", FLedgerUserSnapshot::NumRecentDays);
     const double DeviceSeconds = FWallClock::UtcSeconds();
@@ -163,7 +190,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     {
         Statements.Add(FPostgresStatement{SelectUsersSql, {Keys.Get()}, "ptl_read_users"});
         Statements.Add(FPostgresStatement{SelectWindowsSql, {Keys.Get()}, "ptl_read_windows"});
-        Statements.Add(FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Limit}, "ptl_read_days"});
+        Statements.Add(
+            FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Since.Get(), FromDay.Get(), Limit}, "ptl_read_days"});
         Statements.Add(FPostgresStatement{SelectClockSql, {DeviceTime}, "ptl_read_clock"});
     }
     if (Statements.IsEmpty())
@@ -181,9 +209,10 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     if (!Reads.IsEmpty())
     {
+        const FPostgresResult& Clock = Done.GetResult(FirstRead + 3);
         ReadUsers(Reads, Done.GetResult(FirstRead), Done.GetResult(FirstRead + 1), Done.GetResult(FirstRead + 2),
-                  OutSnapshots);
-        const double Offset = Done.GetResult(FirstRead + 3).GetDouble(0, 0) - DeviceSeconds;
+                  Clock.GetDouble(0, 1), OutSnapshots);
+        const double Offset = Clock.GetDouble(0, 0) - DeviceSeconds;
         for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
         {
             Snapshot.ClockOffsetSeconds = Offset;
@@ -196,7 +225,7 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
 
 void FPostgresLedgerStore::ReadUsers(const TArray<FLedgerReadRequest>& Reads, const FPostgresResult& Users,
                                      const FPostgresResult& Windows, const FPostgresResult& Days,
-                                     TArray<FLedgerUserSnapshot>& OutSnapshots)
+                                     double ServerSeconds, TArray<FLedgerUserSnapshot>& OutSnapshots)
 {
     for (const FLedgerReadRequest& Read : Reads)
     {
@@ -223,22 +252,26 @@ void FPostgresLedgerStore::ReadUsers(const TArray<FLedgerReadRequest>& Reads, co
                                     FString::FromUtf8(Windows.GetText(Row, 2)), Snapshot->Settings->Windows);
         }
     }
+    // The rows a snapshot's days come from: changed ones go into the image, which answers.
+    TArray<TArray<FPlayTimeLedgerDay>> Changed;
+    for (int32 Index = 0; Index < Reads.Num(); ++Index)
+    {
+        Changed.Emplace();
+    }
     for (int32 Row = 0; Row < Days.NumRows(); ++Row)
     {
-        FLedgerUserSnapshot* Snapshot = SnapshotOf(Days, Row);
+        const int64 Place = Days.GetInt64(Row, 0);
         FPlayTimeLedgerDay Day;
-        if (Snapshot && ReadDayRow(Days, Row, 1, Day))
+        if (Place >= 1 && Place <= Reads.Num() && ReadDayRow(Days, Row, 1, Day))
         {
-            Snapshot->Recent.Add(Day);
-            Snapshot->Requested = Day.Day == Snapshot->Requested.Day ? Day : Snapshot->Requested;
+            Changed[static_cast<int32>(Place - 1)].Add(Day);
         }
     }
-    for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
+    for (int32 Index = 0; Index < Reads.Num(); ++Index)
     {
-        if (!Snapshot.Recent.IsEmpty())
-        {
-            Snapshot.Latest = Snapshot.Recent[0];
-        }
+        const FString& Key = *Reads[Index].UserKey;
+        Image.Take(Key, Changed[Index], !Image.ChangedSince(Key), ServerSeconds);
+        Image.Fill(Key, OutSnapshots[Index]);
     }
 }
 

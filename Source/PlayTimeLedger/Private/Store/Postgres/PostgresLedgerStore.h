@@ -7,8 +7,9 @@
 //
 // Same tables as the SQLite store, plus one row per game process naming the last flush the server
 // took from it: each flush goes out as one transaction in one round trip, its write under the
-// batch's id (or this store's session id and next sequence number) and its reads after it, so increments from any number of processes add up, and a batch retried after its
-// answer was lost is recognised and not counted twice. That needs the writer's side of ILedgerStore:
+// batch's id (or this store's session id and next sequence number) and its reads after it, so
+// increments from any number of processes add up, and a batch retried after its answer was lost is
+// recognised and not counted twice. A user's days are read whole once, then only those changed since. That needs the writer's side of ILedgerStore:
 // a batch whose Apply failed comes again unchanged until an Apply succeeds.
 //
 // After a failure no attempt reaches the server until the backoff has passed (half a second, doubling
@@ -17,6 +18,7 @@
 
 #include "Store/LedgerStore.h"
 #include "Store/Postgres/PostgresLink.h"
+#include "Store/Postgres/PostgresReadImage.h"
 #include "Strings/Utf8String.h"
 
 class FPostgresLedgerStore : public ILedgerStore
@@ -47,9 +49,9 @@ public:
 private:
     // The connection for a statement, or null with OutError saying why.
     FPostgresConnection* Acquire(FString& OutError);
-    static void ReadUsers(const TArray<FLedgerReadRequest>& Reads, const FPostgresResult& Users,
-                          const FPostgresResult& Windows, const FPostgresResult& Days,
-                          TArray<FLedgerUserSnapshot>& OutSnapshots);
+    void ReadUsers(const TArray<FLedgerReadRequest>& Reads, const FPostgresResult& Users,
+                   const FPostgresResult& Windows, const FPostgresResult& Days, double ServerSeconds,
+                   TArray<FLedgerUserSnapshot>& OutSnapshots);
     bool ReadDays(FPostgresConnection& Connection, const char* UserKey, int32 NumDays,
                   TArray<FPlayTimeLedgerDay>& OutDays, FString& OutError);
     // Failed statements close a broken connection and start the backoff.
@@ -60,4 +62,6 @@ private:
     FUtf8String SessionId;
     // For batches without an id. Stays put after a failed flush, so the retry carries the same number.
     int64 NextSequence = 1;
+    // What was read of each user, so a flush reads only the days changed since.
+    FPostgresReadImage Image;
 };

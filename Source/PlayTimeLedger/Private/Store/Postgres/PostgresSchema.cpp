@@ -25,6 +25,9 @@ const char* const CreateStatements[] = {
     " user_key text NOT NULL, day text NOT NULL, hours text NOT NULL, PRIMARY KEY (user_key, day))",
     // Version 3: a time zone of the user's own (an IANA name; null: the INI's).
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS time_zone text",
+    // When a day's row last changed, by the server's clock: a read-back asks only for rows changed since.
+    "ALTER TABLE ledger_days ADD COLUMN IF NOT EXISTS changed_at timestamptz NOT NULL DEFAULT now()",
+    "CREATE INDEX IF NOT EXISTS ledger_days_changed ON ledger_days (user_key, changed_at)",
     // A retried flush whose sequence is not above the session's last is one the server already took.
     "CREATE TABLE IF NOT EXISTS ledger_flushes ("
     " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
@@ -44,16 +47,10 @@ bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list
 
 bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
 {
-    if (!Run(Connection, "SELECT pg_advisory_xact_lock($1::bigint)", {InstallLockKey}, OutError))
+    if (!Run(Connection, "SELECT pg_advisory_xact_lock($1::bigint)", {InstallLockKey}, OutError) ||
+        !Run(Connection, CreateStatements[0], {}, OutError))
     {
         return false;
-    }
-    for (const char* Statement : CreateStatements)
-    {
-        if (!Run(Connection, Statement, {}, OutError))
-        {
-            return false;
-        }
     }
     const FPostgresResult Stored = Connection.Execute("SELECT max(version) FROM ledger_schema");
     if (!Stored.IsOk())
@@ -61,23 +58,32 @@ bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
         OutError = Stored.GetError();
         return false;
     }
-    char OurVersion[16];
-    std::snprintf(OurVersion, sizeof(OurVersion), "%d", FPostgresSchema::Version);
-    if (Stored.IsNull(0, 0))
-    {
-        return Run(Connection, "INSERT INTO ledger_schema (version) VALUES ($1::integer)", {OurVersion}, OutError);
-    }
-    if (Stored.GetInt64(0, 0) > FPostgresSchema::Version)
+    const int64 Version = Stored.IsNull(0, 0) ? 0 : Stored.GetInt64(0, 0);
+    if (Version > FPostgresSchema::Version)
     {
         OutError = FString::Printf(TEXT("the database holds ledger schema version %lld, newer than this game's %d"),
-                                   static_cast<long long>(Stored.GetInt64(0, 0)), FPostgresSchema::Version);
+                                   static_cast<long long>(Version), FPostgresSchema::Version);
         return false;
     }
-    // The statements above brought an older schema up to this version.
-    if (Stored.GetInt64(0, 0) < FPostgresSchema::Version &&
-        !Run(Connection, "UPDATE ledger_schema SET version = $1::integer", {OurVersion}, OutError))
+    // A schema already in place is left alone: an ALTER TABLE would lock the tables that other
+    // processes' flushes hold, and each would wait for the other.
+    if (Version < FPostgresSchema::Version)
     {
-        return false;
+        for (const char* Statement : CreateStatements)
+        {
+            if (!Run(Connection, Statement, {}, OutError))
+            {
+                return false;
+            }
+        }
+        char OurVersion[16];
+        std::snprintf(OurVersion, sizeof(OurVersion), "%d", FPostgresSchema::Version);
+        const char* const Record = Version == 0 ? "INSERT INTO ledger_schema (version) VALUES ($1::integer)"
+                                                : "UPDATE ledger_schema SET version = $1::integer";
+        if (!Run(Connection, Record, {OurVersion}, OutError))
+        {
+            return false;
+        }
     }
     // A session's row matters only while its process may still retry a flush: without this, every
     // game session ever played would keep one.
