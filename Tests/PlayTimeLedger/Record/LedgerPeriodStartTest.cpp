@@ -1,0 +1,114 @@
+// Where the ledger's periods begin, through the whole ledger on a real SQLite file: the week on
+// WeekStartsOn (minutes stored earlier in the week are read back at registration), and the day at
+// DayStartsAt=00:00, which is local midnight and not the default 04:00.
+#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "Store/LedgerStore.h"
+
+#include <utility>
+
+namespace
+{
+class FLedgerPeriodStartTest : public FPlayTimeLedgerTest
+{
+protected:
+    void Seed(const FCalendarDay& Day, double Seconds)
+    {
+        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        FString Error;
+        ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
+        FLedgerBatch Batch;
+        const FString Key(TEXT("Local:Ann"));
+        Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, Seconds, 0}});
+        ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
+        Store->Close();
+    }
+
+    FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+};
+
+TEST_F(FLedgerPeriodStartTest, MinutesStoredEarlierInTheWeekCountAgainstTheWeeklyCapAtRegistration)
+{
+    // Monday 2027-01-04 at 10:00 local (UTC+01:00); 60 minutes stored on the day given.
+    const struct
+    {
+        const char* Name;
+        EDayOfWeek WeekStartsOn;
+        FCalendarDay Stored;
+        int32 Left;
+    } Cases[] = {
+        {"week from Sunday, stored Sunday", EDayOfWeek::Sunday, {2027, 1, 3}, 40},
+        {"week from Sunday, stored Saturday before it", EDayOfWeek::Sunday, {2027, 1, 2}, 100},
+        {"week from Saturday, stored Saturday", EDayOfWeek::Saturday, {2027, 1, 2}, 40},
+        {"week from Saturday, stored Friday before it", EDayOfWeek::Saturday, {2027, 1, 1}, 100},
+        {"week from Monday, stored Sunday before it", EDayOfWeek::Monday, {2027, 1, 3}, 100},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Settings.Database = Folder.FileText((std::string(Case.Name) + ".db").c_str());
+        Settings.WeeklyMinutes = 100;
+        Settings.WeekStartsOn = Case.WeekStartsOn;
+        Seed(Case.Stored, 60 * 60.0);
+        Clocks.SetWall(TEXT("2027-01-04T09:00:00Z"));
+        StartLedger();
+        FPlayTimeLedgerUser& Record = Register(Ann);
+        EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 4}));
+        EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(Case.Left));
+        Play(2.0, &*Ann, 2.0);
+        EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(Case.Left)) << "after the first flush's answer";
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+    }
+}
+
+TEST_F(FLedgerPeriodStartTest, DayStartingAtMidnightChangesAtLocalMidnightAndNotAtFour)
+{
+    Settings.DayStartsAtMinutes = 0;
+    Settings.DailyMinutes = 60;
+    Settings.IdleTimeoutSeconds = 0.0;
+    // Registering around the day's start: local time is UTC+01:00.
+    const struct
+    {
+        const TCHAR* Utc;
+        FCalendarDay Day;
+    } Registrations[] = {
+        {TEXT("2027-01-01T22:59:59Z"), {2027, 1, 1}}, // 23:59:59 local
+        {TEXT("2027-01-01T23:00:00Z"), {2027, 1, 2}}, // 00:00:00
+        {TEXT("2027-01-02T02:59:59Z"), {2027, 1, 2}}, // 03:59:59
+        {TEXT("2027-01-02T03:00:00Z"), {2027, 1, 2}}, // 04:00:00
+    };
+    for (const auto& Case : Registrations)
+    {
+        SCOPED_TRACE(FString(Case.Utc).ToUtf8().Get());
+        Clocks.SetWall(Case.Utc);
+        StartLedger();
+        EXPECT_EQ(Register(Ann).GetDay(), Case.Day);
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+    }
+
+    // Playing over midnight: 23:58 to 00:02 local, then on past 04:00.
+    Settings.Database = Folder.FileText("over-midnight.db");
+    Clocks.SetWall(TEXT("2027-01-02T22:58:00Z"));
+    StartLedger();
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    Play(120.0 - 2.0, &*Ann, 2.0);
+    EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 2}));
+    Play(2.0, &*Ann, 2.0);
+    EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 3}));
+    Play(120.0, &*Ann, 2.0);
+    EXPECT_NEAR(Record.GetPlayedSecondsToday(), 120.0, 2.0);
+    EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(58));
+    Clocks.SetWall(TEXT("2027-01-03T03:00:00Z"));
+    Play(2.0, &*Ann, 2.0); // 04:00:02 local: the same day goes on
+    EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 3}));
+    EXPECT_NEAR(Record.GetPlayedSecondsToday(), 122.0, 2.0);
+
+    TArray<FPlayTimeLedgerDay> Days;
+    ASSERT_TRUE(Ledger->ReadHistory(*Ann, 7, Days));
+    ASSERT_EQ(Days.Num(), 2);
+    EXPECT_EQ(Days[1].Day, (FCalendarDay{2027, 1, 2}));
+    EXPECT_NEAR(Days[1].PlayedSeconds, 120.0, 2.0);
+    EXPECT_EQ(Days[0].Day, (FCalendarDay{2027, 1, 3}));
+}
+} // namespace
