@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <chrono>
 #include <cstdio>
 
@@ -157,7 +156,7 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     FPostgresArrayLiteral Keys;
     FPostgresArrayLiteral Since;
-    int64 EarliestDay = INT64_MAX;
+    int64 EarliestDay = Reads.IsEmpty() ? 0 : Reads[0].Day.ToDaysSinceEpoch();
     for (const FLedgerReadRequest& Read : Reads)
     {
         Keys.AddText(Read.UserKey->ToUtf8().Get());
