@@ -224,14 +224,11 @@ void FPlayTimeLedger::Flush()
 TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& UserId)
 {
     const FString Text = MakeUserKeyText(UserId);
-    for (const TSharedRef<const FString>& Key : Keys)
+    if (const TSharedRef<const FString>* Key = Keys.Find(Text))
     {
-        if (Key->Equals(Text, ESearchCase::CaseSensitive))
-        {
-            return Key;
-        }
+        return *Key;
     }
-    return Keys[Keys.Add(MakeShared<const FString>(Text))];
+    return Keys.Add(Text, MakeShared<const FString>(Text));
 }
 
 void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
