@@ -7,12 +7,12 @@
 //   while (Select.Step() == SQLITE_ROW) { ... Select.ColumnDouble(0) ... }
 #pragma once
 
+#include "Containers/Array.h"
 #include "CoreTypes.h"
 #include "Strings/String.h"
 
 #include <sqlite3.h>
 
-#include "Containers/Array.h"
 
 // The statements of one connection, each prepared once: preparing costs far more than a step. Keyed
 // by the SQL constant's address. Clear before the connection closes (a statement left open keeps it
@@ -27,7 +27,6 @@ public:
 
     // Finalizes every statement.
     void Clear();
-    int32 Num() const { return Entries.Num(); }
 
 private:
     friend class FSqliteStatement;
