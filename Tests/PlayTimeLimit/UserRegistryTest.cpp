@@ -196,3 +196,67 @@ TEST_F(UserRegistryTest, RegisteringGoesThroughFMemory)
     AddUser(TEXT("Ann"));
     EXPECT_GT(FMemory::GetCounters().Allocations, Before.Allocations);
 }
+
+// Registrations and removals from inside a check pass move entries under the walk; every lookup after
+// it still reaches the record of the id asked (each has its own minutes), and a removed id none.
+TEST_F(UserRegistryTest, LookupsFindEachRecordAfterTheRegistryChangedDuringAWalk)
+{
+    constexpr int32 NumUsers = 40;
+    TArray<int32> Removed;
+    TArray<int32> Added;
+    for (int32 Index = 0; Index < NumUsers; ++Index)
+    {
+        FFakeUser& User = AddUser(*FString::Printf(TEXT("User%d"), Index), true, Index);
+        if (Index % 3 == 0)
+        {
+            // Removes itself and a later user, and registers a newcomer.
+            User.TickHook = [this, Index, &Removed, &Added](FFakeUser&) {
+                Removed.Add(Index);
+                Removed.Add((Index + 5) % NumUsers);
+                Added.Add(Index);
+                Service.UnregisterUser(*MakeId(*FString::Printf(TEXT("User%d"), Index)));
+                Service.UnregisterUser(*MakeId(*FString::Printf(TEXT("User%d"), (Index + 5) % NumUsers)));
+                AddUser(*FString::Printf(TEXT("New%d"), Index), true, 1000 + Index);
+            };
+        }
+    }
+    {
+        FScopedLogCapture Quiet;
+        Clock.Advance(2.0);
+        Service.Tick(0.0f);
+    }
+    ASSERT_FALSE(Added.IsEmpty());
+
+    struct FExpected
+    {
+        FString Name;
+        int32 Minutes;
+    };
+    TArray<FExpected> Expected;
+    for (int32 Index = 0; Index < NumUsers; ++Index)
+    {
+        if (!Removed.Contains(Index))
+        {
+            Expected.Add(FExpected{FString::Printf(TEXT("User%d"), Index), Index});
+        }
+    }
+    for (const int32 Index : Added)
+    {
+        Expected.Add(FExpected{FString::Printf(TEXT("New%d"), Index), 1000 + Index});
+    }
+    ASSERT_EQ(Service.Users.Num(), Expected.Num());
+    for (const FExpected& User : Expected)
+    {
+        EXPECT_EQ(Service.GetPlayTimeMinutes(*MakeId(*User.Name)), User.Minutes) << User.Name.ToUtf8().Get();
+    }
+    FScopedLogCapture Log;
+    EXPECT_EQ(Service.GetPlayTimeMinutes(*MakeId(TEXT("User0"))), 0);
+    EXPECT_EQ(Service.GetPlayTimeMinutes(*MakeId(TEXT("User5"))), 0);
+    EXPECT_EQ(Log.Lines().Num(), 2);
+    for (const FExpected& User : Expected)
+    {
+        Service.UnregisterUser(*MakeId(*User.Name));
+    }
+    EXPECT_TRUE(Service.Users.IsEmpty());
+    EXPECT_EQ(Log.Lines().Num(), 2) << "every one was found to unregister";
+}

@@ -224,14 +224,11 @@ void FPlayTimeLedger::Flush()
 TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& UserId)
 {
     const FString Text = MakeUserKeyText(UserId);
-    for (const TSharedRef<const FString>& Key : Keys)
+    if (const TSharedRef<const FString>* Key = Keys.Find(Text))
     {
-        if (Key->Equals(Text, ESearchCase::CaseSensitive))
-        {
-            return Key;
-        }
+        return *Key;
     }
-    return Keys[Keys.Add(MakeShared<const FString>(Text))];
+    return Keys.Add(Text, MakeShared<const FString>(Text));
 }
 
 void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
@@ -278,15 +275,17 @@ void FPlayTimeLedger::Shutdown()
     }
     // The records' code lives in this library: they leave the service before it can go away. A record
     // that game code still holds is detached after handing over what it counted.
+    THashMap<const FPlayTimeLimitUser*, bool> Mine;
+    for (const FPlayTimeLedgerUser* Record : Users)
+    {
+        Mine.Add(Record, true);
+    }
     TArray<FUniqueNetIdRef> Registered;
     for (const TSharedRef<FPlayTimeLimitUser>& Entry : Service.Users)
     {
-        for (const FPlayTimeLedgerUser* Record : Users)
+        if (Mine.Find(Entry.Get()))
         {
-            if (Entry.Get() == Record)
-            {
-                Registered.Add(Record->UserId);
-            }
+            Registered.Add(Entry->UserId);
         }
     }
     for (const FUniqueNetIdRef& UserId : Registered)

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "Containers/HashMap.h"
 #include "Containers/Optional.h"
 #include "Online/UniqueNetId.h"
 #include "PlayTimeLedgerApi.h"
@@ -132,7 +133,7 @@ private:
 
     TArray<FPlayTimeLedgerUser*> Users;
     // Every user key this ledger made; increments point at them, so they stay until the writer stops.
-    TArray<TSharedRef<const FString>> Keys;
+    THashMap<FString, TSharedRef<const FString>> Keys;
     struct FExitRequest
     {
         FString UserKey;

@@ -134,6 +134,9 @@ private:
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
+    // Today.Day's weekday, worked out once per day: GetBudgetMinutes runs several times a pass.
+    mutable FCalendarDay WeekdayOfDay{0, 0, 0};
+    mutable EDayOfWeek Weekday = EDayOfWeek::Monday;
     const TSharedRef<FLedgerUserSchedule> Schedule;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;

@@ -86,6 +86,7 @@ void FPlayTimeLimitImpl::Shutdown()
 
     // Moved out first so a record's destructor never sees a half-released registry.
     TArray<TSharedRef<FPlayTimeLimitUser>> Released = std::move(Users);
+    UserIndex.Reset();
     if (FUserWalk::IsWalking(*this))
     {
         for (const TSharedRef<FPlayTimeLimitUser>& User : Released)
@@ -103,15 +104,41 @@ FOnWarnUserPlayTime& FPlayTimeLimitImpl::GetWarnUserPlayTimeDelegate()
 
 inline int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
 {
-    for (int32 Index = 0; Index < Users.Num(); ++Index)
+    if (Users.IsEmpty())
     {
-        const FUniqueNetIdRef RegisteredId = Users[Index]->UserId;
-        if (*RegisteredId == UserId)
+        return INDEX_NONE;
+    }
+    for (int32 Attempt = 0; Attempt < 2; ++Attempt)
+    {
+        // A count that differs, or an entry found elsewhere than it says, shows Users was changed directly.
+        if (UNLIKELY(Attempt == 1 || UserIndex.Num() != Users.Num()))
         {
-            return Index;
+            RebuildUserIndex();
+        }
+        const int32* Found = UserIndex.FindAs(UserId);
+        if (!Found)
+        {
+            return INDEX_NONE;
+        }
+        if (LIKELY(*Found < Users.Num() && *Users[*Found]->UserId == UserId))
+        {
+            return *Found;
         }
     }
     return INDEX_NONE;
+}
+
+void FPlayTimeLimitImpl::RebuildUserIndex() const
+{
+    UserIndex.Reset();
+    for (int32 Index = 0; Index < Users.Num(); ++Index)
+    {
+        const FUniqueNetId& Id = *Users[Index]->UserId;
+        if (!UserIndex.FindAs(Id))
+        {
+            UserIndex.Add(FIndexedId{Users[Index]->UserId}, Index);
+        }
+    }
 }
 
 void FPlayTimeLimitImpl::RegisterUser(const FUniqueNetId& UserId)
@@ -143,6 +170,12 @@ void FPlayTimeLimitImpl::RegisterUser(const FUniqueNetId& UserId)
     }
 
     Users.Add(MakeShareable(NewUser));
+    // A factory that registered the same id meanwhile keeps the first entry; the index is then
+    // rebuilt at the next lookup, its count differing from Users'.
+    if (!UserIndex.FindAs(*NewUser->UserId))
+    {
+        UserIndex.Add(FIndexedId{NewUser->UserId}, Users.Num() - 1);
+    }
     // Keeps the record alive through OnRegistered, which may unregister its own user.
     const TSharedRef<FPlayTimeLimitUser> Registered = Users.Last();
     Registered->OnRegistered();
@@ -161,6 +194,11 @@ void FPlayTimeLimitImpl::UnregisterUser(const FUniqueNetId& UserId)
     // Taken out before it is released, so the record's destructor runs with the registry consistent.
     const TSharedRef<FPlayTimeLimitUser> Removed = Users[Index];
     Users.RemoveAtSwap(Index);
+    UserIndex.Remove(FIndexedId{Removed->UserId});
+    if (Index < Users.Num())
+    {
+        UserIndex.Add(FIndexedId{Users[Index]->UserId}, Index);
+    }
     if (FUserWalk::IsWalking(*this))
     {
         PendingRelease.Add(Removed);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "Containers/HashMap.h"
 #include "Delegates/Delegate.h"
 #include "Delegates/MulticastDelegate.h"
 #include "OnlinePlayTimeLimit.h"
@@ -79,7 +80,8 @@ public:
     FOnRequestCreateUser OnRequestCreateUser;
     FOnGameExitByRequest OnGameExitByRequest;
     FOnWarnUserPlayTime WarnUserPlayTimeDelegate;
-    // Registration order until a removal moves the last entry into the gap.
+    // Registration order until a removal moves the last entry into the gap. Lookups by id go through
+    // an index beside it, which takes in changes made to the array directly at the next lookup.
     TArray<TSharedRef<FPlayTimeLimitUser>> Users;
     // Platform seconds at which the last pass started; 0.0: none since construction or NotifyNow.
     double LastTickTime = 0.0;
@@ -93,6 +95,8 @@ private:
     // Inline, defined where they are called: an exported member is called through the PLT and never
     // inlined, which cost the pass's loop and the lookups a call per user.
     inline int32 FindUserIndex(const FUniqueNetId& UserId) const;
+    // Indexes Users afresh, the first entry of an id winning as a scan from the front would.
+    FORCENOINLINE void RebuildUserIndex() const;
     inline void CheckUser(FPlayTimeLimitUser& User, double PassTime);
     void WarnUser(FPlayTimeLimitUser& User, float RewardRate);
     void DumpUser(FPlayTimeLimitUser& User, double Now);
@@ -102,4 +106,16 @@ private:
     // References that UnregisterUser and Shutdown released while a walk ran; the outermost walk drops
     // them when it ends, so no record dies under a walk.
     TArray<TSharedRef<FPlayTimeLimitUser>> PendingRelease;
+
+    // An id in the index, held by a reference of its own so the index never points at a released id.
+    struct FIndexedId
+    {
+        FUniqueNetIdRef Id;
+        bool operator==(const FIndexedId& Other) const { return *Id == *Other.Id; }
+        // The registered id compares, as in a scan of Users.
+        bool operator==(const FUniqueNetId& Other) const { return *Id == Other; }
+        friend uint32 GetTypeHash(const FIndexedId& Key) { return Key.Id->GetHash(); }
+    };
+    // Where each registered id is in Users; rebuilt by lookups when it no longer matches.
+    mutable THashMap<FIndexedId, int32> UserIndex;
 };

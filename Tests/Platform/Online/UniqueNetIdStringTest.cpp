@@ -70,6 +70,10 @@ TEST(UniqueNetIdStringTest, EqualOnlyForTheSameTypeAndExactlyTheSameText)
         EXPECT_EQ(*Left == *Right, Case.bEqual) << Utf8(Case.LeftText) << " vs " << Utf8(Case.RightText);
         EXPECT_EQ(*Right == *Left, Case.bEqual) << "symmetry";
         EXPECT_EQ(*Left != *Right, !Case.bEqual);
+        if (Case.bEqual)
+        {
+            EXPECT_EQ(Left->GetHash(), Right->GetHash()) << "equal ids hash equal";
+        }
     }
 }
 
@@ -88,9 +92,11 @@ TEST(UniqueNetIdStringTest, ComparesWithIdsOfOtherClassesByTypeAndText)
     EXPECT_TRUE(*Id == FForeignNetId(TEXT("Dave"), TEXT("Local")));
     EXPECT_FALSE(*Id == FForeignNetId(TEXT("dave"), TEXT("Local")));
     EXPECT_FALSE(*Id == FForeignNetId(TEXT("Dave"), TEXT("Other")));
+    // The default hash of another class matches: a registry finds one id through the other.
+    EXPECT_EQ(Id->GetHash(), FForeignNetId(TEXT("Dave"), TEXT("LOCAL")).GetHash());
 }
 
-TEST(UniqueNetIdStringTest, ComparingAllocatesNothing)
+TEST(UniqueNetIdStringTest, ComparingAndHashingAllocateNothing)
 {
     const FUniqueNetIdRef Left = FUniqueNetIdString::Create(TEXT("Erin"));
     const FUniqueNetIdRef Right = FUniqueNetIdString::Create(TEXT("Erin"));
@@ -99,7 +105,7 @@ TEST(UniqueNetIdStringTest, ComparingAllocatesNothing)
     bool bAll = true;
     for (int32 Round = 0; Round < 100; ++Round)
     {
-        bAll = bAll && (*Left == *Right) && !(*Left == *Different);
+        bAll = bAll && (*Left == *Right) && !(*Left == *Different) && Left->GetHash() == Right->GetHash();
     }
     EXPECT_TRUE(bAll);
     EXPECT_EQ(FMemory::GetCounters().Allocations, Before);

@@ -43,6 +43,31 @@ TEST_F(FLedgerBudgetTest, WeekdayBudgetOverridesTheDailyOneAndTheUsersOwnWinsOve
     EXPECT_EQ(Friday.GetBudgetMinutes(), TOptional<int32>(120));
 }
 
+// A record that stays registered across midnights takes each new day's weekday budget (it is worked
+// out once per day, not per query).
+TEST_F(FLedgerBudgetTest, ARegisteredRecordTakesEachNewDaysWeekdayBudget)
+{
+    Settings.WeekdayMinutes[static_cast<int32>(EDayOfWeek::Saturday)] = 90;
+    StartLedger();
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    const struct
+    {
+        const TCHAR* Day;
+        TOptional<int32> Budget;
+    } Cases[] = {
+        {TEXT("Thursday"), 60}, {TEXT("Friday"), 120},  {TEXT("Saturday"), 90},   {TEXT("Sunday"), 120},
+        {TEXT("Monday"), 120},  {TEXT("Tuesday"), 120}, {TEXT("Wednesday"), 120}, {TEXT("Thursday"), 60},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(FString(Case.Day).ToUtf8().Get());
+        Record.Tick();
+        EXPECT_EQ(Record.GetBudgetMinutes(), Case.Budget);
+        EXPECT_EQ(Record.GetBudgetMinutes(), Case.Budget) << "asked again the same day";
+        Clocks.Advance(24 * 3600.0);
+    }
+}
+
 TEST_F(FLedgerBudgetTest, BonusAndCutApplyToTodayOnlyAndAreKept)
 {
     StartLedger();

@@ -1,11 +1,11 @@
 #include "PlayTimeLedgerUser.h"
 
 #include "PlayTimeLedger.h"
+#include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
 #include "Schedule/LedgerUserSchedule.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
-#include "PlayTimeLedgerLog.h"
 #include "Writer/LedgerWriter.h"
 
 #include <cmath>
@@ -15,8 +15,9 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
                                          const TSharedRef<const FString>& InUserKey,
                                          const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
-      Service(InLedger.GetService()), Config(InLedger.Settings), LedgerCalendar(InLedger.GetCalendar()), Calendar(LedgerCalendar), UserKey(InUserKey),
-      Clock(InLedger.GetWriter().GetClock()), Slot(InSlot), Schedule(MakeShared<FLedgerUserSchedule>())
+      Service(InLedger.GetService()), Config(InLedger.Settings), LedgerCalendar(InLedger.GetCalendar()),
+      Calendar(LedgerCalendar), UserKey(InUserKey), Clock(InLedger.GetWriter().GetClock()), Slot(InSlot),
+      Schedule(MakeShared<FLedgerUserSchedule>())
 {
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
@@ -84,8 +85,16 @@ float FPlayTimeLedgerUser::GetRewardRate() const
 
 TOptional<int32> FPlayTimeLedgerUser::GetBudgetMinutes() const
 {
-    return Settings.BudgetMinutes.IsSet() ? Settings.BudgetMinutes
-                                          : Config->GetConfiguredBudget(Today.Day.GetDayOfWeek());
+    if (Settings.BudgetMinutes.IsSet())
+    {
+        return Settings.BudgetMinutes;
+    }
+    if (UNLIKELY(WeekdayOfDay != Today.Day))
+    {
+        WeekdayOfDay = Today.Day;
+        Weekday = Today.Day.GetDayOfWeek();
+    }
+    return Config->GetConfiguredBudget(Weekday);
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetWeeklyMinutes() const
@@ -165,7 +174,8 @@ void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSetti
 void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
 {
     const FLedgerUserSnapshot& Snapshot = Answer.Snapshot;
-    if (Snapshot.Settings.IsSet() && Answer.SettingsVersion >= SettingsVersion && Snapshot.Settings.GetValue() != Settings)
+    if (Snapshot.Settings.IsSet() && Answer.SettingsVersion >= SettingsVersion &&
+        Snapshot.Settings.GetValue() != Settings)
     {
         Settings = Snapshot.Settings.GetValue();
         FollowZone(Clock->UtcNow());

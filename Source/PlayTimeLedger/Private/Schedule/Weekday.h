@@ -17,5 +17,8 @@ TOptional<EDayOfWeek> ParseDayOfWeek(const TCHAR* Text);
 // The weekday of a day counted from 1970-01-01.
 inline EDayOfWeek DayOfWeekOf(int64 DaysSinceEpoch)
 {
-    return FCalendarDay::FromDaysSinceEpoch(DaysSinceEpoch).GetDayOfWeek();
+    // Day 0 was a Thursday; as FCalendarDay::GetDayOfWeek, without the round trip through a date.
+    const int64 Shifted = DaysSinceEpoch + 3;
+    const int64 Remainder = Shifted % NumDaysOfWeek;
+    return static_cast<EDayOfWeek>(Remainder < 0 ? Remainder + NumDaysOfWeek : Remainder);
 }

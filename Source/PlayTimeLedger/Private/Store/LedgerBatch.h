@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "Containers/HashMap.h"
 #include "Containers/Optional.h"
 #include "Store/LedgerIncrement.h"
 #include "Store/LedgerSettingsChange.h"
@@ -46,6 +47,8 @@ struct FLedgerBatchId
 
 struct FLedgerBatch
 {
+    // In the order entries first came; AddIncrement and SetSettings find an entry through an index
+    // beside them, which also takes in entries added to the arrays directly.
     TArray<FLedgerIncrement> Increments;
     TArray<FLedgerSettingsChange> Settings;
     // Unset: the store numbers the batch itself (a caller that never retries across runs).
@@ -58,35 +61,33 @@ struct FLedgerBatch
         Increments.Reset();
         Settings.Reset();
         Id.Reset();
+        IncrementIndex.Reset();
+        SettingsIndex.Reset();
     }
     // Adds Increment to the entry of its user and day, or appends one.
     void AddIncrement(const FLedgerIncrement& Increment)
     {
-        for (FLedgerIncrement& Existing : Increments)
+        const FDayKey Key{Increment.UserKey, Increment.Amount.Day};
+        if (FLedgerIncrement* Existing = IncrementIndex.Find(Increments, Key))
         {
-            if (Existing.Amount.Day == Increment.Amount.Day && *Existing.UserKey == *Increment.UserKey)
-            {
-                Existing.Amount.PlayedSeconds += Increment.Amount.PlayedSeconds;
-                Existing.Amount.BonusMinutes =
-                    FPlayTimeLedgerDay::StoredBonus(int64(Existing.Amount.BonusMinutes) + Increment.Amount.BonusMinutes);
-                return;
-            }
+            Existing->Amount.PlayedSeconds += Increment.Amount.PlayedSeconds;
+            Existing->Amount.BonusMinutes =
+                FPlayTimeLedgerDay::StoredBonus(int64(Existing->Amount.BonusMinutes) + Increment.Amount.BonusMinutes);
+            return;
         }
-        Increments.Add(Increment);
+        IncrementIndex.Added(Key, Increments.Add(Increment));
     }
 
     // Replaces the user's earlier change, or appends one.
     void SetSettings(const FLedgerSettingsChange& Change)
     {
-        for (FLedgerSettingsChange& Existing : Settings)
+        const FUserKey Key{Change.UserKey};
+        if (FLedgerSettingsChange* Existing = SettingsIndex.Find(Settings, Key))
         {
-            if (*Existing.UserKey == *Change.UserKey)
-            {
-                Existing.Settings = Change.Settings;
-                return;
-            }
+            Existing->Settings = Change.Settings;
+            return;
         }
-        Settings.Add(Change);
+        SettingsIndex.Added(Key, Settings.Add(Change));
     }
 
     // Merges Other's entries in; the batch then holds one entry per user and day however much came.
@@ -101,4 +102,78 @@ struct FLedgerBatch
             SetSettings(Change);
         }
     }
+
+private:
+    // Keys compare the key text, not the pointer: two batches may point at different copies.
+    struct FUserKey
+    {
+        const FString* Text;
+        bool operator==(const FUserKey& Other) const { return *Text == *Other.Text; }
+        friend uint32 GetTypeHash(const FUserKey& Key) { return GetTypeHash(*Key.Text); }
+    };
+    struct FDayKey
+    {
+        const FString* Text;
+        FCalendarDay Day;
+        bool operator==(const FDayKey& Other) const { return Day == Other.Day && *Text == *Other.Text; }
+        friend uint32 GetTypeHash(const FDayKey& Key)
+        {
+            return HashCombine(GetTypeHash(*Key.Text), uint32((Key.Day.Year * 16 + Key.Day.Month) * 32 + Key.Day.Day));
+        }
+    };
+    static FUserKey KeyOf(const FLedgerSettingsChange& Change) { return FUserKey{Change.UserKey}; }
+    static FDayKey KeyOf(const FLedgerIncrement& Increment) { return FDayKey{Increment.UserKey, Increment.Amount.Day}; }
+
+    // Where each key's first entry is. Entries added to the array directly are taken in at the next
+    // lookup, and the index starts over when the array shrank or an entry no longer matches, so it
+    // answers as a scan from the front would.
+    template <typename KeyType> struct TEntryIndex
+    {
+        THashMap<KeyType, int32> Positions;
+        // Entries [0, NumCovered) are in Positions.
+        int32 NumCovered = 0;
+
+        void Reset()
+        {
+            Positions.Reset();
+            NumCovered = 0;
+        }
+        template <typename EntryType> EntryType* Find(TArray<EntryType>& Entries, const KeyType& Key)
+        {
+            for (int32 Attempt = 0; Attempt < 2; ++Attempt)
+            {
+                if (Attempt == 1 || Entries.Num() < NumCovered)
+                {
+                    Reset();
+                }
+                for (; NumCovered < Entries.Num(); ++NumCovered)
+                {
+                    const KeyType EntryKey = KeyOf(Entries[NumCovered]);
+                    if (!Positions.Find(EntryKey))
+                    {
+                        Positions.Add(EntryKey, NumCovered);
+                    }
+                }
+                const int32* Found = Positions.Find(Key);
+                if (!Found)
+                {
+                    return nullptr;
+                }
+                if (*Found < Entries.Num() && KeyOf(Entries[*Found]) == Key)
+                {
+                    return &Entries[*Found];
+                }
+            }
+            return nullptr;
+        }
+        // After Find missed Key and the entry went to the end.
+        void Added(const KeyType& Key, int32 Position)
+        {
+            Positions.Add(Key, Position);
+            NumCovered = Position + 1;
+        }
+    };
+
+    TEntryIndex<FDayKey> IncrementIndex;
+    TEntryIndex<FUserKey> SettingsIndex;
 };

@@ -105,8 +105,7 @@ void BindOptional(FSqliteStatement& Statement, int32 Index, const TOptional<int3
 
 TOptional<int32> ReadOptional(const FSqliteStatement& Row, int32 Column)
 {
-    return Row.IsColumnNull(Column) ? TOptional<int32>()
-                                    : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
+    return Row.IsColumnNull(Column) ? TOptional<int32>() : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
 }
 
 // Columns from First: budget, limited, weekly, monthly, windows, time zone.
@@ -149,7 +148,14 @@ FLedgerOutbox::FLedgerOutbox(const FString& InPath) : Path(InPath) {}
 
 FLedgerOutbox::~FLedgerOutbox()
 {
+    CloseDatabase();
+}
+
+void FLedgerOutbox::CloseDatabase()
+{
+    Statements.Clear();
     sqlite3_close_v2(Database);
+    Database = nullptr;
 }
 
 bool FLedgerOutbox::EnsureOpen(FString& OutError)
@@ -167,8 +173,7 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
     if (Result != SQLITE_OK)
     {
         OutError = Database ? TakeError() : FString::FromUtf8(sqlite3_errstr(Result));
-        sqlite3_close_v2(Database);
-        Database = nullptr;
+        CloseDatabase();
         return false;
     }
     // One process at a time uses an outbox; a second one waits for it rather than failing.
@@ -180,8 +185,7 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
     }
     if (!Execute(CreateSql, OutError))
     {
-        sqlite3_close_v2(Database);
-        Database = nullptr;
+        CloseDatabase();
         return false;
     }
     return true;
@@ -196,8 +200,7 @@ int64 FLedgerOutbox::ReadVersion()
 
 bool FLedgerOutbox::StartAfresh(int64 Version, FString& OutError)
 {
-    sqlite3_close_v2(Database);
-    Database = nullptr;
+    CloseDatabase();
     FString MovedTo;
     if (FLedgerDatabaseFile::IsMemory(Path) ||
         !FLedgerDatabaseFile::MoveAside(Path, FWallClock::UtcSeconds(), MovedTo, OutError))
@@ -261,14 +264,14 @@ bool FLedgerOutbox::Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemo
 bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TSharedRef<const FString>>& Keys,
                               FString& OutError)
 {
-    FSqliteStatement Batch(Database, SelectBatchSql);
+    FSqliteStatement Batch(Statements, Database, SelectBatchSql);
     Batch.Bind(1, static_cast<int64>(Kind));
     if (Batch.Step() == SQLITE_ROW && !Batch.IsColumnNull(0))
     {
         const FUtf8String Session = Batch.ColumnText(0).ToUtf8();
         OutBatch.Id = FLedgerBatchId{Session, Batch.ColumnInt(1)};
     }
-    FSqliteStatement Days(Database, SelectDaysSql);
+    FSqliteStatement Days(Statements, Database, SelectDaysSql);
     Days.Bind(1, static_cast<int64>(Kind));
     int32 Result = SQLITE_ROW;
     while ((Result = Days.Step()) == SQLITE_ROW)
@@ -281,7 +284,7 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TShared
             OutBatch.AddIncrement(Increment);
         }
     }
-    FSqliteStatement Settings(Database, SelectSettingsSql);
+    FSqliteStatement Settings(Statements, Database, SelectSettingsSql);
     Settings.Bind(1, static_cast<int64>(Kind));
     while (Result == SQLITE_DONE && (Result = Settings.Step()) == SQLITE_ROW)
     {
@@ -297,7 +300,7 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TShared
 
 bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& OutCached, FString& OutError)
 {
-    FSqliteStatement Users(Database, SelectCachedUsersSql);
+    FSqliteStatement Users(Statements, Database, SelectCachedUsersSql);
     int32 Result = SQLITE_ROW;
     while ((Result = Users.Step()) == SQLITE_ROW)
     {
@@ -307,7 +310,7 @@ bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& OutCached, FString& OutError)
         {
             Snapshot.Settings = ReadSettings(Users, 2);
         }
-        FSqliteStatement Days(Database, SelectCachedDaysSql);
+        FSqliteStatement Days(Statements, Database, SelectCachedDaysSql);
         Days.Bind(1, UserKey);
         while ((Result = Days.Step()) == SQLITE_ROW)
         {
@@ -341,8 +344,7 @@ bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& OutCached, FString& OutError)
 bool FLedgerOutbox::Keep(const FLedgerBatch& Tried, const FLedgerBatch& Waiting, FString& OutError)
 {
     return InTransaction(OutError, [&](FString& Error) {
-        return Execute(ClearSql, Error) && KeepBatch(TriedKind, Tried, Error) &&
-               KeepBatch(WaitingKind, Waiting, Error);
+        return Execute(ClearSql, Error) && KeepBatch(TriedKind, Tried, Error) && KeepBatch(WaitingKind, Waiting, Error);
     });
 }
 
@@ -352,7 +354,7 @@ bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& Ou
     {
         return true;
     }
-    FSqliteStatement Head(Database, AddBatchSql);
+    FSqliteStatement Head(Statements, Database, AddBatchSql);
     Head.Bind(1, static_cast<int64>(Kind));
     if (Batch.Id)
     {
@@ -368,7 +370,7 @@ bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& Ou
     for (int32 Index = 0; bDone && Index < Batch.Increments.Num(); ++Index)
     {
         const FLedgerIncrement& Increment = Batch.Increments[Index];
-        FSqliteStatement Day(Database, AddDaySql);
+        FSqliteStatement Day(Statements, Database, AddDaySql);
         Day.Bind(1, static_cast<int64>(Kind));
         Day.Bind(2, *Increment.UserKey);
         Day.Bind(3, Increment.Amount.Day.ToString());
@@ -378,7 +380,7 @@ bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& Ou
     }
     for (int32 Index = 0; bDone && Index < Batch.Settings.Num(); ++Index)
     {
-        FSqliteStatement Settings(Database, AddSettingsSql);
+        FSqliteStatement Settings(Statements, Database, AddSettingsSql);
         Settings.Bind(1, static_cast<int64>(Kind));
         Settings.Bind(2, *Batch.Settings[Index].UserKey);
         BindSettings(Settings, 3, Batch.Settings[Index].Settings);
@@ -400,16 +402,16 @@ bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Reads, const TArray<
         {
             const FString& UserKey = *Reads[Index].UserKey;
             const FLedgerUserSnapshot& Snapshot = Snapshots[Index];
-            FSqliteStatement User(Database, CacheUserSql);
+            FSqliteStatement User(Statements, Database, CacheUserSql);
             User.Bind(1, UserKey);
             User.Bind(2, static_cast<int64>(Snapshot.Settings ? 1 : 0));
             BindSettings(User, 3, Snapshot.Settings.Get(FPlayTimeLedgerUserSettings()));
-            FSqliteStatement Clear(Database, ClearCachedDaysSql);
+            FSqliteStatement Clear(Statements, Database, ClearCachedDaysSql);
             Clear.Bind(1, UserKey);
             bDone = User.Run() && Clear.Run();
             for (int32 Day = 0; bDone && Day < Snapshot.Recent.Num(); ++Day)
             {
-                FSqliteStatement Row(Database, CacheDaySql);
+                FSqliteStatement Row(Statements, Database, CacheDaySql);
                 Row.Bind(1, UserKey);
                 Row.Bind(2, Snapshot.Recent[Day].Day.ToString());
                 Row.Bind(3, Snapshot.Recent[Day].PlayedSeconds);

@@ -16,10 +16,9 @@
 #include "Store/LedgerBatch.h"
 #include "Store/LedgerStore.h"
 #include "Store/MemoryLedgerStore.h"
+#include "Store/SqliteStatement.h"
 #include "Strings/String.h"
 #include "Templates/SharedPointer.h"
-
-struct sqlite3;
 
 class FLedgerOutbox
 {
@@ -57,7 +56,10 @@ private:
     bool LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TSharedRef<const FString>>& Keys, FString& OutError);
     bool LoadCache(FMemoryLedgerStore& OutCached, FString& OutError);
     FString TakeError();
+    void CloseDatabase();
 
     const FString Path;
     sqlite3* Database = nullptr;
+    // Of Database; cleared as it closes.
+    FSqliteStatementCache Statements;
 };

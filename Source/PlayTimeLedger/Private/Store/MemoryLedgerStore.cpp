@@ -12,7 +12,8 @@ bool FMemoryLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
     {
         FPlayTimeLedgerDay& Stored = FindOrAddDay(FindOrAddUser(*Increment.UserKey), Increment.Amount.Day);
         Stored.PlayedSeconds += Increment.Amount.PlayedSeconds;
-        Stored.BonusMinutes = FPlayTimeLedgerDay::StoredBonus(int64(Stored.BonusMinutes) + Increment.Amount.BonusMinutes);
+        Stored.BonusMinutes =
+            FPlayTimeLedgerDay::StoredBonus(int64(Stored.BonusMinutes) + Increment.Amount.BonusMinutes);
     }
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
@@ -80,29 +81,6 @@ void FMemoryLedgerStore::Remember(const FString& UserKey, const FLedgerUserSnaps
     {
         FindOrAddDay(User, Recent.Day) = Recent;
     }
-}
-
-FMemoryLedgerStore::FUserRows* FMemoryLedgerStore::FindUser(const FString& UserKey)
-{
-    for (FUserRows& User : Users)
-    {
-        if (User.UserKey.Equals(UserKey, ESearchCase::CaseSensitive))
-        {
-            return &User;
-        }
-    }
-    return nullptr;
-}
-
-FMemoryLedgerStore::FUserRows& FMemoryLedgerStore::FindOrAddUser(const FString& UserKey)
-{
-    if (FUserRows* User = FindUser(UserKey))
-    {
-        return *User;
-    }
-    FUserRows& Added = Users[Users.Emplace()];
-    Added.UserKey = UserKey;
-    return Added;
 }
 
 FPlayTimeLedgerDay& FMemoryLedgerStore::FindOrAddDay(FUserRows& User, const FCalendarDay& Day)

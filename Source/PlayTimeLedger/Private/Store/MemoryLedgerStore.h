@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "Containers/HashMap.h"
 #include "Store/LedgerStore.h"
 
 class FMemoryLedgerStore : public ILedgerStore
@@ -26,15 +27,15 @@ private:
 
     struct FUserRows
     {
-        FString UserKey;
         TOptional<FPlayTimeLedgerUserSettings> Settings;
         // Ascending by day.
         TArray<FPlayTimeLedgerDay> Days;
     };
 
-    FUserRows* FindUser(const FString& UserKey);
-    FUserRows& FindOrAddUser(const FString& UserKey);
+    FUserRows* FindUser(const FString& UserKey) { return Users.Find(UserKey); }
+    // Valid until the next user is added.
+    FUserRows& FindOrAddUser(const FString& UserKey) { return Users.FindOrAdd(UserKey); }
     static FPlayTimeLedgerDay& FindOrAddDay(FUserRows& User, const FCalendarDay& Day);
 
-    TArray<FUserRows> Users;
+    THashMap<FString, FUserRows> Users;
 };

@@ -144,6 +144,7 @@ FString FSqliteLedgerStore::Describe() const
 
 void FSqliteLedgerStore::Close()
 {
+    Statements.Clear();
     sqlite3_close_v2(Database);
     Database = nullptr;
 }
@@ -279,6 +280,11 @@ bool FSqliteLedgerStore::PrepareSchema(FString& OutError)
     {
         return false;
     }
+    // See the header: every commit reaches the disk before the flush counts as written.
+    if (!Execute("PRAGMA synchronous = FULL", OutError))
+    {
+        return false;
+    }
     return StoredVersion == SchemaVersion || UpgradeSchema(OutError);
 }
 
@@ -335,7 +341,7 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
 {
     OutSnapshot = FLedgerUserSnapshot();
     OutSnapshot.Requested.Day = Day;
-    FSqliteStatement User(Database, SelectUserSql);
+    FSqliteStatement User(Statements, Database, SelectUserSql);
     User.Bind(1, UserKey);
     int32 Result = User.Step();
     if (Result == SQLITE_ROW)
@@ -358,7 +364,7 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         return false;
     }
 
-    FSqliteStatement Requested(Database, SelectDaySql);
+    FSqliteStatement Requested(Statements, Database, SelectDaySql);
     Requested.Bind(1, UserKey);
     Requested.Bind(2, Day.ToString());
     Result = Requested.Step();
@@ -395,7 +401,7 @@ bool FSqliteLedgerStore::ReadDays(const FString& UserKey, int32 NumDays, TArray<
                                   FString& OutError)
 {
     OutDays.Reset();
-    FSqliteStatement Days(Database, SelectDaysSql);
+    FSqliteStatement Days(Statements, Database, SelectDaysSql);
     Days.Bind(1, UserKey);
     Days.Bind(2, static_cast<int64>(NumDays));
     int32 Result = SQLITE_ROW;
@@ -485,7 +491,7 @@ bool FSqliteLedgerStore::ApplyIncrements(const FLedgerBatch& Batch, FString& Out
 {
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
-        FSqliteStatement Add(Database, AddToDaySql);
+        FSqliteStatement Add(Statements, Database, AddToDaySql);
         Add.Bind(1, *Increment.UserKey);
         Add.Bind(2, Increment.Amount.Day.ToString());
         Add.Bind(3, Increment.Amount.PlayedSeconds);
@@ -504,7 +510,7 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
 {
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
-        FSqliteStatement Set(Database, SetUserSql);
+        FSqliteStatement Set(Statements, Database, SetUserSql);
         Set.Bind(1, *Change.UserKey);
         BindOptionalMinutes(Set, 2, Change.Settings.BudgetMinutes);
         Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
@@ -535,7 +541,7 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
 // A row whose day or hours do not read (the file was edited by hand) is skipped.
 bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FPlayTimeLedgerWindowPlan& OutWindows, FString& OutError)
 {
-    FSqliteStatement Select(Database, SelectWindowsSql);
+    FSqliteStatement Select(Statements, Database, SelectWindowsSql);
     Select.Bind(1, UserKey);
     int32 Result = SQLITE_ROW;
     while ((Result = Select.Step()) == SQLITE_ROW)
@@ -553,7 +559,7 @@ bool FSqliteLedgerStore::ReadWindows(const FString& UserKey, FPlayTimeLedgerWind
 bool FSqliteLedgerStore::WriteWindows(const FString& UserKey, const FPlayTimeLedgerWindowPlan& Windows,
                                       FString& OutError)
 {
-    FSqliteStatement Delete(Database, DeleteWindowsSql);
+    FSqliteStatement Delete(Statements, Database, DeleteWindowsSql);
     Delete.Bind(1, UserKey);
     int32 Result = Delete.Step();
     FLedgerWindowRows::ForEach(Windows, [&](const FString& Day, const FString& Hours) {
@@ -561,7 +567,7 @@ bool FSqliteLedgerStore::WriteWindows(const FString& UserKey, const FPlayTimeLed
         {
             return;
         }
-        FSqliteStatement Insert(Database, AddWindowsSql);
+        FSqliteStatement Insert(Statements, Database, AddWindowsSql);
         Insert.Bind(1, UserKey);
         Insert.Bind(2, Day);
         Insert.Bind(3, Hours);

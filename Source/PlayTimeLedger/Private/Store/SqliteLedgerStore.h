@@ -4,6 +4,11 @@
 // as text. The schema version lives in PRAGMA user_version; the file runs
 // in WAL mode with a busy timeout, so several game processes can share it and their increments add up.
 //
+// Durability: WAL with PRAGMA synchronous = FULL, so a commit is on the disk before a flush counts as
+// written and a power cut loses nothing written (NORMAL would keep the file sound too, but could roll
+// back the last commits, giving played minutes back). It costs one sync per flush, whatever the number
+// of users, and flushes are seconds apart. Statements are prepared once per connection.
+//
 // A file that is not a database, or that SQLite finds corrupt, is moved aside with a Warning naming
 // the new name and SQLite's message, and a new file is started. A read-only file is opened read-only:
 // flushes that only read work, writes fail (the writer's outbox keeps them). A file deleted or
@@ -12,8 +17,7 @@
 
 #include "Store/LedgerDatabaseFile.h"
 #include "Store/LedgerStore.h"
-
-struct sqlite3;
+#include "Store/SqliteStatement.h"
 
 class FSqliteLedgerStore : public ILedgerStore
 {
@@ -75,6 +79,8 @@ private:
 
     const FString Path;
     sqlite3* Database = nullptr;
+    // Of Database; cleared as it closes.
+    FSqliteStatementCache Statements;
     bool bMoveAsideOnOpen = false;
     bool bReadOnly = false;
     const std::atomic<bool>* AbortFlag = nullptr;

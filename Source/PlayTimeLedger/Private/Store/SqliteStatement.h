@@ -1,15 +1,45 @@
-// FSqliteStatement: one prepared SQLite statement, finalized when it goes. Values reach the statement
-// only through Bind, never through the SQL text, which is always a constant of this library.
+// FSqliteStatement: one prepared SQLite statement, finalized when it goes, or one borrowed from a
+// connection's FSqliteStatementCache, reset and unbound when it goes. Values reach the statement only
+// through Bind, never through the SQL text, which is always a constant of this library.
 //
-//   FSqliteStatement Select(Database, "SELECT played_seconds FROM ledger_days WHERE user_key = ?1");
+//   FSqliteStatement Select(Cache, Database, "SELECT played_seconds FROM ledger_days WHERE user_key = ?1");
 //   Select.Bind(1, UserKey);
 //   while (Select.Step() == SQLITE_ROW) { ... Select.ColumnDouble(0) ... }
 #pragma once
 
+#include "Containers/Array.h"
 #include "CoreTypes.h"
 #include "Strings/String.h"
 
 #include <sqlite3.h>
+
+
+// The statements of one connection, each prepared once: preparing costs far more than a step. Keyed
+// by the SQL constant's address. Clear before the connection closes (a statement left open keeps it
+// alive); after a reopen the statements are prepared again on the new connection.
+class FSqliteStatementCache
+{
+public:
+    FSqliteStatementCache() = default;
+    ~FSqliteStatementCache() { Clear(); }
+    FSqliteStatementCache(const FSqliteStatementCache&) = delete;
+    FSqliteStatementCache& operator=(const FSqliteStatementCache&) = delete;
+
+    // Finalizes every statement.
+    void Clear();
+
+private:
+    friend class FSqliteStatement;
+
+    struct FEntry
+    {
+        const char* Sql;
+        sqlite3_stmt* Statement;
+        // Lent to an FSqliteStatement now: a second user of the same SQL meanwhile gets its own.
+        bool bLent;
+    };
+    TArray<FEntry> Entries;
+};
 
 class FSqliteStatement
 {
@@ -17,6 +47,9 @@ public:
     // Sql must be a constant of this library. A statement that failed to prepare answers its error
     // from every Step.
     FSqliteStatement(sqlite3* Database, const char* Sql);
+    // Borrows Sql's statement from Cache, preparing it on Database the first time; one that fails to
+    // prepare is not kept, so the next use tries again.
+    FSqliteStatement(FSqliteStatementCache& Cache, sqlite3* Database, const char* Sql);
     ~FSqliteStatement();
     FSqliteStatement(const FSqliteStatement&) = delete;
     FSqliteStatement& operator=(const FSqliteStatement&) = delete;
@@ -39,4 +72,6 @@ public:
 private:
     sqlite3_stmt* Statement = nullptr;
     int32 PrepareResult;
+    // Set when borrowed: where to give the statement back.
+    FSqliteStatementCache* Cache = nullptr;
 };

@@ -23,6 +23,8 @@ public:
     bool Compare(const FUniqueNetId& Other) const override;
     FString ToString() const override { return Id; }
     FName GetType() const override { return Type; }
+    // As the default, without building the text.
+    uint32 GetHash() const override { return HashOf(Type, Id); }
 
 private:
     const FString Id;
