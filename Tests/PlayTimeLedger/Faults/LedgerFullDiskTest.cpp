@@ -2,38 +2,10 @@
 // flush tries again with what it kept merged to one entry per user and day, and once the disk has
 // room again every second is written.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "PlayTimeLedger/Store/ForwardingLedgerStore.h"
-
-#include <atomic>
+#include "PlayTimeLedger/Store/FullDiskLedgerStore.h"
 
 namespace
 {
-class FFullDiskStore : public FForwardingLedgerStore
-{
-public:
-    using FForwardingLedgerStore::FForwardingLedgerStore;
-
-    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
-               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
-    {
-        if (!bFull || Batch.IsEmpty())
-        {
-            return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
-        }
-        ++FailedWrites;
-        if (Batch.Increments.Num() > LargestFailedBatch.load())
-        {
-            LargestFailedBatch = Batch.Increments.Num();
-        }
-        OutError = FString(TEXT("database or disk is full"));
-        return false;
-    }
-
-    std::atomic<bool> bFull{true};
-    std::atomic<int32> FailedWrites{0};
-    std::atomic<int32> LargestFailedBatch{0};
-};
-
 TEST_F(FPlayTimeLedgerTest, FullDiskWarnsOnceRetriesEachFlushWithMergedSecondsAndDropsNothing)
 {
     Settings.IdleTimeoutSeconds = 0.0;

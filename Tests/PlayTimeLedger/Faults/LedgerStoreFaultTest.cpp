@@ -136,10 +136,7 @@ TEST_F(FLedgerStoreFaultTest, NewerSchemaIsLeftAloneAndTheLedgerRunsInMemory)
     EXPECT_TRUE(Contains(Warnings[0].Text, "schema version 99")) << Warnings[0].Text.ToUtf8().Get();
     EXPECT_EQ(ReadFile(Folder.File("ledger.db")), Before);
 }
-} // namespace
 
-namespace
-{
 // A small file system of the test's own (a tmpfs), which only root may mount: the tests that need one
 // skip without it.
 class FScopedTmpfs
@@ -335,10 +332,7 @@ TEST_F(FLedgerFileFaultTest, AFullDiskKeepsTheStoredMinutesAndWritesEverythingOn
     }
     EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 36 * 60.0, 4.0);
 }
-} // namespace
 
-namespace
-{
 // An outbox this program cannot read (another version, or no database) is set aside, not lost, and a
 // new one keeps what the store cannot take.
 TEST_F(FLedgerFileFaultTest, AnOutboxOfAnotherVersionIsMovedAsideAndANewOneStarts)

@@ -2,29 +2,12 @@
 // again in the same process reads the seconds that never reached the store, and a history read
 // answers the days asked for, the unwritten ones among them, and no more.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "PlayTimeLedger/Store/ForwardingLedgerStore.h"
+#include "PlayTimeLedger/Store/FullDiskLedgerStore.h"
 
 #include <atomic>
 
 namespace
 {
-class FUnwritableStore : public FForwardingLedgerStore
-{
-public:
-    using FForwardingLedgerStore::FForwardingLedgerStore;
-
-    bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
-               TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
-    {
-        if (Batch.IsEmpty())
-        {
-            return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
-        }
-        OutError = FString(TEXT("database or disk is full"));
-        return false;
-    }
-};
-
 class FLedgerUnwrittenAnswersTest : public FPlayTimeLedgerTest
 {
 protected:
@@ -34,7 +17,7 @@ protected:
         Settings.IdleTimeoutSeconds = 0.0;
         Settings.OutboxPath = Folder.FileText("outbox.db");
     }
-    void StartUnwritable() { StartLedger(MakeShared<FUnwritableStore>(FPlayTimeLedger::MakeStore(Settings))); }
+    void StartUnwritable() { StartLedger(MakeShared<FFullDiskStore>(FPlayTimeLedger::MakeStore(Settings))); }
 
     FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
 };

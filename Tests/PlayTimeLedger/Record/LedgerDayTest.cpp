@@ -82,10 +82,7 @@ TEST_F(FLedgerDayTest, WallClockSetBackKeepsCountingIntoTheLatestStoredDay)
     EXPECT_EQ(Days[1].Day, (FCalendarDay{2027, 1, 1}));
     EXPECT_NEAR(Days[1].PlayedSeconds, 20 * 60.0, 2.0);
 }
-} // namespace
 
-namespace
-{
 // A clock that was wrong once left a day far ahead in the store: it must not pin the user to that
 // day (a budget that never resets), while a day a little ahead (a clock set back) still goes on.
 TEST_F(FLedgerDayTest, AStoredDayFurtherAheadThanMaxClockBackDaysIsAClockErrorAndTheDayFollowsTheClock)

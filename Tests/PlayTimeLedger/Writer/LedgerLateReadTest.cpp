@@ -90,10 +90,7 @@ TEST_F(FPlayTimeLedgerTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDou
     StartLedger();
     EXPECT_EQ(Register(Ann).GetPlayTimeMinutes(), 22);
 }
-} // namespace
 
-namespace
-{
 // The answer comes after the day rolled over: it is for the day the record has left. The minutes of
 // that day stay with it and in the week, and the new day starts from the store's next answer.
 TEST_F(FPlayTimeLedgerTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutesInTheOldDayAndTheWeek)

@@ -247,10 +247,7 @@ TEST_F(PostgresLedgerTest, AConnectionThatCannotWorkWarnsOnceWithTheReasonAndCou
     EXPECT_EQ(Database->Query("SELECT (to_regclass('ledger_days') IS NULL)::text"), "true");
     FPostgresTestDatabase::RunAsAdmin("DROP ROLE " + Role);
 }
-} // namespace
 
-namespace
-{
 // A server that hangs (its backend stopped) holds neither the writer nor the exit: shut-down gives
 // up after ShutdownWaitSeconds, the seconds wait in the outbox, and the next run sends them once.
 TEST_F(PostgresLedgerTest, AHungServerAtQuitHoldsTheExitNoLongerThanTheShutdownWaitAndNothingIsLost)
@@ -287,10 +284,7 @@ TEST_F(PostgresLedgerTest, AHungServerAtQuitHoldsTheExitNoLongerThanTheShutdownW
     StopLedger();
     EXPECT_EQ(ServerPlayed(), Played);
 }
-} // namespace
 
-namespace
-{
 // With a server, its clock decides the day, whatever the device's says; tests trust the device only
 // because the database is told to.
 TEST_F(PostgresLedgerTest, TheServersClockDecidesTheDayUnlessTheDatabaseTrustsTheDevice)
@@ -306,5 +300,51 @@ TEST_F(PostgresLedgerTest, TheServersClockDecidesTheDayUnlessTheDatabaseTrustsTh
     EXPECT_EQ(Record.GetDay(), ServerDay);
     StopLedger();
     EXPECT_NE(Database->Query("SELECT day FROM ledger_days"), "2026-12-31");
+}
+
+// The ledger on PostgreSQL when statements fail on a connection that works: another session holds
+// the ledger's tables locked past the ledger's lock timeout. One Warning, every flush tries again,
+// the game keeps its minutes from memory, and once the lock goes every second is written once.
+TEST_F(PostgresLedgerTest, TablesLockedPastTheTimeoutWarnOnceAndNothingIsLostOnceTheLockGoes)
+{
+    // Short, so that a flush that waits on the lock fails soon rather than after the default 8 s.
+    StartLedgerOnStore(Database->ConnectionString("options='-c lock_timeout=100ms'"));
+    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
+    FPlayTimeLedgerUser& Record = Register(Ann);
+    Play(60.0, &*Ann);
+    ASSERT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday());
+    const double BeforeLock = ServerPlayed();
+    ASSERT_EQ(BeforeLock, Record.GetPlayedSecondsToday());
+
+    FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    {
+        FPostgresConnection Locker;
+        Database->Open(Locker);
+        ASSERT_TRUE(Locker.Execute("BEGIN").IsOk());
+        ASSERT_TRUE(Locker.Execute("LOCK TABLE ledger_days, ledger_users IN ACCESS EXCLUSIVE MODE").IsOk());
+        for (int32 Flush = 0; Flush < 3; ++Flush)
+        {
+            Play(30.0, &*Ann);
+            StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
+            EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday()) << "what the server lacks is kept in memory";
+        }
+        ASSERT_TRUE(Locker.Execute("ROLLBACK").IsOk());
+    }
+    EXPECT_EQ(ServerPlayed(), BeforeLock) << "nothing was written under the lock";
+    int32 NumWarnings = 0;
+    for (const FLogLine& Line : Capture.Lines())
+    {
+        NumWarnings += Line.Verbosity == ELogVerbosity::Warning ? 1 : 0;
+    }
+    EXPECT_EQ(NumWarnings, 1);
+
+    StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
+    Play(30.0, &*Ann);
+    EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday());
+    EXPECT_EQ(ServerPlayed(), Record.GetPlayedSecondsToday());
+    const double Played = Record.GetPlayedSecondsToday();
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+    EXPECT_EQ(ServerPlayed(), Played) << "each second once";
 }
 } // namespace
