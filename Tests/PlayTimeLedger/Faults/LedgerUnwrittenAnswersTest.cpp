@@ -4,7 +4,6 @@
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedger/Store/FullDiskLedgerStore.h"
 
-
 namespace
 {
 class FLedgerUnwrittenAnswersTest : public FPlayTimeLedgerTest
