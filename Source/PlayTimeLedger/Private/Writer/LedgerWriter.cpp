@@ -1,5 +1,6 @@
 #include "Writer/LedgerWriter.h"
 
+#include "Containers/HashMap.h"
 #include "PlayTimeLedgerLog.h"
 
 #include <chrono>
@@ -31,8 +32,7 @@ TSharedRef<FLedgerSlot> FLedgerWriter::AddSlot(const FString& UserKey, const FCa
 bool FLedgerWriter::WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds)
 {
     std::unique_lock<std::mutex> Lock(Mutex);
-    return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
-                             [&Slot] { return Slot.IsSettled(); });
+    return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds), [&Slot] { return Slot.IsSettled(); });
 }
 
 void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
@@ -126,8 +126,7 @@ void FLedgerWriter::TakeSlots(FLedgerBatch& Batch, TArray<FTaken>& OutTaken)
         }
         Slot->TakenSeconds += Increment.Amount.PlayedSeconds;
         Slot->TakenBonus += Bonus;
-        OutTaken.Add(
-            FTaken{Slot, Slot->Day, Slot->TakenSeconds, Slot->TakenBonus, Slot->SubmittedSettingsVersion});
+        OutTaken.Add(FTaken{Slot, Slot->Day, Slot->TakenSeconds, Slot->TakenBonus, Slot->SubmittedSettingsVersion});
     }
 }
 
@@ -242,10 +241,12 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
         Reads.Add(FLedgerReadRequest{Slot.Slot->UserKey, Slot.Day});
     }
     AnswerNewSlotsFromCache(Taken, Reads);
+    TArray<FLedgerUserSnapshot> Before;
+    FString Ignored;
+    Cached.Flush(FLedgerBatch(), Reads, Before, Ignored);
     TArray<FLedgerUserSnapshot> Snapshots;
     Written.Reset();
     const bool bFromStore = WriteTried(Reads, Snapshots);
-    FString Ignored;
     Cached.Apply(Written, Ignored);
     if (bFromStore)
     {
@@ -263,7 +264,7 @@ void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
     {
         AddUnsent(*Reads[Index].UserKey, Snapshots[Index]);
     }
-    CacheUsers(Reads, Written);
+    CacheUsers(Reads, Before, Written);
     KeepInOutbox();
     for (int32 Index = 0; Index < Taken.Num(); ++Index)
     {
@@ -377,39 +378,53 @@ bool FLedgerWriter::ReadAfterFailing(const TCHAR* What, const FString& Error, co
     return false;
 }
 
-void FLedgerWriter::CacheUsers(const TArray<FLedgerReadRequest>& Reads, const FLedgerBatch& InWritten)
+void FLedgerWriter::CacheUsers(const TArray<FLedgerReadRequest>& Reads, const TArray<FLedgerUserSnapshot>& Before,
+                               const FLedgerBatch& InWritten)
 {
-    TArray<FLedgerReadRequest> Users = Reads;
-    const auto AddUser = [&Users](const FString* UserKey, const FCalendarDay& Day) {
-        for (const FLedgerReadRequest& User : Users)
+    // Only users whose cached rows changed: the ones read whose answer differs, and the ones written.
+    TArray<FLedgerReadRequest> Users;
+    THashMap<FString, bool> Listed;
+    TArray<FLedgerUserSnapshot> After;
+    FString Error;
+    Cached.Flush(FLedgerBatch(), Reads, After, Error);
+    for (int32 Index = 0; Index < Reads.Num(); ++Index)
+    {
+        bool& bListed = Listed.FindOrAdd(*Reads[Index].UserKey);
+        const bool bChanged =
+            After[Index].Recent != Before[Index].Recent || After[Index].Settings != Before[Index].Settings;
+        if (!bListed && bChanged)
         {
-            if (*User.UserKey == *UserKey)
-            {
-                return;
-            }
+            bListed = true;
+            Users.Add(Reads[Index]);
         }
-        Users.Add(FLedgerReadRequest{UserKey, Day});
+    }
+    const auto AddWritten = [&](const FString* UserKey, const FCalendarDay& Day) {
+        bool& bListed = Listed.FindOrAdd(*UserKey);
+        if (!bListed)
+        {
+            bListed = true;
+            Users.Add(FLedgerReadRequest{UserKey, Day});
+        }
     };
     for (const FLedgerIncrement& Increment : InWritten.Increments)
     {
-        AddUser(Increment.UserKey, Increment.Amount.Day);
+        AddWritten(Increment.UserKey, Increment.Amount.Day);
     }
     for (const FLedgerSettingsChange& Change : InWritten.Settings)
     {
-        AddUser(Change.UserKey, FCalendarDay());
+        AddWritten(Change.UserKey, FCalendarDay());
     }
     if (Users.IsEmpty())
     {
         return;
     }
     TArray<FLedgerUserSnapshot> Snapshots;
-    FString Error;
     Cached.Flush(FLedgerBatch(), Users, Snapshots, Error);
     if (!Outbox.Cache(Users, Snapshots, Error) && !bOutboxFailing)
     {
         bOutboxFailing = true;
-        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: cannot write the outbox %s (%s)"),
-                 *Outbox.GetPath(), *Error);
+        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: cannot write the outbox %s (%s)"), *Outbox.GetPath(),
+                 *Error);
     }
 }
 
@@ -510,7 +525,8 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
             if (Day.Day == Increment.Amount.Day)
             {
                 Day.PlayedSeconds += Increment.Amount.PlayedSeconds;
-                Day.BonusMinutes = FPlayTimeLedgerDay::ClampBonus(int64(Day.BonusMinutes) + Increment.Amount.BonusMinutes);
+                Day.BonusMinutes =
+                    FPlayTimeLedgerDay::ClampBonus(int64(Day.BonusMinutes) + Increment.Amount.BonusMinutes);
                 bFound = true;
             }
         }

@@ -96,8 +96,10 @@ private:
     void Publish(const FTaken& Taken, FLedgerUserSnapshot&& Snapshot, bool bSettles);
     // True when the store answered the reads. What it took goes into Cached.
     bool WriteTried(const TArray<FLedgerReadRequest>& Reads, TArray<FLedgerUserSnapshot>& OutSnapshots);
-    // Keeps Cached's rows of the users read or written in the outbox file.
-    void CacheUsers(const TArray<FLedgerReadRequest>& Reads, const FLedgerBatch& Written);
+    // Keeps Cached's rows in the outbox file for the users they changed for: read (against Before,
+    // what Cached held of them before this flush) or written.
+    void CacheUsers(const TArray<FLedgerReadRequest>& Reads, const TArray<FLedgerUserSnapshot>& Before,
+                    const FLedgerBatch& Written);
     // After a failed flush: one Warning, then the reads alone when the store is still there.
     bool ReadAfterFailing(const TCHAR* What, const FString& Error, const TArray<FLedgerReadRequest>& Reads,
                           TArray<FLedgerUserSnapshot>& OutSnapshots);
