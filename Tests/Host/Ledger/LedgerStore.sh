@@ -2,8 +2,8 @@
 # Sourced by the ledger's two-host scenarios: the store both hosts share and a read of what it holds,
 # for a SQLite file in the test's folder or the PostgreSQL server that Scripts/with-postgres started.
 #
-#   source LedgerStore.sh; ledger_store_check KIND; ledger_work_folder NAME; ledger_store_ini KIND DIR
-#   ledger_stored_seconds KIND DIR KEY DAY
+#   source LedgerStore.sh; ledger_store_check KIND; ledger_work_folder NAME
+#   ledger_host_ini KIND RUN DAILY_MINUTES [DEMOGAME_LINE...]; ledger_stored_seconds KIND DIR KEY DAY
 
 # Fails unless KIND is a store this machine can run the scenario on.
 ledger_store_check()
@@ -41,6 +41,22 @@ ledger_clean_up()
         wait "$Pid" 2>/dev/null || true
     done
     rm -rf "$Work"
+}
+
+# Writes $Work/RUN.ini: a host whose demo game gives ledger records (and the DEMOGAME_LINEs), on the
+# shared store with an outbox of its own, DAILY_MINUTES a day, flushing every 10 s, never idle.
+ledger_host_ini()
+{
+    local Kind=$1 Run=$2 Minutes=$3
+    shift 3
+    {
+        printf '[PlayTimeLimit]\nbEnabled=True\n\n[DemoGame]\nRecords=Ledger\n'
+        printf '%s\n' "$@"
+        printf '\n[PlayTimeLedger]\nbEnabled=True\n'
+        ledger_store_ini "$Kind" "$Work"
+        printf 'OutboxPath=%s\nDailyMinutes=%s\nFlushIntervalSeconds=10\nIdleTimeoutSeconds=0\nUtcOffsetMinutes=0\n' \
+            "$Work/$Run.outbox.db" "$Minutes"
+    } >"$Work/$Run.ini"
 }
 
 # The [PlayTimeLedger] lines that name the shared store.

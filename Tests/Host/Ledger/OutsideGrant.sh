@@ -17,22 +17,7 @@ ledger_store_check "$Kind"
 ledger_work_folder ptl-outside-grant
 
 for Run in Player Granter; do
-    cat >"$Work/$Run.ini" <<INI
-[PlayTimeLimit]
-bEnabled=True
-
-[DemoGame]
-Records=Ledger
-
-[PlayTimeLedger]
-bEnabled=True
-$(ledger_store_ini "$Kind" "$Work")
-OutboxPath=$Work/$Run.outbox.db
-DailyMinutes=1
-FlushIntervalSeconds=10
-IdleTimeoutSeconds=0
-UtcOffsetMinutes=0
-INI
+    ledger_host_ini "$Kind" "$Run" 1
 done
 
 # The player's lines at its real-time console, each `wait` in game time: a STATUS before the grant,

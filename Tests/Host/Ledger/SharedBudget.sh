@@ -17,23 +17,7 @@ ledger_work_folder ptl-shared-budget
 
 Runs=(First Second)
 for Run in "${Runs[@]}"; do
-    cat >"$Work/$Run.ini" <<INI
-[PlayTimeLimit]
-bEnabled=True
-
-[DemoGame]
-Records=Ledger
-bLogoutOnZeroRate=True
-
-[PlayTimeLedger]
-bEnabled=True
-$(ledger_store_ini "$Kind" "$Work")
-OutboxPath=$Work/$Run.outbox.db
-DailyMinutes=2
-FlushIntervalSeconds=10
-IdleTimeoutSeconds=0
-UtcOffsetMinutes=0
-INI
+    ledger_host_ini "$Kind" "$Run" 2 bLogoutOnZeroRate=True
 done
 
 # 160 game seconds (8 s on the wall clock) leave room for the 120 s a host would give on its own count.

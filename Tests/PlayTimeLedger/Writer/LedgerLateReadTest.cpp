@@ -59,15 +59,26 @@ private:
     int32 Entered = 0;
 };
 
-TEST_F(FPlayTimeLedgerTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDoublingSeconds)
+// An earlier process left Ann's first 20 minutes of 2026-12-31 in the store.
+class FLedgerLateReadTest : public FPlayTimeLedgerTest
 {
-    Settings.IdleTimeoutSeconds = 0.0;
+protected:
+    void PlayEarlierSession()
+    {
+        Settings.IdleTimeoutSeconds = 0.0;
+        StartLedger();
+        Register(Ann);
+        Play(20 * 60, nullptr, 2.0);
+        Service().UnregisterUser(*Ann);
+        StopLedger();
+    }
+
     const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
-    StartLedger();
-    Register(Ann);
-    Play(20 * 60, nullptr, 2.0);
-    Service().UnregisterUser(*Ann);
-    StopLedger();
+};
+
+TEST_F(FLedgerLateReadTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDoublingSeconds)
+{
+    PlayEarlierSession();
 
     // A new process whose store holds its answer past the short wait: the record starts from the
     // outbox's cache, not from zero.
@@ -93,16 +104,10 @@ TEST_F(FPlayTimeLedgerTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDou
 
 // The answer comes after the day rolled over: it is for the day the record has left. The minutes of
 // that day stay with it and in the week, and the new day starts from the store's next answer.
-TEST_F(FPlayTimeLedgerTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutesInTheOldDayAndTheWeek)
+TEST_F(FLedgerLateReadTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutesInTheOldDayAndTheWeek)
 {
-    Settings.IdleTimeoutSeconds = 0.0;
     Settings.WeeklyMinutes = 100;
-    const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
-    StartLedger();
-    Register(Ann);
-    Play(20 * 60, nullptr, 2.0);
-    Service().UnregisterUser(*Ann);
-    StopLedger();
+    PlayEarlierSession();
 
     // 03:50 local time, ten minutes before the day starts at 04:00; the outbox is gone, so only the
     // store's answer brings the first 20 minutes.
