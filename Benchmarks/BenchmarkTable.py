@@ -40,6 +40,8 @@ def read_medians(report):
 
 
 def nanoseconds(run):
+    """Real time for a row that waits on a server or measures its own time (manual time is reported
+    as real time), else CPU time."""
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[run.get("time_unit", "ns")]
     return run["real_time" if run.get("RealTime", 0.0) else "cpu_time"] * scale
 
@@ -50,9 +52,9 @@ def build_rows(sides, report_index):
         base = sides["base"].get(row)
         if base is None:
             continue
-        items = max(ours.get("Items", 1.0), 1.0)
-        ours_ns = nanoseconds(ours) / items
-        base_ns = nanoseconds(base) / items
+        # Each side's own count: a side may run more users, or fit more flushes in its time.
+        ours_ns = nanoseconds(ours) / max(ours.get("Items", 1.0), 1.0)
+        base_ns = nanoseconds(base) / max(base.get("Items", 1.0), 1.0)
         rows.append(
             {
                 "order": (report_index, ours.get("Row", 0.0)),

@@ -94,11 +94,16 @@ public:
     FString Describe() const override { return Inner->Describe(); }
     void SetAbortFlag(const std::atomic<bool>* Flag) override { Inner->SetAbortFlag(Flag); }
 
-    // Holds every flush from now on, and waits until the writer is held in one.
-    void HoldNext()
+    // Holds every flush from now on, then asks for one (Request) and waits until the writer is held
+    // in it: a flush that Request set going cannot slip past before the hold is up.
+    template <typename RequestType> void HoldNext(RequestType&& Request)
     {
+        {
+            const std::lock_guard<std::mutex> Lock(Mutex);
+            bHolding = true;
+        }
+        Request();
         std::unique_lock<std::mutex> Lock(Mutex);
-        bHolding = true;
         Changed.wait(Lock, [this] { return bHeld; });
     }
     // Lets the held flush go and waits until the writer is held in the one after it.
@@ -291,8 +296,7 @@ void LedgerSecond(benchmark::State& State, int64_t Count, bool bAnswered)
     const int64_t AnswersBefore = Fixture.Store->Answers.load();
     if (bAnswered)
     {
-        Fixture.Ledger->Refresh(*AnyUser);
-        Fixture.Store->HoldNext();
+        Fixture.Store->HoldNext([&] { Fixture.Ledger->Refresh(*AnyUser); });
     }
     for (auto _ : State)
     {

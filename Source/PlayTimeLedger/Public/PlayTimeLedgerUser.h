@@ -112,6 +112,8 @@ private:
     bool IsIdleAt(double Now) const;
 
     FPlayTimeLedger* Ledger;
+    // The record's place in the ledger's list, while it is there.
+    int32 LedgerIndex = INDEX_NONE;
     FPlayTimeLimitImpl& Service;
     const TSharedRef<const FPlayTimeLedgerSettings> Config;
     // The ledger's calendar, and the one the user's days follow: in the user's own zone when they have one.

@@ -115,14 +115,19 @@ inline int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
         {
             RebuildUserIndex();
         }
-        const int32* Found = UserIndex.FindAs(UserId);
+        const FIndexedPlace* Found = UserIndex.FindAs(UserId);
         if (!Found)
         {
             return INDEX_NONE;
         }
-        if (LIKELY(*Found < Users.Num() && *Users[*Found]->UserId == UserId))
+        if (LIKELY(Found->Index < Users.Num()))
         {
-            return *Found;
+            // The id indexed is still there (one comparison of pointers), or an equal one took its place.
+            const FUniqueNetId& AtPlace = *Users[Found->Index]->UserId;
+            if (LIKELY(&AtPlace == Found->Id) || AtPlace == UserId)
+            {
+                return Found->Index;
+            }
         }
     }
     return INDEX_NONE;
@@ -136,9 +141,15 @@ void FPlayTimeLimitImpl::RebuildUserIndex() const
         const FUniqueNetId& Id = *Users[Index]->UserId;
         if (!UserIndex.FindAs(Id))
         {
-            UserIndex.Add(FIndexedId{Users[Index]->UserId}, Index);
+            AddToIndex(Index);
         }
     }
+}
+
+void FPlayTimeLimitImpl::AddToIndex(int32 Index) const
+{
+    const FUniqueNetIdRef& Id = Users[Index]->UserId;
+    UserIndex.Add(FIndexedId{Id}, FIndexedPlace{Index, &*Id});
 }
 
 void FPlayTimeLimitImpl::RegisterUser(const FUniqueNetId& UserId)
@@ -174,7 +185,7 @@ void FPlayTimeLimitImpl::RegisterUser(const FUniqueNetId& UserId)
     // rebuilt at the next lookup, its count differing from Users'.
     if (!UserIndex.FindAs(*NewUser->UserId))
     {
-        UserIndex.Add(FIndexedId{NewUser->UserId}, Users.Num() - 1);
+        AddToIndex(Users.Num() - 1);
     }
     // Keeps the record alive through OnRegistered, which may unregister its own user.
     const TSharedRef<FPlayTimeLimitUser> Registered = Users.Last();
@@ -197,7 +208,7 @@ void FPlayTimeLimitImpl::UnregisterUser(const FUniqueNetId& UserId)
     UserIndex.Remove(FIndexedId{Removed->UserId});
     if (Index < Users.Num())
     {
-        UserIndex.Add(FIndexedId{Users[Index]->UserId}, Index);
+        AddToIndex(Index);
     }
     if (FUserWalk::IsWalking(*this))
     {
