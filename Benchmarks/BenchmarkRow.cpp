@@ -12,7 +12,7 @@ void SetRowIterations(int64_t Iterations)
 }
 
 void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody Ours, FBenchmarkBody Baseline,
-            ERowClock Clock, int32_t Repetitions)
+            ERowClock Clock, int32_t Repetitions, int64_t Iterations)
 {
     static int32_t NextRow = 0;
     const int32_t Row = NextRow++;
@@ -40,9 +40,9 @@ void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody 
         {
             Registered->Repetitions(Repetitions);
         }
-        if (RowIterations > 0)
+        if (RowIterations > 0 || Iterations > 0)
         {
-            Registered->Iterations(RowIterations);
+            Registered->Iterations(RowIterations > 0 ? RowIterations : Iterations);
         }
     };
     Register("ours", std::move(Ours));

@@ -26,9 +26,10 @@ enum class ERowClock
 // table shows times per item (per user of a pass, per entry of a lookup); 1 for whole operations. A
 // side whose count differs from the other's (a run of 10,000 users against one of 100, flushes in a
 // second) sets its own: State.counters["Items"]. Repetitions: for rows too long to repeat as often as
-// the others, fewer; 0 takes the program's.
+// the others, fewer; 0 takes the program's. Iterations: for rows whose iteration is a whole run of
+// their own (which then sets its time), that many; 0 lets Google Benchmark choose.
 void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody Ours, FBenchmarkBody Baseline,
-            ERowClock Clock = ERowClock::Cpu, int32_t Repetitions = 0);
+            ERowClock Clock = ERowClock::Cpu, int32_t Repetitions = 0, int64_t Iterations = 0);
 // Rows added afterwards run exactly Iterations times (for counting instructions); 0, the default,
 // lets Google Benchmark choose.
 void SetRowIterations(int64_t Iterations);

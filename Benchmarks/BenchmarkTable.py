@@ -12,10 +12,12 @@ to run, else 0.
 
 import argparse
 import json
+import re
 import sys
 
 
-REAL_TIME_SUFFIX = "/real_time"
+# What Google Benchmark appends to a name: a row's own repetitions, iterations and clock.
+RUN_SUFFIX = re.compile(r"(/(repeats:\d+|iterations:\d+|real_time|manual_time))+$")
 
 
 def read_medians(report):
@@ -25,8 +27,7 @@ def read_medians(report):
     for run in report.get("benchmarks", []):
         name = run.get("run_name", run.get("name", ""))
         side, _, row = name.partition(":")
-        if row.endswith(REAL_TIME_SUFFIX):
-            row = row[: -len(REAL_TIME_SUFFIX)]
+        row = RUN_SUFFIX.sub("", row)
         if side not in sides:
             continue
         if run.get("error_occurred"):
@@ -108,7 +109,7 @@ def main():
     header = ["row", "ours ns", "baseline ns", "ratio", "goal", "result"]
     lines = []
     for entry in rows:
-        goal = f"<= {entry['goal']:.1f}" if entry["goal"] > 0 else "-"
+        goal = f"<= {entry['goal']:g}" if entry["goal"] > 0 else "-"
         lines.append(
             [
                 entry["row"],
