@@ -104,33 +104,28 @@ FOnWarnUserPlayTime& FPlayTimeLimitImpl::GetWarnUserPlayTimeDelegate()
 
 inline int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
 {
-    if (Users.IsEmpty())
+    // A count that differs, or an entry found holding another id object than it says, shows Users was
+    // changed directly; the look that follows is out of line, so this one saves few registers.
+    if (LIKELY(UserIndex.Num() == Users.Num()))
     {
-        return INDEX_NONE;
-    }
-    for (int32 Attempt = 0; Attempt < 2; ++Attempt)
-    {
-        // A count that differs, or an entry found elsewhere than it says, shows Users was changed directly.
-        if (UNLIKELY(Attempt == 1 || UserIndex.Num() != Users.Num()))
-        {
-            RebuildUserIndex();
-        }
         const FIndexedPlace* Found = UserIndex.FindAs(UserId);
         if (!Found)
         {
             return INDEX_NONE;
         }
-        if (LIKELY(Found->Index < Users.Num()))
+        if (LIKELY(Found->Index < Users.Num() && &*Users[Found->Index]->UserId == Found->Id))
         {
-            // The id indexed is still there (one comparison of pointers), or an equal one took its place.
-            const FUniqueNetId& AtPlace = *Users[Found->Index]->UserId;
-            if (LIKELY(&AtPlace == Found->Id) || AtPlace == UserId)
-            {
-                return Found->Index;
-            }
+            return Found->Index;
         }
     }
-    return INDEX_NONE;
+    return FindUserIndexAfresh(UserId);
+}
+
+int32 FPlayTimeLimitImpl::FindUserIndexAfresh(const FUniqueNetId& UserId) const
+{
+    RebuildUserIndex();
+    const FIndexedPlace* Found = UserIndex.FindAs(UserId);
+    return Found ? Found->Index : INDEX_NONE;
 }
 
 void FPlayTimeLimitImpl::RebuildUserIndex() const
