@@ -3,6 +3,7 @@
 // (the writer thread's work is not the game thread's time).
 #include "BenchmarkRow.h"
 #include "DemoStyleRecord.h"
+#include "StdLedgerRecord.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
@@ -204,6 +205,37 @@ struct FDemoStyleService
     FPlayTimeLimitImpl Service;
 };
 
+// Records that do the ledger's counting and calendar work with the standard library, set up as
+// BenchSettings and the default tiers set up the ledger's.
+struct FStdLedgerService
+{
+    explicit FStdLedgerService(int64_t Count)
+    {
+        AddDefaultTiers(Service);
+        const FPlayTimeLedgerSettings Settings = BenchSettings(1e9);
+        Setup.DailyMinutes = Settings.DailyMinutes ? std::optional<int32>(Settings.DailyMinutes.GetValue()) : std::nullopt;
+        Setup.IdleTimeoutSeconds = Settings.IdleTimeoutSeconds;
+        Setup.MaxCountedGapSeconds = Settings.MaxCountedGapSeconds;
+        Setup.WindowWarningMinutes = Settings.WindowWarningMinutes;
+        Setup.bRequestExitWhenSpent = Settings.bRequestExitWhenSpent;
+        for (const FPlayTimeLimitConfigEntry& Tier : Service.ConfigEntries)
+        {
+            Setup.Tiers.push_back(FStdTier{Tier.ThresholdMinutes, Tier.RewardRate});
+        }
+        Service.OnRequestCreateUser.BindLambda([this](const FUniqueNetId& Id) {
+            return NewStdLedgerUser(FUniqueNetIdString::Create(Id.ToString()), Setup);
+        });
+        for (int64_t Index = 0; Index < Count; ++Index)
+        {
+            Service.RegisterUser(*MakePlayerId(Index));
+        }
+    }
+    ~FStdLedgerService() { Service.Shutdown(); }
+
+    FStdLedgerSetup Setup;
+    FPlayTimeLimitImpl Service;
+};
+
 void RunPasses(benchmark::State& State, FPlayTimeLimitImpl& Service, int64_t Count)
 {
     if (Service.Users.Num() != Count)
@@ -227,6 +259,12 @@ void LedgerPass(benchmark::State& State, int64_t Count)
 void DemoStylePass(benchmark::State& State, int64_t Count)
 {
     FDemoStyleService Fixture(Count);
+    RunPasses(State, Fixture.Service, Count);
+}
+
+void StdLedgerPass(benchmark::State& State, int64_t Count)
+{
+    FStdLedgerService Fixture(Count);
     RunPasses(State, Fixture.Service, Count);
 }
 
@@ -531,6 +569,13 @@ void RegisterLedgerRows()
             "check pass per user, ledger record vs demo record, N=" + std::to_string(Count), 1.5, Count,
             [Count](benchmark::State& State) { LedgerPass(State, Count); },
             [Count](benchmark::State& State) { DemoStylePass(State, Count); });
+    }
+    for (const int64_t Count : {1, 4, 64, 256})
+    {
+        AddRow(
+            "check pass per user, ledger record vs standard-library record, N=" + std::to_string(Count), 1.3, Count,
+            [Count](benchmark::State& State) { LedgerPass(State, Count); },
+            [Count](benchmark::State& State) { StdLedgerPass(State, Count); });
     }
     for (const int64_t Count : {4, 64})
     {

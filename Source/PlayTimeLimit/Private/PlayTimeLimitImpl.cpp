@@ -102,8 +102,13 @@ FOnWarnUserPlayTime& FPlayTimeLimitImpl::GetWarnUserPlayTimeDelegate()
     return WarnUserPlayTimeDelegate;
 }
 
-inline int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
+FORCEINLINE int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
 {
+    // An empty registry hashes nothing: an id's hash may be dear to build.
+    if (UNLIKELY(Users.IsEmpty()))
+    {
+        return INDEX_NONE;
+    }
     // A count that differs, or an entry found holding another id object than it says, shows Users was
     // changed directly; the look that follows is out of line, so this one saves few registers.
     if (LIKELY(UserIndex.Num() == Users.Num()))
@@ -200,10 +205,15 @@ void FPlayTimeLimitImpl::UnregisterUser(const FUniqueNetId& UserId)
     // Taken out before it is released, so the record's destructor runs with the registry consistent.
     const TSharedRef<FPlayTimeLimitUser> Removed = Users[Index];
     Users.RemoveAtSwap(Index);
-    UserIndex.Remove(FIndexedId{Removed->UserId});
+    UserIndex.RemoveAs(*Removed->UserId);
     if (Index < Users.Num())
     {
-        AddToIndex(Index);
+        // The entry moved into the gap keeps its key: only its place changes.
+        const FUniqueNetId& MovedId = *Users[Index]->UserId;
+        if (FIndexedPlace* Moved = UserIndex.FindAs(MovedId))
+        {
+            *Moved = FIndexedPlace{Index, &MovedId};
+        }
     }
     if (FUserWalk::IsWalking(*this))
     {

@@ -94,7 +94,7 @@ private:
 
     // Inline, defined where they are called: an exported member is called through the PLT and never
     // inlined, which cost the pass's loop and the lookups a call per user.
-    inline int32 FindUserIndex(const FUniqueNetId& UserId) const;
+    FORCEINLINE int32 FindUserIndex(const FUniqueNetId& UserId) const;
     // The index rebuilt, then the lookup.
     FORCENOINLINE int32 FindUserIndexAfresh(const FUniqueNetId& UserId) const;
     // Indexes Users afresh, the first entry of an id winning as a scan from the front would.
