@@ -134,11 +134,41 @@ private:
     int64 SettingsVersion = 0;
     bool bWarnedClockError = false;
 
+    // The budget and caps that apply on Today.Day: the user's own, else the INI's for the day.
+    struct FLimits
+    {
+        TOptional<int32> Budget;
+        TOptional<int32> Weekly;
+        TOptional<int32> Monthly;
+    };
+    // Worked out again once the day or the settings change (SetDay, MarkLimitsStale): every pass asks
+    // for them several times.
+    const FLimits& GetLimits() const
+    {
+        if (UNLIKELY(bLimitsStale))
+        {
+            ResolveLimits();
+        }
+        return Limits;
+    }
+    void MarkLimitsStale() { bLimitsStale = true; }
+    // Today becomes Day (or the day Day holds): every change of Today's day goes through here.
+    void SetDay(const FPlayTimeLedgerDay& Day)
+    {
+        Today = Day;
+        MarkLimitsStale();
+    }
+    void ResolveLimits() const;
+    // Inline, defined where they are called: an exported member is called through the PLT and never
+    // inlined, and every pass asks for these several times.
+    FORCEINLINE int32 PlayedMinutes() const;
+    FORCEINLINE FMinutesLeft ComputeMinutesLeft() const;
+
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
-    // Today.Day's weekday, worked out once per day: GetBudgetMinutes runs several times a pass.
-    mutable FCalendarDay WeekdayOfDay{0, 0, 0};
-    mutable EDayOfWeek Weekday = EDayOfWeek::Monday;
+    mutable FLimits Limits;
+    // Set when Settings or Today's day change.
+    mutable bool bLimitsStale = true;
     const TSharedRef<FLedgerUserSchedule> Schedule;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;

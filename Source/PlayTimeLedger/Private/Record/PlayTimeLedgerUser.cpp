@@ -11,6 +11,29 @@
 #include <cmath>
 #include <utility>
 
+FORCEINLINE int32 FPlayTimeLedgerUser::PlayedMinutes() const
+{
+    // A day holds at most a few thousand minutes; the bound only keeps a corrupt store value in range.
+    const double Minutes = std::floor(Today.PlayedSeconds / 60.0);
+    return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
+}
+
+FORCEINLINE FMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
+{
+    if (!Settings.bLimited)
+    {
+        return FMinutesLeft();
+    }
+    const FLimits& Resolved = GetLimits();
+    TOptional<int32> TodayLeft;
+    if (Resolved.Budget.IsSet())
+    {
+        const int64 Left = int64(Resolved.Budget.GetValue()) + Today.BonusMinutes - PlayedMinutes();
+        TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
+    }
+    return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
+}
+
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
                                          const TSharedRef<const FString>& InUserKey,
                                          const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
@@ -24,7 +47,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
-    Today.Day = Day;
+    SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
     FollowCalendar(UtcNow);
     if (Slot->HasAnswer())
     {
@@ -63,9 +86,7 @@ bool FPlayTimeLedgerUser::HasTimeLimit() const
 
 int32 FPlayTimeLedgerUser::GetPlayTimeMinutes() const
 {
-    // A day holds at most a few thousand minutes; the bound only keeps a corrupt store value in range.
-    const double Minutes = std::floor(Today.PlayedSeconds / 60.0);
-    return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
+    return PlayedMinutes();
 }
 
 float FPlayTimeLedgerUser::GetRewardRate() const
@@ -74,58 +95,47 @@ float FPlayTimeLedgerUser::GetRewardRate() const
     {
         return 0.0f;
     }
-    const TOptional<int32> Left = GetMinutesLeftToday();
+    const TOptional<int32> Left = ComputeMinutesLeft().Minutes;
     if (Left.IsSet() && Left.GetValue() <= 0)
     {
         return 0.0f;
     }
-    const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(GetPlayTimeMinutes());
+    const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(PlayedMinutes());
     return Tier ? Tier->RewardRate : 1.0f;
+}
+
+void FPlayTimeLedgerUser::ResolveLimits() const
+{
+    bLimitsStale = false;
+    Limits.Budget = Settings.BudgetMinutes.IsSet() ? Settings.BudgetMinutes
+                                                   : Config->GetConfiguredBudget(Today.Day.GetDayOfWeek());
+    Limits.Weekly = Settings.WeeklyMinutes.IsSet() ? Settings.WeeklyMinutes : Config->WeeklyMinutes;
+    Limits.Monthly = Settings.MonthlyMinutes.IsSet() ? Settings.MonthlyMinutes : Config->MonthlyMinutes;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetBudgetMinutes() const
 {
-    if (Settings.BudgetMinutes.IsSet())
-    {
-        return Settings.BudgetMinutes;
-    }
-    if (UNLIKELY(WeekdayOfDay != Today.Day))
-    {
-        WeekdayOfDay = Today.Day;
-        Weekday = Today.Day.GetDayOfWeek();
-    }
-    return Config->GetConfiguredBudget(Weekday);
+    return GetLimits().Budget;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetWeeklyMinutes() const
 {
-    return Settings.WeeklyMinutes.IsSet() ? Settings.WeeklyMinutes : Config->WeeklyMinutes;
+    return GetLimits().Weekly;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetMonthlyMinutes() const
 {
-    return Settings.MonthlyMinutes.IsSet() ? Settings.MonthlyMinutes : Config->MonthlyMinutes;
+    return GetLimits().Monthly;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetMinutesLeftToday() const
 {
-    return GetMinutesLeft().Minutes;
+    return ComputeMinutesLeft().Minutes;
 }
 
 FMinutesLeft FPlayTimeLedgerUser::GetMinutesLeft() const
 {
-    if (!Settings.bLimited)
-    {
-        return FMinutesLeft();
-    }
-    const TOptional<int32> Budget = GetBudgetMinutes();
-    TOptional<int32> TodayLeft;
-    if (Budget.IsSet())
-    {
-        const int64 Left = int64(Budget.GetValue()) + Today.BonusMinutes - GetPlayTimeMinutes();
-        TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
-    }
-    return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, GetWeeklyMinutes(), GetMonthlyMinutes());
+    return ComputeMinutesLeft();
 }
 
 bool FPlayTimeLedgerUser::IsIdle() const
@@ -160,6 +170,7 @@ bool FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
 void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSettings)
 {
     Settings = InSettings;
+    MarkLimitsStale();
     ++SettingsVersion;
     if (Ledger)
     {
@@ -178,6 +189,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
         Snapshot.Settings.GetValue() != Settings)
     {
         Settings = Snapshot.Settings.GetValue();
+        MarkLimitsStale();
         FollowZone(Clock->UtcNow());
         Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), Clock->UtcNow());
     }
@@ -215,7 +227,7 @@ bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
     // The wall clock is behind the latest day stored: that day goes on. What this record counted
     // before stays with the day it was counted in.
     MoveToDay(Latest.Day);
-    Today = Latest;
+    SetDay(Latest);
     bExitRequested = false;
     return true;
 }
@@ -271,8 +283,7 @@ void FPlayTimeLedgerUser::FollowZone(double UtcNow)
     if (ZoneDay < Today.Day && CountedToday == 0.0 && GrantedToday == 0)
     {
         MoveToDay(ZoneDay);
-        Today = FPlayTimeLedgerDay();
-        Today.Day = ZoneDay;
+        SetDay(FPlayTimeLedgerDay{ZoneDay, 0.0, 0});
     }
     FollowCalendar(UtcNow);
 }
@@ -281,8 +292,7 @@ void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
 {
     Schedule->GetTotals().StartDay(Today, Day, Config->WeekStartsOn);
     MoveToDay(Day);
-    Today = FPlayTimeLedgerDay();
-    Today.Day = Day;
+    SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
     bExitRequested = false;
 }
 
@@ -302,7 +312,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
     {
         return;
     }
-    const TOptional<int32> Left = GetMinutesLeftToday();
+    const TOptional<int32> Left = ComputeMinutesLeft().Minutes;
     if (!Left.IsSet() || Left.GetValue() > 0)
     {
         return;
@@ -352,8 +362,8 @@ void FPlayTimeLedgerUser::OnWarned()
 void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
     FPlayTimeLedgerTextState State;
-    State.PlayedMinutes = GetPlayTimeMinutes();
-    State.MinutesLeft = GetMinutesLeftToday();
+    State.PlayedMinutes = PlayedMinutes();
+    State.MinutesLeft = ComputeMinutesLeft().Minutes;
     State.DayStartsAtMinutes = Calendar.GetDayStartsAtMinutes();
     if (Settings.bLimited)
     {
