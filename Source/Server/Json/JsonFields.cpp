@@ -113,8 +113,11 @@ std::optional<int64_t> FJsonFields::Int(const char* Name, int64_t Min, int64_t M
         Fail(Name, "must be a whole number");
         return std::nullopt;
     }
-    if (Value->is_number_unsigned() ? Value->get<uint64_t>() > static_cast<uint64_t>(Max)
-                                    : (Value->get<int64_t>() < Min || Value->get<int64_t>() > Max))
+    // nlohmann keeps a number without a sign as unsigned, which may not fit an int64_t.
+    const bool bUnsigned = Value->is_number_unsigned();
+    if (bUnsigned ? Value->get<uint64_t>() > static_cast<uint64_t>(Max) ||
+                        (Min > 0 && Value->get<uint64_t>() < static_cast<uint64_t>(Min))
+                  : (Value->get<int64_t>() < Min || Value->get<int64_t>() > Max))
     {
         Fail(Name, "must be " + std::to_string(Min) + " to " + std::to_string(Max));
         return std::nullopt;
