@@ -95,6 +95,15 @@ void FLedgerWriter::RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read)
     WakeWriter.notify_one();
 }
 
+void FLedgerWriter::RunOnWriterThread(FStoreJob&& Job)
+{
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        Jobs.Add(std::move(Job));
+    }
+    WakeWriter.notify_one();
+}
+
 bool FLedgerWriter::WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds)
 {
     std::unique_lock<std::mutex> Lock(Mutex);
@@ -147,6 +156,7 @@ void FLedgerWriter::Run()
 {
     TArray<FTaken> Taken;
     TArray<TSharedRef<FLedgerHistoryRead>> TakenHistoryReads;
+    TArray<FStoreJob> TakenJobs;
     LoadOutbox();
     // Opened up front, so a fault shows at start-up and the first registration does not wait for it.
     EnsureOpen();
@@ -158,7 +168,7 @@ void FLedgerWriter::Run()
             std::unique_lock<std::mutex> Lock(Mutex);
             const bool bWork = WakeWriter.wait_for(Lock, std::chrono::duration<double>(WakeIntervalSeconds), [this] {
                 return bStopping || bFlushRequested.load(std::memory_order_relaxed) || !Inbox.IsEmpty() ||
-                       !HistoryReads.IsEmpty() || !NewSlots.IsEmpty();
+                       !HistoryReads.IsEmpty() || !Jobs.IsEmpty() || !NewSlots.IsEmpty();
             });
             if (!bWork)
             {
@@ -170,8 +180,18 @@ void FLedgerWriter::Run()
             TakeSlots(bFlush ? Slots : NewSlots, Working, Taken);
             NewSlots.Reset();
             std::swap(TakenHistoryReads, HistoryReads);
+            std::swap(TakenJobs, Jobs);
             bStop = bStopping;
         }
+        // Before the flush, so it goes with what a job changed (a new token).
+        for (const FStoreJob& Job : TakenJobs)
+        {
+            if (!bStop)
+            {
+                Job(*Store);
+            }
+        }
+        TakenJobs.Reset();
         if (!Working.IsEmpty())
         {
             Waiting.Merge(Working);
