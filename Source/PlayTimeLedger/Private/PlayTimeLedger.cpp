@@ -1,10 +1,12 @@
 #include "PlayTimeLedger.h"
 
 #include "Online/UniqueNetIdString.h"
+#include "Notice/LedgerDayMarks.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
+#include "Texts/LedgerTextCatalog.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerWriter.h"
@@ -51,8 +53,13 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath()))
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath())),
+      Catalog(FLedgerTextCatalog::Load(InSettings.Notices.GameLocalization)),
+      DayMarks(MakeShared<FLedgerDayMarks>())
 {
+    const FLedgerLanguage Language = ChooseDefaultLanguage(*Catalog, InSettings.Notices.Language);
+    DefaultLanguage = Language.Catalog;
+    DefaultLocale = Language.Locale;
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
         FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateRaw(this, &FPlayTimeLedger::TickFlush), 0.0f);
@@ -180,6 +187,11 @@ bool FPlayTimeLedger::SetTimeZone(const FUniqueNetId& UserId, const FString& Zon
     return ChangeSettings(UserId, [&ZoneName](FPlayTimeLedgerUserSettings& Changed) { Changed.TimeZone = ZoneName; });
 }
 
+bool FPlayTimeLedger::SetLanguage(const FUniqueNetId& UserId, const FString& Language)
+{
+    return ChangeSettings(UserId, [&Language](FPlayTimeLedgerUserSettings& Changed) { Changed.Language = Language; });
+}
+
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const
 {
     const FPlayTimeLedgerUser* Record = FindUser(UserId);
@@ -241,24 +253,6 @@ void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
             break;
         }
     }
-}
-
-bool FPlayTimeLedger::TakeExitRequest(const FString& UserKey, const FCalendarDay& Day)
-{
-    for (FExitRequest& Request : ExitRequests)
-    {
-        if (Request.UserKey.Equals(UserKey, ESearchCase::CaseSensitive))
-        {
-            if (Request.Day == Day)
-            {
-                return false;
-            }
-            Request.Day = Day;
-            return true;
-        }
-    }
-    ExitRequests.Add(FExitRequest{UserKey, Day});
-    return true;
 }
 
 void FPlayTimeLedger::Shutdown()
