@@ -3,6 +3,7 @@
 function(ptl_shipped_catalogs Template Output)
     file(GLOB Catalogs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Config/Localization/*.ini)
     list(SORT Catalogs)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${Catalogs})
     set(PtlShippedCatalogEntries "")
     foreach(Catalog ${Catalogs})
         get_filename_component(Language ${Catalog} NAME_WLE)
