@@ -194,4 +194,5 @@ private:
     // What the texts were built from; unset until the first Tick.
     TOptional<FPlayTimeLedgerNotice> ShownFacts;
     FString ShownLocale;
+    bool bShownAnswer = false;
 };

@@ -335,7 +335,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
         ResolveLanguage();
         if (!bFirstAnswer)
         {
-            DueReason = EPlayTimeLedgerNoticeReason::ChangedElsewhere;
+            RaiseInThisPass(EPlayTimeLedgerNoticeReason::ChangedElsewhere);
         }
     }
     const bool bMoved =
@@ -353,7 +353,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
         FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + (GrantedToday - Answer.IncludedBonus));
     if (!bFirstAnswer && Today.BonusMinutes != BonusBefore)
     {
-        DueReason = EPlayTimeLedgerNoticeReason::ChangedElsewhere;
+        RaiseInThisPass(EPlayTimeLedgerNoticeReason::ChangedElsewhere);
     }
 }
 
@@ -630,12 +630,12 @@ void FPlayTimeLedgerUser::ResolveLanguage()
 
 void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
-    const auto SameTexts = [this](const FPlayTimeLedgerNotice& Shown) {
+    // The answer to a request is told while its notice is due; the texts then go back to the day's.
+    const bool bAnswerDue = DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::RequestAnswered);
+    const auto SameTexts = [&](const FPlayTimeLedgerNotice& Shown) {
         return Shown.PlayedMinutes == Facts.PlayedMinutes && Shown.Left == Facts.Left &&
                Shown.bPlayAllowed == Facts.bPlayAllowed && Shown.WindowCloses == Facts.WindowCloses &&
-               (Shown.Reason == EPlayTimeLedgerNoticeReason::RequestAnswered) ==
-                   (Facts.Reason == EPlayTimeLedgerNoticeReason::RequestAnswered) &&
-               Shown.GrantedMinutes == Facts.GrantedMinutes && ShownLocale == Locale;
+               bShownAnswer == bAnswerDue && Shown.GrantedMinutes == Facts.GrantedMinutes && ShownLocale == Locale;
     };
     if (LIKELY(ShownFacts.IsSet()) && SameTexts(ShownFacts.GetValue()))
     {
@@ -644,8 +644,9 @@ void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
     Facts.LocalNow = LocalTimeOf(static_cast<int64>(std::floor(UtcNow)) + Calendar.GetZone().GetUtcOffsetSeconds(UtcNow));
     ShownFacts = Facts;
     ShownLocale = Locale;
+    bShownAnswer = bAnswerDue;
     FPlayTimeLedgerTexts Texts;
-    BuildNoticeTexts(*Catalog, Language, Locale, Facts, Texts);
+    BuildNoticeTexts(*Catalog, Language, Locale, Facts, bAnswerDue, Texts);
     if (Ledger && Ledger->OnBuildTexts.IsBound())
     {
         Ledger->OnBuildTexts.Execute(*UserId, Facts, Texts);

@@ -114,12 +114,11 @@ FString UntilText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& Notice)
 } // namespace
 
 void BuildNoticeTexts(const FLedgerTextCatalog& Catalog, const FString& Language, const FString& Locale,
-                      const FPlayTimeLedgerNotice& Notice, FPlayTimeLedgerTexts& OutTexts)
+                      const FPlayTimeLedgerNotice& Notice, bool bTellAnswer, FPlayTimeLedgerTexts& OutTexts)
 {
     const FTextMaker Maker(Catalog, Language, Locale);
-    OutTexts.Played = Notice.Reason == EPlayTimeLedgerNoticeReason::RequestAnswered
-                          ? Maker.Minutes(TEXT("RequestAnswered"), Notice.GrantedMinutes)
-                          : Maker.Minutes(TEXT("Played"), Notice.PlayedMinutes);
+    OutTexts.Played = bTellAnswer ? Maker.Minutes(TEXT("RequestAnswered"), Notice.GrantedMinutes)
+                                  : Maker.Minutes(TEXT("Played"), Notice.PlayedMinutes);
     if (!Notice.Left.Minutes)
     {
         OutTexts.Left = Maker.Make(TEXT("NoLimit"));

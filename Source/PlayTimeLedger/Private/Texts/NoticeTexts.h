@@ -3,7 +3,7 @@
 // again ("starts again" only while play is not allowed).
 //
 //   FPlayTimeLedgerTexts Texts;
-//   BuildNoticeTexts(*Catalog, TEXT("de"), TEXT("de-AT"), Notice, Texts);
+//   BuildNoticeTexts(*Catalog, TEXT("de"), TEXT("de-AT"), Notice, false, Texts);
 //   // "Du hast heute 50 Minuten gespielt." "Heute bleiben noch 10 Minuten." "Die Spielzeit ..."
 //
 // Formats with ICU: call it when the notice changes, never per frame.
@@ -14,6 +14,7 @@
 
 class FLedgerTextCatalog;
 
-// Language names the catalog, Locale the formats of numbers and times.
+// Language names the catalog, Locale the formats of numbers and times. With bTellAnswer the first text
+// tells the answer to a request (Notice.GrantedMinutes) instead of the minutes played.
 void BuildNoticeTexts(const FLedgerTextCatalog& Catalog, const FString& Language, const FString& Locale,
-                      const FPlayTimeLedgerNotice& Notice, FPlayTimeLedgerTexts& OutTexts);
+                      const FPlayTimeLedgerNotice& Notice, bool bTellAnswer, FPlayTimeLedgerTexts& OutTexts);
