@@ -5,6 +5,7 @@
 
 #include "Config/ConfigCacheIni.h"
 #include "Logging/OutputDeviceMemory.h"
+#include "Logging/OutputDeviceRedirector.h"
 #include "Misc/CoreLifecycle.h"
 #include "Online/UniqueNetIdString.h"
 #include "Platform/Core/Strings/StringPrinters.h"

@@ -189,6 +189,10 @@ bool FPlayTimeLedger::SetTimeZone(const FUniqueNetId& UserId, const FString& Zon
 
 bool FPlayTimeLedger::SetLanguage(const FUniqueNetId& UserId, const FString& Language)
 {
+    if (!Language.IsEmpty() && Catalog->Resolve(Language).IsEmpty())
+    {
+        return false;
+    }
     return ChangeSettings(UserId, [&Language](FPlayTimeLedgerUserSettings& Changed) { Changed.Language = Language; });
 }
 

@@ -52,7 +52,7 @@ const IConsoleSubCommands* FPlayTimeLedgerModule::GetSubCommands() const
     return &FPlayTimeLedgerCommands::GetTable();
 }
 
-bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& /*Ar*/)
+bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& Ar)
 {
     const TCHAR* Cursor = Cmd;
     if (!FParse::Command(Cursor, TEXT("PlayTimeLedger"), true))
@@ -64,6 +64,6 @@ bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, 
         CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger is not enabled by config file"));
         return false;
     }
-    FPlayTimeLedgerCommands::Run(*Ledger, Cursor);
+    FPlayTimeLedgerCommands::Run(*Ledger, Cursor, Ar);
     return true;
 }

@@ -84,8 +84,8 @@ public:
     // The user's own time zone (an IANA name the caller checked with FTimeZone::FromName), kept; empty
     // goes back to the INI's. False when UserId has no ledger record.
     bool SetTimeZone(const FUniqueNetId& UserId, const FString& ZoneName);
-    // The user's own language of texts ("de", "zh-Hans"; a catalog's name), kept; empty goes back to
-    // the ledger's. False when UserId has no ledger record.
+    // The user's own language of texts ("de", "de-AT", "zh-Hans"), kept; empty goes back to the
+    // ledger's. False, changing nothing, when UserId has no ledger record or no catalog serves Language.
     bool SetLanguage(const FUniqueNetId& UserId, const FString& Language);
     // Tells the user their request for time was answered (GrantedMinutes 0: refused; Note from the
     // parent): a RequestAnswered notice in the next check pass. Grants nothing itself. False when

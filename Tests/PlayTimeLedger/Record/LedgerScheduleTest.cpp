@@ -77,7 +77,7 @@ public:
     FString Status()
     {
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
-        FPlayTimeLedgerCommands::Run(*Ledger, TEXT("STATUS"));
+        FPlayTimeLedgerCommands::Run(*Ledger, TEXT("STATUS"), *GLog);
         const TArray<FString> Texts = Capture.Texts();
         return Texts.IsEmpty() ? FString() : Texts[0];
     }

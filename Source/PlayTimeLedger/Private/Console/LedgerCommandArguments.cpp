@@ -1,8 +1,8 @@
 #include "Console/LedgerCommandArguments.h"
 
+#include "Console/LedgerConsoleAnswer.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
-#include "PlayTimeLedgerLog.h"
 #include "Schedule/Weekday.h"
 #include "Strings/Parse.h"
 #include "Strings/StrictValueParse.h"
@@ -29,8 +29,22 @@ void FLedgerCommandArguments::Fail(const TCHAR* Expected, const FString& Got)
         return;
     }
     bFailed = true;
-    CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger %s: expected %s, got %s"), Syntax, Expected,
+    LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: expected %s, got %s"), Syntax, Expected,
              *Quoted(Got));
+}
+
+FString FLedgerCommandArguments::Word(const TCHAR* Name)
+{
+    FString Read;
+    if (bFailed)
+    {
+        return Read;
+    }
+    if (!NextWord(Read))
+    {
+        Fail(Name, Read);
+    }
+    return Read;
 }
 
 FUniqueNetIdPtr FLedgerCommandArguments::User()

@@ -32,6 +32,8 @@ public:
     FPlayTimeLedgerDayWindows Hours(const TCHAR* Name);
     // An IANA time zone name this machine's tz database knows; empty on failure.
     FString ZoneName(const TCHAR* Name);
+    // The next word, whatever it is; empty (a failure) at the end of the line.
+    FString Word(const TCHAR* Name);
     // A weekday's name, or unset when the line ends here.
     TOptional<EDayOfWeek> OptionalDayOfWeek(const TCHAR* Name);
     // Whether the next word is Word (any letter case); takes it only then.

@@ -1,9 +1,9 @@
 #include "PlayTimeLedgerCommands.h"
 
 #include "Console/LedgerCommandArguments.h"
+#include "Console/LedgerConsoleAnswer.h"
 #include "Console/LedgerStatusLine.h"
 #include "PlayTimeLedger.h"
-#include "PlayTimeLedgerLog.h"
 #include "Schedule/BudgetPeriods.h"
 #include "Schedule/PeriodTotals.h"
 #include "Store/LedgerUserSnapshot.h"
@@ -20,7 +20,7 @@ constexpr int32 MaxHistoryDays = 366;
 
 void LogStatus(const FPlayTimeLedgerUser& Record)
 {
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s"), *FLedgerStatusLine::Build(Record));
+    LEDGER_ANSWER(Display, TEXT("%s"), *FLedgerStatusLine::Build(Record));
 }
 
 // The record a change goes to, or one Warning when the user has none.
@@ -29,7 +29,7 @@ FPlayTimeLedgerUser* FindRecord(FPlayTimeLedger& Ledger, const FUniqueNetId& Use
     FPlayTimeLedgerUser* Record = Ledger.FindUser(UserId);
     if (!Record)
     {
-        CORE_LOG(LogPlayTimeLedger, Warning,
+        LEDGER_ANSWER(Warning,
                  TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
                  *UserId.ToString());
     }
@@ -45,7 +45,7 @@ void RunStatus(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     }
     if (Ledger.GetUsers().IsEmpty())
     {
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("No users"));
+        LEDGER_ANSWER(Display, TEXT("No users"));
     }
     for (const FPlayTimeLedgerUser* Record : Ledger.GetUsers())
     {
@@ -66,7 +66,7 @@ void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     }
     if (!Ledger.GrantBonusMinutes(*UserId, Minutes))
     {
-        CORE_LOG(LogPlayTimeLedger, Warning,
+        LEDGER_ANSWER(Warning,
                  TEXT("PlayTimeLedger %s: today's bonus of [%s] would be %lld minutes, beyond %d..%d; nothing changed"),
                  Syntax, *UserId->ToString(), static_cast<long long>(Record->GetBonusMinutesToday()) + Minutes,
                  -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
@@ -157,6 +157,26 @@ void RunZone(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
+void RunLanguage(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("LANGUAGE N LANGUAGE|none");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const FString Language = Args.TakeWord(TEXT("none")) ? FString() : Args.Word(TEXT("LANGUAGE or none"));
+    const FPlayTimeLedgerUser* Record = Args.End() ? FindRecord(Ledger, *UserId, Syntax) : nullptr;
+    if (!Record)
+    {
+        return;
+    }
+    if (!Ledger.SetLanguage(*UserId, Language))
+    {
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: no texts in the language %s; nothing changed"), Syntax,
+                      *Language);
+        return;
+    }
+    LEDGER_ANSWER(Display, TEXT("User [%s] texts in %s"), *Record->GetUserKey(), *Record->GetLanguage());
+}
+
 void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("HISTORY N [DAYS]");
@@ -171,26 +191,26 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     TArray<FPlayTimeLedgerDay> Days;
     if (!Ledger.ReadHistory(*UserId, std::max(NumDays, FLedgerUserSnapshot::NumRecentDays), Days))
     {
-        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger HISTORY: the store did not answer in time"));
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger HISTORY: the store did not answer in time"));
         return;
     }
     if (Days.IsEmpty())
     {
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("No days kept for [%s]"), *UserId->ToString());
+        LEDGER_ANSWER(Display, TEXT("No days kept for [%s]"), *UserId->ToString());
     }
     for (int32 Index = 0; Index < Days.Num() && Index < NumDays; ++Index)
     {
         const FPlayTimeLedgerDay& Day = Days[Index];
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(),
+        LEDGER_ANSWER(Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(),
                  FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes);
     }
     const FPlayTimeLedgerUser* Record = Ledger.FindUser(*UserId);
     const FCalendarDay Today = Record ? Record->GetDay() : Ledger.GetCalendar().GetDay(FWallClock::UtcSeconds());
     const FCalendarDay WeekStart = FirstDayOfWeek(Today, Ledger.GetSettings().WeekStartsOn);
     const FCalendarDay MonthStart = FirstDayOfMonth(Today);
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("week from %s played %d min"), *WeekStart.ToString(),
+    LEDGER_ANSWER(Display, TEXT("week from %s played %d min"), *WeekStart.ToString(),
              FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, WeekStart, Today)));
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("month from %s played %d min"), *MonthStart.ToString(),
+    LEDGER_ANSWER(Display, TEXT("month from %s played %d min"), *MonthStart.ToString(),
              FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
 }
 
@@ -218,6 +238,9 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("ZONE"), TEXT("N NAME|none"),
       TEXT("the user's own time zone (Europe/Berlin); none goes back to the configured one")},
      &RunZone},
+    {{TEXT("LANGUAGE"), TEXT("N LANGUAGE|none"),
+      TEXT("the language of the user's texts (de, zh-Hans); none goes back to the configured one")},
+     &RunLanguage},
 };
 const TConsoleSubCommandTable<FPlayTimeLedger, sizeof(Entries) / sizeof(Entries[0])> Table(TEXT("PlayTimeLedger"),
                                                                                            Entries);
@@ -228,8 +251,9 @@ const IConsoleSubCommands& FPlayTimeLedgerCommands::GetTable()
     return Table;
 }
 
-void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line)
+void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line, FOutputDevice& Ar)
 {
+    const FLedgerConsoleAnswer::FScope Answering(Ar);
     const TCHAR* Cursor = Line;
     if (const TConsoleSubCommand<FPlayTimeLedger>* Entry = Table.Find(Cursor))
     {
@@ -244,6 +268,6 @@ void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line)
     }
     FString Got;
     FParse::Token(Cursor, Got, false);
-    CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: expected one of %s, got %s"), *Words,
+    LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger: expected one of %s, got %s"), *Words,
              Got.IsEmpty() ? TEXT("the end of the line") : *(FString(TEXT("\"")) + Got + TEXT("\"")));
 }
