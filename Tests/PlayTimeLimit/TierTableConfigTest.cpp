@@ -8,8 +8,7 @@
 namespace
 {
 class TierTableConfigTest : public FPlayTimeLimitModuleTest
-{
-};
+{};
 
 using FTiers = std::vector<FPlayTimeLimitConfigEntry>;
 const FTiers DefaultTiers = {{0, 60, 1.0f}, {180, 30, 0.5f}, {300, 15, 0.0f}};
@@ -24,7 +23,8 @@ TEST_F(TierTableConfigTest, TheTiersComeFromTheIniAndABadLineGivesOneErrorAndThe
     } Cases[] = {
         {"", DefaultTiers, false},
         {"RewardTiers=0:1.0,180:0.5,300:0.0\nReminderMinutes=60,30,15", DefaultTiers, false},
-        {"RewardTiers=0:1.0, 120:0.25 ,200:0\nReminderMinutes=45,20,0", {{0, 45, 1.0f}, {120, 20, 0.25f}, {200, 0, 0.0f}},
+        {"RewardTiers=0:1.0, 120:0.25 ,200:0\nReminderMinutes=45,20,0",
+         {{0, 45, 1.0f}, {120, 20, 0.25f}, {200, 0, 0.0f}},
          false},
         {"ReminderMinutes=30,30,30", {{0, 30, 1.0f}, {180, 30, 0.5f}, {300, 30, 0.0f}}, false},
         {"RewardTiers=0:1.0,90:0.0\nReminderMinutes=60,5", {{0, 60, 1.0f}, {90, 5, 0.0f}}, false},

@@ -2,8 +2,8 @@
 
 #include "Console/LedgerChangeGate.h"
 #include "Guard/LedgerParentLock.h"
-#include "Online/UniqueNetIdString.h"
 #include "Notice/LedgerDayMarks.h"
+#include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
 #include "Store/LedgerDevice.h"

@@ -28,5 +28,5 @@ struct FPlayTimeLedgerTexts
     FString Reset;
 };
 
-using FOnBuildLedgerTexts = TDelegate<void(const FUniqueNetId& UserId, const FPlayTimeLedgerNotice& Notice,
-                                           FPlayTimeLedgerTexts& OutTexts)>;
+using FOnBuildLedgerTexts =
+    TDelegate<void(const FUniqueNetId& UserId, const FPlayTimeLedgerNotice& Notice, FPlayTimeLedgerTexts& OutTexts)>;

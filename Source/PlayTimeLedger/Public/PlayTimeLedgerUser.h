@@ -125,6 +125,8 @@ private:
     void MoveToDay(const FCalendarDay& Day);
     void RefreshTexts(double UtcNow);
     void RequestExitWhenSpent();
+    // The user's local time at UtcNow; looks the zone up, which may lock: for notices and texts only.
+    FPlayTimeLedgerLocalTime LocalNowAt(double UtcNow) const;
     // The facts of the notice as of UtcNow, the reason aside.
     void UpdateFacts(double UtcNow);
     // Finds what this pass must tell (a spent limit, a closed window, minutes running low) and makes

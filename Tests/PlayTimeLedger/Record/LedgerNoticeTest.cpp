@@ -6,8 +6,8 @@
 #include "Support/TestProcess.h"
 
 #include <functional>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace

@@ -1,12 +1,12 @@
 // The catalogs the ledger ships (Config/Localization): each has every text id and no other, each
 // pattern parses with ICU and names only its id's arguments, plurals and times follow the language,
 // and a game's own catalogs add languages and override ids.
+#include "Texts/LedgerTextCatalog.h"
 #include "Logging/OutputDeviceMemory.h"
 #include "Logging/OutputDeviceRedirector.h"
 #include "Misc/CoreLifecycle.h"
 #include "Platform/Core/Strings/StringPrinters.h"
 #include "Texts/LedgerMessageFormat.h"
-#include "Texts/LedgerTextCatalog.h"
 #include "Texts/NoticeTextIds.h"
 #include "Texts/ShippedCatalogs.h"
 
@@ -80,9 +80,9 @@ TEST_F(FLedgerTextCatalogTest, EachPatternParsesWithIcuAndNamesOnlyItsIdsArgumen
                 << Error.ToUtf8().Get();
             for (const FString& Name : Names)
             {
-                const bool bAllowed = std::any_of(std::begin(Id.Arguments), std::end(Id.Arguments), [&](const char* Arg) {
-                    return Arg && Name == FString::FromUtf8(Arg);
-                });
+                const bool bAllowed =
+                    std::any_of(std::begin(Id.Arguments), std::end(Id.Arguments),
+                                [&](const char* Arg) { return Arg && Name == FString::FromUtf8(Arg); });
                 EXPECT_TRUE(bAllowed) << "names " << Name.ToUtf8().Get();
             }
         }
@@ -165,14 +165,22 @@ TEST_F(FLedgerTextCatalogTest, ALanguageResolvesToTheCatalogThatServesIt)
         const TCHAR* Requested;
         const TCHAR* Expected;
     } Cases[] = {
-        {TEXT("de"), TEXT("de")},           {TEXT("de_AT.UTF-8"), TEXT("de")}, {TEXT("DE-ch"), TEXT("de")},
-        {TEXT("en_US.UTF-8"), TEXT("en")},  {TEXT("zh_CN.UTF-8"), TEXT("zh-Hans")},
-        {TEXT("zh-SG"), TEXT("zh-Hans")},   {TEXT("zh-hans"), TEXT("zh-Hans")}, {TEXT("zh_TW"), TEXT("")},
-        {TEXT("pt_BR"), TEXT("")},          {TEXT(""), TEXT("")},              {TEXT("ja_JP@x"), TEXT("ja")},
+        {TEXT("de"), TEXT("de")},
+        {TEXT("de_AT.UTF-8"), TEXT("de")},
+        {TEXT("DE-ch"), TEXT("de")},
+        {TEXT("en_US.UTF-8"), TEXT("en")},
+        {TEXT("zh_CN.UTF-8"), TEXT("zh-Hans")},
+        {TEXT("zh-SG"), TEXT("zh-Hans")},
+        {TEXT("zh-hans"), TEXT("zh-Hans")},
+        {TEXT("zh_TW"), TEXT("")},
+        {TEXT("pt_BR"), TEXT("")},
+        {TEXT(""), TEXT("")},
+        {TEXT("ja_JP@x"), TEXT("ja")},
     };
     for (const auto& Case : Cases)
     {
-        EXPECT_EQ(Catalog->Resolve(FString(Case.Requested)), FString(Case.Expected)) << FString(Case.Requested).ToUtf8().Get();
+        EXPECT_EQ(Catalog->Resolve(FString(Case.Requested)), FString(Case.Expected))
+            << FString(Case.Requested).ToUtf8().Get();
     }
     EXPECT_EQ(FLedgerTextCatalog::LocaleTag(FString(TEXT(" de_AT.UTF-8 "))), FString(TEXT("de-AT")));
 }
@@ -192,12 +200,14 @@ TEST_F(FLedgerTextCatalogTest, AGamesCatalogAddsALanguageAndOverridesIdsAndAMiss
 
     EXPECT_EQ(Catalog->Find(FString(TEXT("de")), TEXT("SpentToday")), FString(TEXT("Schluss für heute!")));
     EXPECT_EQ(Catalog->Find(FString(TEXT("de")), TEXT("SpentThisWeek")),
-              FString(TEXT("Die Spielzeit für diese Woche ist aufgebraucht."))) << "the rest of German stays";
+              FString(TEXT("Die Spielzeit für diese Woche ist aufgebraucht.")))
+        << "the rest of German stays";
     EXPECT_EQ(Catalog->Resolve(FString(TEXT("tlh"))), FString(TEXT("tlh")));
     EXPECT_EQ(Catalog->Find(FString(TEXT("tlh")), TEXT("NoLimit")), FString(TEXT("Qapla'!")));
     for (int32 Attempt = 0; Attempt < 3; ++Attempt)
     {
-        EXPECT_EQ(Catalog->Find(FString(TEXT("tlh")), TEXT("SpentToday")), FString(TEXT("Today's play time is used up.")));
+        EXPECT_EQ(Catalog->Find(FString(TEXT("tlh")), TEXT("SpentToday")),
+                  FString(TEXT("Today's play time is used up.")));
     }
     GLog->RemoveOutputDevice(&Log);
     int32 Warnings = 0;

@@ -10,8 +10,7 @@ bool FLedgerChangeGate::RefusedByServer(const FPlayTimeLedgerSettings& Settings,
     {
         return false;
     }
-    LEDGER_ANSWER(Warning,
-             TEXT("%s: limits are kept by the family server; change them on the parents' page at %s"), What,
-             *FServerHttpClient::WithoutCredentials(Settings.ServerUrl));
+    LEDGER_ANSWER(Warning, TEXT("%s: limits are kept by the family server; change them on the parents' page at %s"),
+                  What, *FServerHttpClient::WithoutCredentials(Settings.ServerUrl));
     return true;
 }

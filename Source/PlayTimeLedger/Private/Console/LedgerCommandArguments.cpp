@@ -29,8 +29,7 @@ void FLedgerCommandArguments::Fail(const TCHAR* Expected, const FString& Got)
         return;
     }
     bFailed = true;
-    LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: expected %s, got %s"), Syntax, Expected,
-             *Quoted(Got));
+    LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: expected %s, got %s"), Syntax, Expected, *Quoted(Got));
 }
 
 FUniqueNetIdPtr FLedgerCommandArguments::User()

@@ -31,9 +31,8 @@ FPlayTimeLedgerUser* FindRecord(FPlayTimeLedger& Ledger, const FUniqueNetId& Use
     FPlayTimeLedgerUser* Record = Ledger.FindUser(UserId);
     if (!Record)
     {
-        LEDGER_ANSWER(Warning,
-                 TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
-                 *UserId.ToString());
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
+                      *UserId.ToString());
     }
     return Record;
 }
@@ -53,9 +52,10 @@ bool MayChange(FPlayTimeLedger& Ledger, const TCHAR* Syntax)
     }
     if (!Ledger.AreChangesUnlocked())
     {
-        LEDGER_ANSWER(Warning,
-                 TEXT("%s: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for %d minutes"),
-                 *Command, static_cast<int32>(FLedgerParentLock::UnlockSeconds / 60.0));
+        LEDGER_ANSWER(
+            Warning,
+            TEXT("%s: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for %d minutes"),
+            *Command, static_cast<int32>(FLedgerParentLock::UnlockSeconds / 60.0));
         return false;
     }
     return true;
@@ -95,10 +95,11 @@ void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     }
     if (!Ledger.GrantBonusMinutes(*UserId, Minutes))
     {
-        LEDGER_ANSWER(Warning,
-                 TEXT("PlayTimeLedger %s: today's bonus of [%s] would be %lld minutes, beyond %d..%d; nothing changed"),
-                 Syntax, *UserId->ToString(), static_cast<long long>(Record->GetBonusMinutesToday()) + Minutes,
-                 -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
+        LEDGER_ANSWER(
+            Warning,
+            TEXT("PlayTimeLedger %s: today's bonus of [%s] would be %lld minutes, beyond %d..%d; nothing changed"),
+            Syntax, *UserId->ToString(), static_cast<long long>(Record->GetBonusMinutesToday()) + Minutes,
+            -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
         return;
     }
     LogStatus(*Record);
@@ -209,7 +210,7 @@ void RunLanguage(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     const FUniqueNetIdPtr UserId = Args.User();
     const FString Language = Args.TakeWord(TEXT("none")) ? FString() : Args.Word(TEXT("LANGUAGE or none"));
     const FPlayTimeLedgerUser* Record = Args.End() ? FindRecord(Ledger, *UserId, Syntax) : nullptr;
-    if (!Record)
+    if (!Record || FLedgerChangeGate::RefusedByServer(Ledger.GetSettings(), TEXT("PlayTimeLedger LANGUAGE")))
     {
         return;
     }
@@ -247,16 +248,16 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     {
         const FPlayTimeLedgerDay& Day = Days[Index];
         LEDGER_ANSWER(Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(),
-                 FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes);
+                      FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes);
     }
     const FPlayTimeLedgerUser* Record = Ledger.FindUser(*UserId);
     const FCalendarDay Today = Record ? Record->GetDay() : Ledger.GetCalendar().GetDay(FWallClock::UtcSeconds());
     const FCalendarDay WeekStart = FirstDayOfWeek(Today, Ledger.GetSettings().WeekStartsOn);
     const FCalendarDay MonthStart = FirstDayOfMonth(Today);
     LEDGER_ANSWER(Display, TEXT("week from %s played %d min"), *WeekStart.ToString(),
-             FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, WeekStart, Today)));
+                  FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, WeekStart, Today)));
     LEDGER_ANSWER(Display, TEXT("month from %s played %d min"), *MonthStart.ToString(),
-             FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
+                  FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
 }
 
 void RunPair(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
@@ -325,7 +326,8 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("ZONE"), TEXT("N NAME|none"),
       TEXT("the user's own time zone (Europe/Berlin); none goes back to the configured one")},
      &RunZone},
-    {{TEXT("PAIR"), TEXT("CODE"), TEXT("pairs this device with the family server (Store=server) by a parent's code"), true},
+    {{TEXT("PAIR"), TEXT("CODE"), TEXT("pairs this device with the family server (Store=server) by a parent's code"),
+      true},
      &RunPair},
     {{TEXT("REQUEST"), TEXT("N MINUTES [NOTE]"),
       TEXT("asks the parents for more minutes today (1..240, Store=server); the answer comes with a flush")},
@@ -363,5 +365,5 @@ void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line, FO
     FString Got;
     FParse::Token(Cursor, Got, false);
     LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger: expected one of %s, got %s"), *Words,
-             Got.IsEmpty() ? TEXT("the end of the line") : *(FString(TEXT("\"")) + Got + TEXT("\"")));
+                  Got.IsEmpty() ? TEXT("the end of the line") : *(FString(TEXT("\"")) + Got + TEXT("\"")));
 }

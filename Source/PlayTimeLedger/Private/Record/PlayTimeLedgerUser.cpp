@@ -1,9 +1,9 @@
 #include "PlayTimeLedgerUser.h"
 
+#include "Notice/LedgerDayMarks.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
-#include "Notice/LedgerDayMarks.h"
 #include "Schedule/ClockTime.h"
 #include "Schedule/LedgerUserSchedule.h"
 #include "Texts/LedgerTextCatalog.h"
@@ -204,15 +204,16 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::MinutesLeftAt(double UtcNow) con
             Left.NextOpens = FPlayTimeLedgerLocalTime{Today.Day.Next(), StartsAt};
             break;
         case EBudgetPeriod::Week:
-            Left.NextOpens = FPlayTimeLedgerLocalTime{
-                FCalendarDay::FromDaysSinceEpoch(FirstDayOfWeek(Today.Day, Config->WeekStartsOn).ToDaysSinceEpoch() + 7),
-                StartsAt};
+            Left.NextOpens =
+                FPlayTimeLedgerLocalTime{FCalendarDay::FromDaysSinceEpoch(
+                                             FirstDayOfWeek(Today.Day, Config->WeekStartsOn).ToDaysSinceEpoch() + 7),
+                                         StartsAt};
             break;
         case EBudgetPeriod::Month:
-            Left.NextOpens = FPlayTimeLedgerLocalTime{Today.Day.Month == 12
-                                                          ? FCalendarDay{Today.Day.Year + 1, 1, 1}
-                                                          : FCalendarDay{Today.Day.Year, Today.Day.Month + 1, 1},
-                                                      StartsAt};
+            Left.NextOpens =
+                FPlayTimeLedgerLocalTime{Today.Day.Month == 12 ? FCalendarDay{Today.Day.Year + 1, 1, 1}
+                                                               : FCalendarDay{Today.Day.Year, Today.Day.Month + 1, 1},
+                                         StartsAt};
             break;
         }
     }
@@ -234,9 +235,9 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::MinutesLeftAt(double UtcNow) con
         Opens = LocalTimeOf(Window.NextChange.GetValue());
     }
     // Both spent: the one that gives time later binds, since play starts again only then.
-    const bool bBinds = !Left.Minutes || WindowLeft < Left.Minutes.GetValue() ||
-                        (WindowLeft == 0 && Left.Minutes.GetValue() == 0 &&
-                         (!Opens || (Left.NextOpens && *Left.NextOpens < *Opens)));
+    const bool bBinds =
+        !Left.Minutes || WindowLeft < Left.Minutes.GetValue() ||
+        (WindowLeft == 0 && Left.Minutes.GetValue() == 0 && (!Opens || (Left.NextOpens && *Left.NextOpens < *Opens)));
     if (!bBinds)
     {
         return Left;
@@ -526,7 +527,7 @@ void FPlayTimeLedgerUser::OnWarned()
     }
     DueReason.Reset();
     Facts.RewardRate = LastKnownRewardRate;
-    Facts.LocalNow = LocalTimeOf(static_cast<int64>(std::floor(UtcNow)) + Calendar.GetZone().GetUtcOffsetSeconds(UtcNow));
+    Facts.LocalNow = LocalNowAt(UtcNow);
     const bool bExit = std::exchange(bExitDue, false);
     if (!Ledger)
     {
@@ -541,6 +542,11 @@ void FPlayTimeLedgerUser::OnWarned()
     {
         Ledger->RequestExit(Notice);
     }
+}
+
+FPlayTimeLedgerLocalTime FPlayTimeLedgerUser::LocalNowAt(double UtcNow) const
+{
+    return LocalTimeOf(static_cast<int64>(std::floor(UtcNow)) + Calendar.GetZone().GetUtcOffsetSeconds(UtcNow));
 }
 
 void FPlayTimeLedgerUser::UpdateFacts(double UtcNow)
@@ -572,8 +578,7 @@ void FPlayTimeLedgerUser::FindDueNotice()
         }
     }
     const TArray<int32>& Warnings = Config->Notices.BudgetWarningMinutes;
-    if (!Facts.bPlayAllowed || !Facts.Left.Minutes || Warnings.IsEmpty() ||
-        Facts.Left.Minutes.GetValue() > Warnings[0])
+    if (!Facts.bPlayAllowed || !Facts.Left.Minutes || Warnings.IsEmpty() || Facts.Left.Minutes.GetValue() > Warnings[0])
     {
         return;
     }
@@ -595,7 +600,7 @@ void FPlayTimeLedgerUser::FindDueNotice()
     if (Ledger && Ledger->DayMarks->Take(*UserKey, Today.Day, Crossed) != 0)
     {
         RaiseInThisPass(Facts.Left.Binding == EPlayTimeLedgerLimit::Window ? EPlayTimeLedgerNoticeReason::WindowClosing
-                                                                          : EPlayTimeLedgerNoticeReason::BudgetLow);
+                                                                           : EPlayTimeLedgerNoticeReason::BudgetLow);
     }
 }
 
@@ -631,7 +636,8 @@ void FPlayTimeLedgerUser::ResolveLanguage()
 void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
     // The answer to a request is told while its notice is due; the texts then go back to the day's.
-    const bool bAnswerDue = DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::RequestAnswered);
+    const bool bAnswerDue =
+        DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::RequestAnswered);
     const auto SameTexts = [&](const FPlayTimeLedgerNotice& Shown) {
         return Shown.PlayedMinutes == Facts.PlayedMinutes && Shown.Left == Facts.Left &&
                Shown.bPlayAllowed == Facts.bPlayAllowed && Shown.WindowCloses == Facts.WindowCloses &&
@@ -641,7 +647,7 @@ void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
     {
         return;
     }
-    Facts.LocalNow = LocalTimeOf(static_cast<int64>(std::floor(UtcNow)) + Calendar.GetZone().GetUtcOffsetSeconds(UtcNow));
+    Facts.LocalNow = LocalNowAt(UtcNow);
     ShownFacts = Facts;
     ShownLocale = Locale;
     bShownAnswer = bAnswerDue;

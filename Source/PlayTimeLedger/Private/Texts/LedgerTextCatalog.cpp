@@ -78,8 +78,8 @@ TSharedRef<FLedgerTextCatalog> FLedgerTextCatalog::Load(const FString& GameDirec
     std::error_code Error;
     const std::filesystem::path Folder(GameDirectory.ToUtf8().Get());
     int32 NumRead = 0;
-    for (std::filesystem::directory_iterator Entry(Folder, Error), End; !Error && Entry != End && NumRead < MaxGameCatalogs;
-         Entry.increment(Error))
+    for (std::filesystem::directory_iterator Entry(Folder, Error), End;
+         !Error && Entry != End && NumRead < MaxGameCatalogs; Entry.increment(Error))
     {
         const std::filesystem::path& Path = Entry->path();
         const std::string Stem = Path.stem().string();
@@ -94,8 +94,8 @@ TSharedRef<FLedgerTextCatalog> FLedgerTextCatalog::Load(const FString& GameDirec
     }
     if (Error)
     {
-        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("GameLocalization: the folder %s could not be read; the built-in texts apply"),
-                 *GameDirectory);
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("GameLocalization: the folder %s could not be read; the built-in texts apply"), *GameDirectory);
     }
     return Catalog;
 }

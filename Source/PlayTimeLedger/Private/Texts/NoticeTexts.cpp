@@ -44,7 +44,8 @@ FString LeftText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& Notice, i
     switch (Notice.Left.Binding)
     {
     case EPlayTimeLedgerLimit::Window:
-        return Notice.bPlayAllowed ? Maker.Minutes(TEXT("LeftBeforeBedtime"), Minutes) : Maker.Make(TEXT("NotAllowedNow"));
+        return Notice.bPlayAllowed ? Maker.Minutes(TEXT("LeftBeforeBedtime"), Minutes)
+                                   : Maker.Make(TEXT("NotAllowedNow"));
     case EPlayTimeLedgerLimit::Week:
         return bSpent ? Maker.Make(TEXT("SpentThisWeek")) : Maker.Minutes(TEXT("LeftThisWeek"), Minutes);
     case EPlayTimeLedgerLimit::Month:
