@@ -11,7 +11,7 @@ constexpr const TCHAR* Section = TEXT("PlayTimeLedger");
 bool ReadWarningMinutes(const FString& Text, TArray<int32>& Out)
 {
     TArray<FString> Items;
-    if (!FStrictValueParse::List(Text, Items))
+    if (!FStrictValueParse::List(Text, Items) || Items.Num() > FPlayTimeLedgerNoticeSettings::MaxWarnings)
     {
         return false;
     }
@@ -39,9 +39,9 @@ void FPlayTimeLedgerNoticeSettings::Read(const FConfigCacheIni& Config, const FS
         !ReadWarningMinutes(Text, Out.BudgetWarningMinutes))
     {
         CORE_LOG(LogPlayTimeLedger, Error,
-                 TEXT("%s [%s] BudgetWarningMinutes=%s: expected descending whole minutes from 1 to %d, such as "
-                      "10,5,1; 10,5,1 applies"),
-                 *Config.GetSourceName(Section, TEXT("BudgetWarningMinutes"), Filename), Section, *Text,
+                 TEXT("%s [%s] BudgetWarningMinutes=%s: expected up to %d descending whole minutes from 1 to %d, "
+                      "such as 10,5,1; 10,5,1 applies"),
+                 *Config.GetSourceName(Section, TEXT("BudgetWarningMinutes"), Filename), Section, *Text, MaxWarnings,
                  MaxWarningMinutes);
         Out.BudgetWarningMinutes = FPlayTimeLedgerNoticeSettings().BudgetWarningMinutes;
     }

@@ -19,6 +19,8 @@
 struct PLAYTIMELEDGER_API FPlayTimeLedgerNoticeSettings
 {
     static constexpr int32 MaxWarningMinutes = 24 * 60;
+    // Each warning is a mark of the user's day, and a day has room for this many.
+    static constexpr int32 MaxWarnings = 16;
 
     TArray<int32> BudgetWarningMinutes{10, 5, 1};
     FString Language;

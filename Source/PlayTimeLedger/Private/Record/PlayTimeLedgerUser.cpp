@@ -12,6 +12,7 @@
 #include "Time/WallClock.h"
 #include "Writer/LedgerWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -587,8 +588,10 @@ void FPlayTimeLedgerUser::FindDueNotice()
         LowMarksDay = Today.Day;
         LowMarks = Ledger ? Ledger->DayMarks->Get(*UserKey, Today.Day) : 0;
     }
+    // Settings made in code may hold more than the marks have room for; those past it are not told.
+    const int32 NumWarnings = std::min(Warnings.Num(), FPlayTimeLedgerNoticeSettings::MaxWarnings);
     uint32 Crossed = 0;
-    for (int32 Index = 0; Index < Warnings.Num() && Facts.Left.Minutes.GetValue() <= Warnings[Index]; ++Index)
+    for (int32 Index = 0; Index < NumWarnings && Facts.Left.Minutes.GetValue() <= Warnings[Index]; ++Index)
     {
         Crossed |= 1u << Index;
     }
