@@ -7,6 +7,7 @@
 #include "PlayTimeLimitImpl.h"
 #include "Store/Postgres/PostgresClientLibrary.h"
 #include "Strings/Parse.h"
+#include "Texts/IcuLibraries.h"
 
 extern "C" DLLEXPORT IModuleInterface* InitializeModule()
 {
@@ -21,6 +22,7 @@ FPlayTimeLedgerModule::~FPlayTimeLedgerModule()
 void FPlayTimeLedgerModule::StartupModule()
 {
     FPostgresClientLibrary::KeepLoaded();
+    FIcuLibraries::KeepLoaded();
     if (!GConfig || Ledger)
     {
         return;
