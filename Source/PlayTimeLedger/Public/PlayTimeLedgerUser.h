@@ -177,8 +177,8 @@ private:
     bool bPaused = false;
     // Set once the exit request for Today was made (or found made by an earlier record).
     bool bExitRequested = false;
-    // Found due in this pass, made in OnWarned after the notice.
-    bool bExitDue = false;
+    // The exit request found due in this pass, and why; made in OnWarned after the notice.
+    TOptional<EPlayTimeLedgerNoticeReason> ExitDue;
     // What the next notice tells; unset: the warning's own cause (rate changed, reminder).
     TOptional<EPlayTimeLedgerNoticeReason> DueReason;
     // The rate before this pass, which tells a rate change from a reminder.

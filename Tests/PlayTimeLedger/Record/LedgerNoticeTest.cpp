@@ -258,6 +258,26 @@ TEST_F(FLedgerNoticeTest, EachLimitGivesItsNoticesInTheWarningsFrameAndTheExitRe
     }
 }
 
+// Regression: the exit for a window closing on a spent day waited for the next reminder.
+TEST_F(FLedgerNoticeTest, AWindowClosingOnASpentDayAsksForTheExitInItsPass)
+{
+    Settings.DailyMinutes = 2;
+    Settings.Notices.BudgetWarningMinutes = {1};
+    Settings.WindowWarningMinutes = 0;
+    // Closes at 19:05 and opens again at 03:00, before the day's 04:00 reset, which so binds.
+    Settings.AllowedHours.Set(FPlayTimeLedgerDayWindows::Parse(TEXT("03:00-19:05")).Windows.GetValue(), {});
+    Start();
+    Register(Ann);
+    PlayFrames(5 * 60 + 6);
+    const TArray<FPlayTimeLedgerNotice> Exits = Notices('X');
+    ASSERT_EQ(Exits.Num(), 2);
+    EXPECT_EQ(Exits[0].Reason, BudgetSpent);
+    EXPECT_EQ(Exits[1].Reason, WindowClosed);
+    EXPECT_EQ(Exits[1].Left.Binding, Day);
+    EXPECT_EQ(Exits[1].LocalNow.Minutes, 19 * 60 + 5);
+    ExpectWellOrdered();
+}
+
 TEST_F(FLedgerNoticeTest, RateChangesRemindersAndAnsweredRequestsSayWhy)
 {
     Service().Initialize({{0, 60, 1.0f}, {2, 30, 0.5f}});

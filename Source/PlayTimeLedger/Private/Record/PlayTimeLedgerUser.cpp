@@ -112,6 +112,12 @@ void FPlayTimeLedgerUser::Tick()
     RateBeforePass = LastKnownRewardRate;
     UpdateFacts(UtcNow);
     FindDueNotice();
+    // An exit due without a change of what stops play (a window closing on a spent day) still comes
+    // in this pass, after its notice.
+    if (UNLIKELY(ExitDue.IsSet()) && !DueReason)
+    {
+        RaiseInThisPass(ExitDue.GetValue());
+    }
     RefreshTexts(UtcNow);
 }
 
@@ -474,7 +480,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
     bExitRequested = true;
     if (Ledger->TakeExitRequest(*UserKey, Today.Day))
     {
-        bExitDue = true;
+        ExitDue = StoppedReason(LimitOf(GetBudgetLeft().Binding));
     }
 }
 
@@ -499,7 +505,7 @@ void FPlayTimeLedgerUser::FollowWindow(double UtcNow)
     }
     if (Ledger && Config->bRequestExitWhenSpent && Watch.TakeExitRequest())
     {
-        bExitDue = true;
+        ExitDue = EPlayTimeLedgerNoticeReason::WindowClosed;
     }
 }
 
@@ -529,7 +535,8 @@ void FPlayTimeLedgerUser::OnWarned()
     DueReason.Reset();
     Facts.RewardRate = LastKnownRewardRate;
     Facts.LocalNow = LocalNowAt(UtcNow);
-    const bool bExit = std::exchange(bExitDue, false);
+    const bool bExit = ExitDue.IsSet();
+    ExitDue.Reset();
     if (!Ledger)
     {
         return;
