@@ -171,7 +171,7 @@ int Serve(const FServerOptions& Options)
     }
     FServerClock Clock(Options.bTrustDeviceClock);
     const bool bTls = !Options.TlsCertificate.empty();
-    FServerContext Context{*Pool, Clock, bTls};
+    FServerContext Context(*Pool, Clock, bTls);
     FFamilyServer Server(Context, FTlsFiles{Options.TlsCertificate, Options.TlsKey});
     if (!Server.IsValid())
     {

@@ -178,9 +178,13 @@ FDayRow DayOf(FTransaction& Tx, int64_t ChildId, const std::string& Day)
     return Days.empty() ? FDayRow{Day, 0.0, 0} : Days.front();
 }
 
-void AddPlayedSeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day, double Seconds)
+void AddDaySeconds(FTransaction& Tx, int64_t ChildId, const std::string& Day, double Seconds)
 {
     Tx.Query(AddSecondsSql, {ChildId, Day, Seconds});
+}
+
+void AddDeviceDaySeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day, double Seconds)
+{
     Tx.Query(AddDeviceSecondsSql, {ChildId, DeviceId, Day, Seconds});
 }
 
