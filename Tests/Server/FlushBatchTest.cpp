@@ -32,9 +32,11 @@ TEST(FlushBatchTest, ABatchCountsEachFlushOnceAndAnswersEachItsOwn)
 {
     const std::string Folder = RunCommand("mktemp -d");
     const std::string Path = Folder.substr(0, Folder.size() - 1) + "/batch.db";
-    FDatabasePool Pool([&](std::string& Error) -> std::unique_ptr<IDatabaseConnection>
-                       { return FSqliteConnection::Open(Path, true, Error); },
-                       1);
+    FDatabasePool Pool(
+        [&](std::string& Error) -> std::unique_ptr<IDatabaseConnection> {
+            return FSqliteConnection::Open(Path, true, Error);
+        },
+        1);
     {
         std::string Error;
         std::unique_ptr<FSqliteConnection> Connection = FSqliteConnection::Open(Path, true, Error);

@@ -35,8 +35,10 @@ protected:
     nlohmann::json FlushAnn(FApiClient& Device, const std::string& Session, int64_t Sequence, double Seconds,
                             double Clock = TestNow)
     {
-        const std::vector<nlohmann::json> Increments = Seconds > 0 ? std::vector{Played(Seconds)} : std::vector<nlohmann::json>{};
-        const FAnswer Answer = Device.Post("/v1/device/flush", FlushBody(Session, Sequence, Clock, Increments, {AnnToday}));
+        const std::vector<nlohmann::json> Increments =
+            Seconds > 0 ? std::vector{Played(Seconds)} : std::vector<nlohmann::json>{};
+        const FAnswer Answer =
+            Device.Post("/v1/device/flush", FlushBody(Session, Sequence, Clock, Increments, {AnnToday}));
         EXPECT_EQ(Answer.Status, 200) << Answer.Text;
         return Answer.Body.is_object() ? Answer.Body["users"][0] : nlohmann::json();
     }
@@ -77,7 +79,8 @@ TEST_F(ServerFlowTest, APairingCodeWorksOnceAndExpiresAfterTenMinutes)
     {
         SCOPED_TRACE(Age.After);
         FlushAnn(Clock, SessionA, 2 + static_cast<int64_t>(Age.After), 0, TestNow);
-        const std::string Fresh = Smiths.Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
+        const std::string Fresh =
+            Smiths.Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
         FlushAnn(Clock, SessionA, 3 + static_cast<int64_t>(Age.After), 0, TestNow + Age.After);
         FApiClient Late(Server);
         EXPECT_EQ(Late.Post("/v1/devices/pair", {{"code", Fresh}, {"name", "Late"}}).Status, Age.Status);
@@ -145,7 +148,8 @@ TEST_F(ServerFlowTest, AParentsGrantAndAnswersReachTheNextFlush)
     FlushAnn(Device, SessionA, 1, 5400);
     EXPECT_EQ(FlushAnn(Device, SessionA, 2, 0)["minutes_left"], 0);
 
-    const FAnswer Asked = Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 20}, {"note", "one more match"}});
+    const FAnswer Asked =
+        Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 20}, {"note", "one more match"}});
     ASSERT_EQ(Asked.Status, 201) << Asked.Text;
     const FAnswer Declinable = Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 30}});
     const nlohmann::json Pending = FlushAnn(Device, SessionA, 3, 0)["requests"];

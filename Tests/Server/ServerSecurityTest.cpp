@@ -14,8 +14,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server.IsRunning()) << Server.ReadLog();
-        ChildId = AddChild(Smiths.Parent, {{"name", "Ann"}, {"account", "Local:Ann"}, {"zone", "Europe/Berlin"},
-                                           {"budgets", {{"every_day", 60}}}});
+        ChildId = AddChild(
+            Smiths.Parent,
+            {{"name", "Ann"}, {"account", "Local:Ann"}, {"zone", "Europe/Berlin"}, {"budgets", {{"every_day", 60}}}});
         ASSERT_FALSE(ChildId.empty());
         Device = std::make_unique<FApiClient>(PairDevice(Server, Smiths.Parent, "Living room"));
         ASSERT_FALSE(Device->DeviceToken.empty());
@@ -123,8 +124,9 @@ TEST_F(ServerSecurityTest, AnotherFamilysChildAndDeviceAreNotFound)
     // A device of the Joneses neither counts for nor reads the Smiths' Ann.
     FApiClient JonesDevice = PairDevice(Server, Joneses.Parent, "Jones PC");
     const FAnswer Flush = JonesDevice.Post(
-        "/v1/device/flush", FlushBody(AnnSession, 1, TestNow, {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 60}}},
-                                      {{{"account", "Local:Ann"}, {"day", "2027-01-02"}}}));
+        "/v1/device/flush",
+        FlushBody(AnnSession, 1, TestNow, {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 60}}},
+                  {{{"account", "Local:Ann"}, {"day", "2027-01-02"}}}));
     ASSERT_EQ(Flush.Status, 200) << Flush.Text;
     EXPECT_EQ(Flush.Body["users"][0]["known"], false);
     EXPECT_EQ(Smiths.Parent.Get("/v1/children/" + ChildId).Body["today"]["seconds"], 0.0);
@@ -147,7 +149,8 @@ TEST_F(ServerSecurityTest, SignInAnswersAlikeAndLimitsTries)
 {
     FApiClient Caller(Server);
     const FAnswer Wrong = Caller.Post("/v1/session", {{"email", Smiths.Email}, {"password", "not the password"}});
-    const FAnswer Unknown = Caller.Post("/v1/session", {{"email", "nobody@example.org"}, {"password", "not the password"}});
+    const FAnswer Unknown =
+        Caller.Post("/v1/session", {{"email", "nobody@example.org"}, {"password", "not the password"}});
     EXPECT_EQ(Wrong.Status, 401);
     EXPECT_EQ(Wrong.Status, Unknown.Status);
     EXPECT_EQ(Wrong.Text, Unknown.Text);
@@ -164,7 +167,8 @@ TEST_F(ServerSecurityTest, SignInAnswersAlikeAndLimitsTries)
 
     // A minute later by the server's clock the right password signs in, with the session's cookie.
     ASSERT_EQ(Device->Post("/v1/device/flush", FlushBody(AnnSession, 2, TestNow + 61, {}, {})).Status, 200);
-    const FAnswer Right = Caller.Post("/v1/session", {{"email", "ANN.Parent@example.org"}, {"password", Smiths.Password}});
+    const FAnswer Right =
+        Caller.Post("/v1/session", {{"email", "ANN.Parent@example.org"}, {"password", Smiths.Password}});
     ASSERT_EQ(Right.Status, 200) << Right.Text;
     const std::string Cookie = Right.Header("Set-Cookie");
     EXPECT_NE(Cookie.find("HttpOnly"), std::string::npos);
@@ -240,7 +244,8 @@ TEST_F(ServerSecurityTest, BadBodiesAreRefusedNamingTheFieldAndChangeNothing)
     {
         SCOPED_TRACE(Case.Why);
         const std::string Path = Fill(Case.Path, ChildId, DeviceId);
-        const FAnswer Answer = Smiths.Parent.Call(Path.find("bonus") != std::string::npos ? "POST" : "PATCH", Path, Case.Body);
+        const FAnswer Answer =
+            Smiths.Parent.Call(Path.find("bonus") != std::string::npos ? "POST" : "PATCH", Path, Case.Body);
         EXPECT_EQ(Answer.Status, 400) << Answer.Text;
         EXPECT_EQ(Answer.Body.value("field", ""), Case.Field) << Answer.Text;
     }
@@ -251,8 +256,7 @@ TEST_F(ServerSecurityTest, BadBodiesAreRefusedNamingTheFieldAndChangeNothing)
 TEST_F(ServerSecurityTest, DeviceBodiesAreCheckedAsStrictly)
 {
     const nlohmann::json Increment = {{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 60}};
-    auto With = [&](const char* Key, const nlohmann::json& Value)
-    {
+    auto With = [&](const char* Key, const nlohmann::json& Value) {
         nlohmann::json Changed = Increment;
         Changed[Key] = Value;
         return FlushBody(AnnSession, 5, TestNow, {Changed}, {});
@@ -326,17 +330,25 @@ TEST_F(ServerSecurityTest, NoSecretReachesTheLogOrAnError)
     EXPECT_EQ(Reused.Status, 403);
     const std::string Invite = Server.MakeInvite();
     FApiClient Stranger(Server);
-    const FAnswer BadSignUp = Stranger.Post("/v1/signup", {{"invite", Invite}, {"family", "X"}, {"email", "bad"},
-                                                           {"password", "secret password"}});
+    const FAnswer BadSignUp = Stranger.Post(
+        "/v1/signup", {{"invite", Invite}, {"family", "X"}, {"email", "bad"}, {"password", "secret password"}});
     EXPECT_EQ(BadSignUp.Status, 400);
-    const FAnswer BadSignIn = Stranger.Post("/v1/session", {{"email", Smiths.Email}, {"password", Smiths.Password + "x"}});
+    const FAnswer BadSignIn =
+        Stranger.Post("/v1/session", {{"email", Smiths.Email}, {"password", Smiths.Password + "x"}});
     int Status = -1;
     Server.RunCommand({"add-parent", "second@example.org"}, "another long secret\n", &Status);
     EXPECT_EQ(Status, 0);
 
-    const std::string Secrets[] = {Smiths.Password, Smiths.Password + "x", "another long secret", Smiths.Parent.Cookie,
-                                   Smiths.Parent.Csrf, Device->DeviceToken, Paired.Body.value("token", ""), PairingCode,
-                                   Invite, "secret password"};
+    const std::string Secrets[] = {Smiths.Password,
+                                   Smiths.Password + "x",
+                                   "another long secret",
+                                   Smiths.Parent.Cookie,
+                                   Smiths.Parent.Csrf,
+                                   Device->DeviceToken,
+                                   Paired.Body.value("token", ""),
+                                   PairingCode,
+                                   Invite,
+                                   "secret password"};
     const std::string Log = Server.ReadLog();
     const std::string Errors = Reused.Text + BadSignUp.Text + BadSignIn.Text;
     for (const std::string& Secret : Secrets)

@@ -181,9 +181,9 @@ FApiResponse AskForTime(FServerContext& Context, FCall& Call)
         return Tx.HasFailed() ? FApiResponse::StoreUnavailable()
                               : FApiResponse::Error(404, "account is no child of this family", "account");
     }
-    const int64_t Id = InsertRequest(Tx, Call.FamilyId, Child->Id, Call.DeviceId,
-                                     DayText(TodayOf(Child->Limits, Call.Now)), static_cast<int>(*Minutes),
-                                     Note.value_or(""), Call.Now);
+    const int64_t Id =
+        InsertRequest(Tx, Call.FamilyId, Child->Id, Call.DeviceId, DayText(TodayOf(Child->Limits, Call.Now)),
+                      static_cast<int>(*Minutes), Note.value_or(""), Call.Now);
     if (!Tx.Commit())
     {
         return FApiResponse::StoreUnavailable();

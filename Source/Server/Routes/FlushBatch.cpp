@@ -19,8 +19,9 @@ nlohmann::json SettingsJson(const FChild& Child, const FCalendarDay& Day)
 {
     const FChildLimits& Limits = Child.Limits;
     const std::optional<int> Budget = BudgetOn(Limits, Day);
-    auto Optional = [](const std::optional<int>& Value)
-    { return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr); };
+    auto Optional = [](const std::optional<int>& Value) {
+        return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr);
+    };
     return {{"limited", Limits.bLimited},
             {"budget_minutes", Optional(Budget)},
             {"weekly_minutes", Optional(Limits.WeeklyMinutes)},
@@ -106,9 +107,10 @@ void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
         }
         Counted.push_back(Job);
     }
-    std::sort(Counted.begin(), Counted.end(), [](const FFlushJob* A, const FFlushJob* B)
-              { return std::tie(A->DeviceId, A->Flush.Session, A->Flush.Sequence) <
-                       std::tie(B->DeviceId, B->Flush.Session, B->Flush.Sequence); });
+    std::sort(Counted.begin(), Counted.end(), [](const FFlushJob* A, const FFlushJob* B) {
+        return std::tie(A->DeviceId, A->Flush.Session, A->Flush.Sequence) <
+               std::tie(B->DeviceId, B->Flush.Session, B->Flush.Sequence);
+    });
     std::map<std::tuple<int64_t, std::string>, double> DaySeconds;
     std::map<std::tuple<int64_t, int64_t, std::string>, double> DeviceDaySeconds;
     for (const FFlushJob* Job : Counted)

@@ -100,17 +100,18 @@ nlohmann::json StandingJson(const FChildLimits& Limits, const FChildStanding& St
     Today["budget_minutes"] = Standing.Budget ? nlohmann::json(*Standing.Budget) : nlohmann::json(nullptr);
     const nlohmann::json Left =
         Standing.Left.Minutes ? nlohmann::json(Standing.Left.Minutes.GetValue()) : nlohmann::json(nullptr);
-    return {{"today", Today},
-            {"week",
-             {{"from", DayText(Standing.WeekStart)},
-              {"seconds", Standing.WeekSeconds},
-              {"weekly_minutes", Limits.WeeklyMinutes ? nlohmann::json(*Limits.WeeklyMinutes) : nlohmann::json(nullptr)}}},
-            {"month",
-             {{"from", DayText(Standing.MonthStart)},
-              {"seconds", Standing.MonthSeconds},
-              {"monthly_minutes",
-               Limits.MonthlyMinutes ? nlohmann::json(*Limits.MonthlyMinutes) : nlohmann::json(nullptr)}}},
-            {"minutes_left", Left},
-            {"binding", FString(BudgetPeriodName(Standing.Left.Binding)).ToUtf8().Get()},
-            {"window", WindowJson(Standing)}};
+    return {
+        {"today", Today},
+        {"week",
+         {{"from", DayText(Standing.WeekStart)},
+          {"seconds", Standing.WeekSeconds},
+          {"weekly_minutes", Limits.WeeklyMinutes ? nlohmann::json(*Limits.WeeklyMinutes) : nlohmann::json(nullptr)}}},
+        {"month",
+         {{"from", DayText(Standing.MonthStart)},
+          {"seconds", Standing.MonthSeconds},
+          {"monthly_minutes",
+           Limits.MonthlyMinutes ? nlohmann::json(*Limits.MonthlyMinutes) : nlohmann::json(nullptr)}}},
+        {"minutes_left", Left},
+        {"binding", FString(BudgetPeriodName(Standing.Left.Binding)).ToUtf8().Get()},
+        {"window", WindowJson(Standing)}};
 }

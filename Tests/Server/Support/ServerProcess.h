@@ -31,7 +31,11 @@ public:
     // False (the log tells why) when it does not print its address within 30 s.
     bool Start();
     void Stop();
-    bool Restart() { Stop(); return Start(); }
+    bool Restart()
+    {
+        Stop();
+        return Start();
+    }
 
     // Runs a ptl-server command, with the store options unless bWithStore is false; Input is its
     // standard input. Answers its standard output.
