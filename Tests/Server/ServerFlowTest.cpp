@@ -142,6 +142,28 @@ TEST_F(ServerFlowTest, TwoDevicesShareOneBudget)
     EXPECT_EQ(Child["week"]["from"], "2026-12-28");
 }
 
+TEST_F(ServerFlowTest, TheWeeksCapBindsWhateverTodaysBonus)
+{
+    FApiClient Device = PairDevice(Server, Smiths.Parent, "PC");
+    // Monday to Friday of this week: 580 of the week's 600 minutes; last Sunday is last week's.
+    const FAnswer Earlier =
+        Device.Post("/v1/device/flush", FlushBody(SessionA, 1, TestNow,
+                                                  {Played(7200, "2026-12-31"), Played(27600, "2027-01-01"),
+                                                   Played(3600, "2027-01-01"), Played(86400, "2026-12-27")},
+                                                  {}));
+    ASSERT_EQ(Earlier.Status, 400) << "a day more than two days back";
+    FlushAnn(Device, SessionA, 2, 0);
+    Device.Post("/v1/device/flush",
+                FlushBody(SessionA, 3, TestNow, {Played(7200, "2026-12-31"), Played(27600, "2027-01-01")}, {}));
+    const nlohmann::json Ann = FlushAnn(Device, SessionA, 4, 60);
+    EXPECT_EQ(Ann["minutes_left"], 600 - 120 - 460 - 1);
+    Smiths.Parent.Post("/v1/children/" + ChildId + "/bonus", {{"minutes", 30}});
+    const FAnswer Child = Smiths.Parent.Get("/v1/children/" + ChildId);
+    EXPECT_EQ(Child.Body["minutes_left"], 19) << "a bonus is today's, not the week's";
+    EXPECT_EQ(Child.Body["binding"], "week");
+    EXPECT_EQ(Child.Body["week"]["seconds"], 7200 + 27600 + 60.0);
+}
+
 TEST_F(ServerFlowTest, AParentsGrantAndAnswersReachTheNextFlush)
 {
     FApiClient Device = PairDevice(Server, Smiths.Parent, "PC");
