@@ -219,7 +219,7 @@ TEST_F(ServerPostgresTest, TheConnectionPasswordNeverReachesTheLog)
     ASSERT_TRUE(Server.Start()) << Server.ReadLog();
     FFamily Smiths = SignUpFamily(Server, "Smiths", "ann@example.org");
     EXPECT_FALSE(Smiths.Parent.Cookie.empty());
-    Server.Stop();
+    EXPECT_EQ(Server.Stop(), 0);
     // A wrong database in the string: the failure is logged, masked too.
     FServerProcess Broken({"--postgres", ConnectionAs("ptl_server", "no_such_db") + " password=" + Password}, {}, false,
                           {"--postgres", Owner});

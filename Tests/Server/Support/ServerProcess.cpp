@@ -2,6 +2,8 @@
 
 #include "Support/TestProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -57,7 +59,7 @@ FServerProcess::FServerProcess(std::vector<std::string> InStoreOptions, std::vec
 
 FServerProcess::~FServerProcess()
 {
-    Stop();
+    EXPECT_EQ(Stop(), 0) << "the server ended badly:\n" << ReadLog();
     ::RunCommand("rm -rf '" + Folder + "'");
 }
 
@@ -153,20 +155,22 @@ bool FServerProcess::Start()
     Port = Line.find("listening on ") == 0 && Colon != std::string::npos ? std::atoi(Line.c_str() + Colon + 1) : -1;
     if (Port <= 0)
     {
-        Stop();
+        (void)Stop();
         return false;
     }
     return true;
 }
 
-void FServerProcess::Stop()
+int FServerProcess::Stop()
 {
+    int Status = 0;
     if (Child > 0)
     {
         kill(Child, SIGTERM);
-        WaitChild(Child);
+        Status = WaitChild(Child);
         Child = -1;
     }
+    return Status;
 }
 
 std::string FServerProcess::ReadLog() const
