@@ -206,8 +206,15 @@ TEST_F(ServerFlowTest, AParentsGrantAndAnswersReachTheNextFlush)
     Smiths.Parent.Post("/v1/children/" + ChildId + "/bonus", {{"minutes", -1440}});
     EXPECT_EQ(FlushAnn(Device, SessionA, 7, 0)["day"]["bonus"], -1440);
 
-    // Answers older than a day leave the flush's list.
-    EXPECT_EQ(FlushAnn(Device, SessionA, 8, 0, TestNow + 90000)["requests"].size(), 0u);
+    // Five may wait at once per device and child.
+    for (int Index = 0; Index < 5; ++Index)
+    {
+        EXPECT_EQ(Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 5}}).Status, 201);
+    }
+    EXPECT_EQ(Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 5}}).Status, 429);
+
+    // Answers older than a day leave the flush's list; pending ones stay.
+    EXPECT_EQ(FlushAnn(Device, SessionA, 8, 0, TestNow + 90000)["requests"].size(), 5u);
 }
 
 TEST_F(ServerFlowTest, EveryParentChangeIsAudited)

@@ -10,6 +10,8 @@
 namespace
 {
 constexpr size_t MaxEntries = 256;
+// Requests of one device for one child that may wait for an answer at once.
+constexpr size_t MaxPendingRequests = 5;
 constexpr double SecondsPerDay = 86400.0;
 
 bool IsHex(const std::string& Text)
@@ -180,6 +182,12 @@ FApiResponse AskForTime(FServerContext& Context, FCall& Call)
     {
         return Tx.HasFailed() ? FApiResponse::StoreUnavailable()
                               : FApiResponse::Error(404, "account is no child of this family", "account");
+    }
+    // Answered since Now: none, so these are the pending ones.
+    if (DeviceRequests(Tx, Call.DeviceId, Child->Id, Call.Now).size() >= MaxPendingRequests)
+    {
+        return Tx.HasFailed() ? FApiResponse::StoreUnavailable()
+                              : FApiResponse::Error(429, "five requests wait for an answer already");
     }
     const int64_t Id =
         InsertRequest(Tx, Call.FamilyId, Child->Id, Call.DeviceId, DayText(TodayOf(Child->Limits, Call.Now)),
