@@ -2,7 +2,11 @@
 // cookies, bad input, hostile names and secrets kept out of the log.
 #include "Server/Support/ServerProcess.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -177,16 +181,54 @@ TEST_F(ServerSecurityTest, SignInAnswersAlikeAndLimitsTries)
     EXPECT_EQ(Cookie.find("Secure"), std::string::npos) << "plain HTTP";
 }
 
-TEST_F(ServerSecurityTest, TheLimitIsPerAccountToo)
+// A sign-in from another loopback address (the whole of 127/8 is this machine): the status only.
+int SignInFrom(const char* Address, int Port, const std::string& Email, const std::string& Password)
 {
-    // Five wrong tries on one account lock it, whatever address asks next (here the same one, so
-    // the account's own count is what the last line shows by its wait).
-    FApiClient Caller(Server);
+    const int Socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Source{};
+    Source.sin_family = AF_INET;
+    inet_pton(AF_INET, Address, &Source.sin_addr);
+    sockaddr_in Target{};
+    Target.sin_family = AF_INET;
+    Target.sin_port = htons(static_cast<uint16_t>(Port));
+    inet_pton(AF_INET, "127.0.0.1", &Target.sin_addr);
+    const timeval Timeout{30, 0};
+    setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
+    if (bind(Socket, reinterpret_cast<sockaddr*>(&Source), sizeof(Source)) != 0 ||
+        connect(Socket, reinterpret_cast<sockaddr*>(&Target), sizeof(Target)) != 0)
+    {
+        close(Socket);
+        return -1;
+    }
+    const std::string Body = nlohmann::json{{"email", Email}, {"password", Password}}.dump();
+    const std::string Request = "POST /v1/session HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                "Content-Type: application/json\r\nContent-Length: " +
+                                std::to_string(Body.size()) + "\r\n\r\n" + Body;
+    (void)send(Socket, Request.data(), Request.size(), 0);
+    char Answer[64] = {};
+    const ssize_t Read = recv(Socket, Answer, sizeof(Answer) - 1, 0);
+    close(Socket);
+    return Read > 12 ? std::atoi(Answer + 9) : -1;
+}
+
+TEST_F(ServerSecurityTest, TheLimitsArePerAddressAndPerAccount)
+{
+    const int Port = Server.GetPort();
+    // Five wrong tries from one address on five accounts: that address waits, another does not.
     for (int Try = 0; Try < 5; ++Try)
     {
-        EXPECT_EQ(Caller.Post("/v1/session", {{"email", Smiths.Email}, {"password", "wrong wrong"}}).Status, 401);
+        EXPECT_EQ(SignInFrom("127.0.0.3", Port, "nobody" + std::to_string(Try) + "@example.org", "wrong wrong"), 401);
     }
-    EXPECT_EQ(Caller.Post("/v1/session", {{"email", Smiths.Email}, {"password", Smiths.Password}}).Status, 429);
+    EXPECT_EQ(SignInFrom("127.0.0.3", Port, Smiths.Email, Smiths.Password), 429);
+    EXPECT_EQ(SignInFrom("127.0.0.4", Port, Smiths.Email, Smiths.Password), 200);
+    // Five wrong tries on one account from five addresses: that account waits, from anywhere.
+    for (int Try = 0; Try < 5; ++Try)
+    {
+        const std::string Address = "127.0.1." + std::to_string(Try + 1);
+        EXPECT_EQ(SignInFrom(Address.c_str(), Port, Smiths.Email, "wrong wrong"), 401);
+    }
+    EXPECT_EQ(SignInFrom("127.0.0.5", Port, Smiths.Email, Smiths.Password), 429);
+    EXPECT_EQ(SignInFrom("127.0.0.5", Port, "nobody@example.org", "wrong wrong"), 401) << "the address may still try";
 }
 
 TEST_F(ServerSecurityTest, SessionsExpireAndSignOutEndsThem)
