@@ -2,12 +2,14 @@
 // one family with one child, "Local:Ann", and lets a test act as the parents: grant or decline a
 // request, revoke the device. It stands in for ptl-server in the ledger's tests until both run
 // together; it keeps the API's rules that the ledger relies on (bearer token, exactly once per
-// session and sequence, 401 for a revoked token, a device clock that is trusted).
+// session and sequence, 401 for a revoked token, 400 for play on a day more than two days from the
+// day read, a device clock that is trusted).
 #pragma once
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +43,14 @@ public:
                 return;
             }
             const nlohmann::json Body = nlohmann::json::parse(Request.body);
+            for (const nlohmann::json& Increment : Body["increments"])
+            {
+                if (!Body["reads"].empty() && DaysApart(Increment["day"], Body["reads"][0]["day"]) > 2)
+                {
+                    Answer(Response, 400, {{"error", "day is more than two days from today"}, {"field", "increments.day"}});
+                    return;
+                }
+            }
             int64_t& Applied = AppliedSequences[Body["session"].get<std::string>()];
             if (Body["sequence"].get<int64_t>() > Applied)
             {
@@ -136,6 +146,21 @@ public:
     }
 
 private:
+    // Days are YYYY-MM-DD of one month or the next in these tests: apart by their day numbers through a
+    // calendar of the C library.
+    static int DaysApart(const std::string& A, const std::string& B)
+    {
+        const auto Seconds = [](const std::string& Day) {
+            std::tm Date{};
+            Date.tm_year = std::stoi(Day.substr(0, 4)) - 1900;
+            Date.tm_mon = std::stoi(Day.substr(5, 2)) - 1;
+            Date.tm_mday = std::stoi(Day.substr(8, 2));
+            return timegm(&Date);
+        };
+        const long long Apart = (Seconds(A) - Seconds(B)) / 86400;
+        return static_cast<int>(Apart < 0 ? -Apart : Apart);
+    }
+
     static void Answer(httplib::Response& Response, int Status, const nlohmann::json& Body)
     {
         Response.status = Status;

@@ -158,3 +158,37 @@ TEST_F(FServerDeviceTest, ARequestAnsweredByTheParentsReachesTheGameAndItsMinute
     Sync();
     EXPECT_EQ(Answers.Num(), 1) << "each answer once";
 }
+
+TEST_F(FServerDeviceTest, PlayOfAnUnpairedRunIsSentOnceLaterAndPlayTheServerRefusesNeverHoldsUpWhatFollows)
+{
+    StartWithAnn();
+    Play(600.0, &*Ann);
+    StopLedger();
+    EXPECT_EQ(Server.Played("2026-12-31"), 1800.0);
+
+    // The next day: the outbox's play goes to the day it was played on.
+    Clocks.SetWall(TEXT("2027-01-01T10:00:00Z"));
+    StartWithAnn();
+    PairAtTheConsole();
+    EXPECT_NEAR(Server.Played("2026-12-31"), 1800.0 + 600.0, 1.0);
+    Server.Revoke();
+    Play(60.0, &*Ann);
+    StopLedger();
+
+    // Three days on, the server will not take that day's last minute: dropped with an Error, once.
+    Clocks.SetWall(TEXT("2027-01-04T10:00:00Z"));
+    StartWithAnn();
+    FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    PairAtTheConsole();
+    Play(120.0, &*Ann);
+    Sync();
+    Sync();
+    EXPECT_EQ(Server.Played("2027-01-01"), 0.0);
+    EXPECT_NEAR(Server.Played("2027-01-04"), 120.0 + 3.0, 1.0);
+    int32 Refusals = 0;
+    for (const FLogLine& Line : Capture.Lines())
+    {
+        Refusals += Line.Verbosity == ELogVerbosity::Error && Line.Text.Contains(TEXT("refused")) ? 1 : 0;
+    }
+    EXPECT_EQ(Refusals, 1);
+}

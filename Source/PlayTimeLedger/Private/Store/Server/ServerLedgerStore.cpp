@@ -115,10 +115,13 @@ FString FServerLedgerStore::AnswerError(const FServerHttpAnswer& Answer) const
 }
 
 bool FServerLedgerStore::PostFlush(const FServerFlushBody& Body, const TArray<FLedgerReadRequest>& Reads,
-                                   double DeviceClock, FServerFlushAnswer& OutAnswer, FString& OutError)
+                                   double DeviceClock, FServerFlushAnswer& OutAnswer, long& OutStatus,
+                                   FString& OutError)
 {
     FServerHttpAnswer Answer;
-    if (!PostWithToken(FlushPath, Body.Json, Answer, OutError))
+    const bool bAnswered = PostWithToken(FlushPath, Body.Json, Answer, OutError);
+    OutStatus = Answer.Status;
+    if (!bAnswered)
     {
         return false;
     }
@@ -143,10 +146,11 @@ bool FServerLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
     const FServerFlushBody Body = FServerMessages::BuildFlush(Batch, Id, DeviceClock, Reads);
     FServerFlushAnswer Answer;
     FString Error;
-    if (!PostFlush(Body, Reads, DeviceClock, Answer, Error))
+    long Status = 0;
+    if (!PostFlush(Body, Reads, DeviceClock, Answer, Status, Error))
     {
         // Play the server will never take (a day too far from its own) must not hold up all later play.
-        if (!Body.bHasIncrements || !Error.StartsWith(TEXT("the family server answered 400")))
+        if (!Body.bHasIncrements || Status != 400)
         {
             OutError = Error;
             return false;
@@ -155,7 +159,7 @@ bool FServerLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
                  TEXT("PlayTimeLedger: %s refused %.0f s of play (%s); it is dropped so that later play is sent"),
                  *Describe(), Body.SentSeconds, *Error);
         const FServerFlushBody ReadsOnly = FServerMessages::BuildFlush(FLedgerBatch(), Id, DeviceClock, Reads);
-        if (!PostFlush(ReadsOnly, Reads, DeviceClock, Answer, OutError))
+        if (!PostFlush(ReadsOnly, Reads, DeviceClock, Answer, Status, OutError))
         {
             return false;
         }
