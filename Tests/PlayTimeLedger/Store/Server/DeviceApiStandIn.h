@@ -3,12 +3,13 @@
 // request, revoke the device. It stands in for ptl-server in the ledger's tests until both run
 // together; it keeps the API's rules that the ledger relies on (bearer token, exactly once per
 // session and sequence, 401 for a revoked token, 400 for play on a day more than two days from the
-// day read, a device clock that is trusted).
+// server's, a device clock that is trusted).
 #pragma once
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -45,7 +46,7 @@ public:
             const nlohmann::json Body = nlohmann::json::parse(Request.body);
             for (const nlohmann::json& Increment : Body["increments"])
             {
-                if (!Body["reads"].empty() && DaysApart(Increment["day"], Body["reads"][0]["day"]) > 2)
+                if (DaysFromToday(Increment["day"], Body["clock"].get<double>()) > 2)
                 {
                     Answer(Response, 400, {{"error", "day is more than two days from today"}, {"field", "increments.day"}});
                     return;
@@ -146,19 +147,16 @@ public:
     }
 
 private:
-    // Days are YYYY-MM-DD of one month or the next in these tests: apart by their day numbers through a
-    // calendar of the C library.
-    static int DaysApart(const std::string& A, const std::string& B)
+    // How far Day is from the day of the trusted device clock in the child's zone (UTC+1).
+    static long long DaysFromToday(const std::string& Day, double Clock)
     {
-        const auto Seconds = [](const std::string& Day) {
-            std::tm Date{};
-            Date.tm_year = std::stoi(Day.substr(0, 4)) - 1900;
-            Date.tm_mon = std::stoi(Day.substr(5, 2)) - 1;
-            Date.tm_mday = std::stoi(Day.substr(8, 2));
-            return timegm(&Date);
-        };
-        const long long Apart = (Seconds(A) - Seconds(B)) / 86400;
-        return static_cast<int>(Apart < 0 ? -Apart : Apart);
+        std::tm Date{};
+        Date.tm_year = std::stoi(Day.substr(0, 4)) - 1900;
+        Date.tm_mon = std::stoi(Day.substr(5, 2)) - 1;
+        Date.tm_mday = std::stoi(Day.substr(8, 2));
+        const long long Apart = static_cast<long long>(timegm(&Date) / 86400) -
+                                static_cast<long long>(std::floor((Clock + 3600.0) / 86400.0));
+        return Apart < 0 ? -Apart : Apart;
     }
 
     static void Answer(httplib::Response& Response, int Status, const nlohmann::json& Body)
