@@ -1,11 +1,14 @@
 // The ledger as a device of a real ptl-server on loopback (its clock the device's, so the test's
 // clocks decide): paired at the console with a parent's code, it reads the family's totals from two
-// devices; revoked, it plays on from its cache and sends that play once when paired again; a request
-// for more time answered on the parents' side reaches the game.
+// devices; revoked, it plays on from its cache and sends that play once when paired again; a flush
+// whose answer is lost is counted once; play of a run that could not send it goes later, and play the
+// server refuses never holds up what follows; a request for more time answered on the parents' side
+// reaches the game.
 #include "Modules/ModuleManager.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "PlayTimeLedger/Store/Server/HttpAnswerDroppingProxy.h"
 #include "PlayTimeLedgerCommands.h"
 #include "Server/ServerProcess.h"
 
@@ -70,6 +73,18 @@ protected:
         return Answer.Body.is_object() ? Answer.Body["users"][0]["day"].value("seconds", -1.0) : -1.0;
     }
     static double Now() { return FWallClock::UtcSeconds(); }
+    // Flushes the server refused for a token it does not know, as its log counts them.
+    int32 Refusals() const
+    {
+        const std::string Log = Server.ReadLog();
+        int32 Count = 0;
+        for (size_t At = Log.find("POST /v1/device/flush 401"); At != std::string::npos;
+             At = Log.find("POST /v1/device/flush 401", At + 1))
+        {
+            ++Count;
+        }
+        return Count;
+    }
     TOptional<int32> MinutesLeft() const { return Ledger->GetMinutesLeftToday(*Ann); }
 
     // Saturday 2027-01-02, 11:51 in Berlin: the server's own tests' day.
@@ -130,10 +145,14 @@ TEST_F(FServerEndToEndTest, PairedTheLedgerSharesTheFamilysBudgetAcrossDevicesAn
                             Line.Text.Contains(TEXT("this device is not paired or was revoked; pair it again")));
     }
     EXPECT_TRUE(bNamed);
+    Sync();
+    Sync();
+    EXPECT_EQ(Refusals(), 1) << "a refused token is not sent again and again";
 
     PairWithANewCode();
     Sync();
-    EXPECT_NEAR(FamilySeconds(), Shared + 120.0 + 2.0, 1.0) << "the play while revoked, once";
+    // The 120 s played while revoked, once, and the few frames of the Syncs since.
+    EXPECT_NEAR(FamilySeconds(), Shared + 120.0 + 3.0, 2.5) << "the play while revoked, once";
     EXPECT_NEAR(FamilySeconds(), Ledger->FindUser(*Ann)->GetPlayedSecondsToday() - 2.0, 0.5);
     EXPECT_EQ(MinutesLeft(), TOptional<int32>(33));
 }
@@ -161,4 +180,65 @@ TEST_F(FServerEndToEndTest, ARequestAnsweredOnTheParentsSideReachesTheGameWithIt
     EXPECT_EQ(Answers[0].Note, FString(TEXT("then bed")));
     EXPECT_EQ(Ledger->FindUser(*Ann)->GetBonusMinutesToday(), 15);
     EXPECT_EQ(MinutesLeft(), TOptional<int32>(60 + 15 - 0));
+}
+
+TEST_F(FServerEndToEndTest, PlayOfAnUnpairedRunIsSentOnceLaterAndPlayTheServerRefusesNeverHoldsUpWhatFollows)
+{
+    StartWithAnn();
+    Play(600.0, &*Ann);
+    StopLedger();
+    EXPECT_EQ(FamilySeconds(), 0.0);
+
+    // Later that day, paired: the earlier run's play goes to the server once.
+    ServerDay.Advance(3600.0);
+    StartWithAnn();
+    PairWithANewCode();
+    Sync();
+    EXPECT_NEAR(FamilySeconds(), 600.0, 1.0);
+    const FAnswer Devices = Family.Parent.Get("/v1/devices");
+    ASSERT_EQ(Devices.Body["devices"].size(), 2u);
+    ASSERT_EQ(Family.Parent.Post("/v1/devices/" + Devices.Body["devices"][1].value("id", std::string()) + "/revoke",
+                                 nlohmann::json::object())
+                  .Status,
+              200);
+    Play(60.0, &*Ann);
+    StopLedger();
+
+    // Three days on the server takes no play for that day: it is dropped with one Error, and what is
+    // played now is sent.
+    ServerDay.Advance(3.0 * 86400.0);
+    StartWithAnn();
+    FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    PairWithANewCode();
+    Play(120.0, &*Ann);
+    Sync();
+    Sync();
+    const FAnswer Today = Tablet.Post("/v1/device/flush",
+                                      FlushBody(TabletSession, TabletSequence++, Now(), {},
+                                                {{{"account", "Local:Ann"}, {"day", "2027-01-05"}}}));
+    EXPECT_NEAR(Today.Body["users"][0]["day"].value("seconds", -1.0), 120.0 + 2.0, 2.5) << Today.Text;
+    int32 Dropped = 0;
+    for (const FLogLine& Line : Capture.Lines())
+    {
+        Dropped += Line.Verbosity == ELogVerbosity::Error && Line.Text.Contains(TEXT("refused")) ? 1 : 0;
+    }
+    EXPECT_EQ(Dropped, 1);
+}
+
+TEST_F(FServerEndToEndTest, AFlushWhoseAnswerIsLostIsCountedOnce)
+{
+    FHttpAnswerDroppingProxy Proxy(Server.GetPort());
+    Settings.ServerUrl = FString::Printf(TEXT("http://127.0.0.1:%d"), Proxy.GetPort());
+    StartWithAnn();
+    PairWithANewCode();
+    Play(300.0, &*Ann);
+    Proxy.DropNextPlayAnswer();
+    Sync();
+    EXPECT_EQ(Proxy.GetAnswersDropped(), 1);
+    const double AfterLoss = FamilySeconds();
+    EXPECT_GE(AfterLoss, 299.0) << "the server took the flush whose answer was lost";
+    Sync();
+    Sync();
+    EXPECT_NEAR(FamilySeconds(), AfterLoss + 2.0, 1.5) << "its retry was not counted again";
+    EXPECT_NEAR(FamilySeconds(), Ledger->FindUser(*Ann)->GetPlayedSecondsToday() - 1.0, 1.5);
 }
