@@ -141,8 +141,8 @@ private:
         std::string Answer;
         while (ReadMessage(Client, FromClient, Request))
         {
-            const bool bPlay = Request.rfind("POST /v1/device/flush ", 0) == 0 &&
-                               Request.find("\"seconds\"") != std::string::npos;
+            const bool bPlay =
+                Request.rfind("POST /v1/device/flush ", 0) == 0 && Request.find("\"seconds\"") != std::string::npos;
             SendAll(Upstream, Request);
             if (!ReadMessage(Upstream, FromServer, Answer))
             {

@@ -23,10 +23,9 @@ protected:
     {
         FPlayTimeLedgerTest::SetUp();
         ASSERT_TRUE(Server.IsRunning()) << Server.ReadLog();
-        ChildId = AddChild(Family.Parent, {{"name", "Ann"},
-                                           {"account", "Local:Ann"},
-                                           {"zone", "Europe/Berlin"},
-                                           {"budgets", {{"every_day", 60}}}});
+        ChildId = AddChild(
+            Family.Parent,
+            {{"name", "Ann"}, {"account", "Local:Ann"}, {"zone", "Europe/Berlin"}, {"budgets", {{"every_day", 60}}}});
         ASSERT_FALSE(ChildId.empty()) << Server.ReadLog();
         FModuleManager::Get().LoadModule(FName(TEXT("OnlineSubsystem")));
         Identity()->Login(0, FString(TEXT("Ann")));
@@ -61,7 +60,8 @@ protected:
     {
         const FAnswer Code = Family.Parent.Post("/v1/pairing-codes", nlohmann::json::object());
         ASSERT_EQ(Code.Status, 201) << Code.Text;
-        FPlayTimeLedgerCommands::Run(*Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(Code.Body.value("code", "").c_str())));
+        FPlayTimeLedgerCommands::Run(
+            *Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(Code.Body.value("code", "").c_str())));
         Sync();
     }
     // Ann's seconds today across the family, as another device reads them.
@@ -101,9 +101,10 @@ protected:
 
 TEST_F(FServerEndToEndTest, PairedTheLedgerSharesTheFamilysBudgetAcrossDevicesAndSurvivesARevocation)
 {
-    const FAnswer TabletPlay = Tablet.Post(
-        "/v1/device/flush", FlushBody(TabletSession, TabletSequence++, Now(),
-                                      {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 1200}}}, {AnnToday}));
+    const FAnswer TabletPlay =
+        Tablet.Post("/v1/device/flush",
+                    FlushBody(TabletSession, TabletSequence++, Now(),
+                              {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 1200}}}, {AnnToday}));
     ASSERT_EQ(TabletPlay.Status, 200) << TabletPlay.Text;
     FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
     StartWithAnn();
@@ -197,8 +198,9 @@ TEST_F(FServerEndToEndTest, PlayOfAnUnpairedRunIsSentOnceLaterAndPlayTheServerRe
     EXPECT_NEAR(FamilySeconds(), 600.0, 1.0);
     const FAnswer Devices = Family.Parent.Get("/v1/devices");
     ASSERT_EQ(Devices.Body["devices"].size(), 2u);
-    ASSERT_EQ(Family.Parent.Post("/v1/devices/" + Devices.Body["devices"][1].value("id", std::string()) + "/revoke",
-                                 nlohmann::json::object())
+    ASSERT_EQ(Family.Parent
+                  .Post("/v1/devices/" + Devices.Body["devices"][1].value("id", std::string()) + "/revoke",
+                        nlohmann::json::object())
                   .Status,
               200);
     Play(60.0, &*Ann);
@@ -213,9 +215,9 @@ TEST_F(FServerEndToEndTest, PlayOfAnUnpairedRunIsSentOnceLaterAndPlayTheServerRe
     Play(120.0, &*Ann);
     Sync();
     Sync();
-    const FAnswer Today = Tablet.Post("/v1/device/flush",
-                                      FlushBody(TabletSession, TabletSequence++, Now(), {},
-                                                {{{"account", "Local:Ann"}, {"day", "2027-01-05"}}}));
+    const FAnswer Today =
+        Tablet.Post("/v1/device/flush", FlushBody(TabletSession, TabletSequence++, Now(), {},
+                                                  {{{"account", "Local:Ann"}, {"day", "2027-01-05"}}}));
     EXPECT_NEAR(Today.Body["users"][0]["day"].value("seconds", -1.0), 120.0 + 2.0, 2.5) << Today.Text;
     int32 Dropped = 0;
     for (const FLogLine& Line : Capture.Lines())

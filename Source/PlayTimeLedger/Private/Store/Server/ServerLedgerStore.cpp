@@ -97,8 +97,9 @@ bool FServerLedgerStore::PostWithToken(const char* Path, const std::string& Body
     }
     if (OutAnswer.Status == 401)
     {
-        CORE_LOG(LogPlayTimeLedger, Error, TEXT("PlayTimeLedger: %s refused this device: %s with PlayTimeLedger PAIR CODE"),
-                 *Describe(), NotPairedMessage());
+        CORE_LOG(LogPlayTimeLedger, Error,
+                 TEXT("PlayTimeLedger: %s refused this device: %s with PlayTimeLedger PAIR CODE"), *Describe(),
+                 NotPairedMessage());
         RefusedToken = Token;
         Close();
         OutError = FString(NotPairedMessage());
@@ -258,8 +259,7 @@ bool FServerLedgerStore::RequestTime(const FString& UserKey, int32 Minutes, cons
     FServerHttpAnswer Answer;
     FString Error;
     int64 RequestId = 0;
-    bool bAsked =
-        PostWithToken(RequestsPath, FServerMessages::BuildTimeRequest(UserKey, Minutes, Note), Answer, Error);
+    bool bAsked = PostWithToken(RequestsPath, FServerMessages::BuildTimeRequest(UserKey, Minutes, Note), Answer, Error);
     if (bAsked && Answer.Status != 201)
     {
         Error = AnswerError(Answer);
@@ -275,8 +275,8 @@ bool FServerLedgerStore::RequestTime(const FString& UserKey, int32 Minutes, cons
     }
     else
     {
-        OutMessage = FString::Printf(TEXT("PlayTimeLedger REQUEST: [%s] could not ask %s (%s)"), *UserKey,
-                                     *Describe(), *Error);
+        OutMessage =
+            FString::Printf(TEXT("PlayTimeLedger REQUEST: [%s] could not ask %s (%s)"), *UserKey, *Describe(), *Error);
     }
     Mailbox->NumPending.store(Requests.NumPending(), std::memory_order_relaxed);
     return bAsked;
