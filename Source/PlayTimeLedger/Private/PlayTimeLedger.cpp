@@ -2,6 +2,7 @@
 
 #include "Console/LedgerChangeGate.h"
 #include "Guard/LedgerParentLock.h"
+#include "Notice/LedgerDayMarks.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
@@ -9,6 +10,7 @@
 #include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/Server/ServerLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
+#include "Texts/LedgerTextCatalog.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerWriter.h"
@@ -65,13 +67,18 @@ FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeL
       Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath())),
       // The PIN guards local stores; the family server keeps its limits itself.
       ParentLock(std::make_unique<FLedgerParentLock>(
-          InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash))
+          InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash)),
+      Catalog(FLedgerTextCatalog::Load(InSettings.Notices.GameLocalization)),
+      DayMarks(MakeShared<FLedgerDayMarks>())
 {
     // The mailbox was made with the store, so taking it races nothing on the writer thread.
     if (ILedgerDevice* Device = Store->GetDevice())
     {
         DeviceMailbox = Device->GetMailbox();
     }
+    const FLedgerLanguage Language = ChooseDefaultLanguage(*Catalog, InSettings.Notices.Language);
+    DefaultLanguage = Language.Catalog;
+    DefaultLocale = Language.Locale;
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
         FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateRaw(this, &FPlayTimeLedger::TickFlush), 0.0f);
@@ -207,6 +214,15 @@ bool FPlayTimeLedger::SetTimeZone(const FUniqueNetId& UserId, const FString& Zon
     return ChangeSettings(UserId, [&ZoneName](FPlayTimeLedgerUserSettings& Changed) { Changed.TimeZone = ZoneName; });
 }
 
+bool FPlayTimeLedger::SetLanguage(const FUniqueNetId& UserId, const FString& Language)
+{
+    if (!Language.IsEmpty() && Catalog->Resolve(Language).IsEmpty())
+    {
+        return false;
+    }
+    return ChangeSettings(UserId, [&Language](FPlayTimeLedgerUserSettings& Changed) { Changed.Language = Language; });
+}
+
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const
 {
     const FPlayTimeLedgerUser* Record = FindUser(UserId);
@@ -276,8 +292,8 @@ bool FPlayTimeLedger::Pair(const FString& Code)
 bool FPlayTimeLedger::RequestMoreTime(const FUniqueNetId& UserId, int32 Minutes, const FString& Note)
 {
     const FPlayTimeLedgerUser* Record = FindUser(UserId);
-    const TCHAR* Problem = !DeviceMailbox.IsValid() || bShutDown ? TEXT("asking for time needs Store=server")
-                           : !Record                             ? TEXT("the user has no ledger record")
+    const TCHAR* Problem = !DeviceMailbox.IsValid() || bShutDown        ? TEXT("asking for time needs Store=server")
+                           : !Record                                    ? TEXT("the user has no ledger record")
                            : Minutes < 1 || Minutes > MaxRequestMinutes ? TEXT("minutes must be from 1 to 240")
                            : Note.Len() > MaxRequestNoteChars           ? TEXT("the note is longer than 200 characters")
                                                                         : nullptr;
@@ -326,8 +342,9 @@ void FPlayTimeLedger::DeliverTimeRequestAnswers()
         const FString Note = Answer.Note.IsEmpty() ? FString() : FString(TEXT(": ")) + Answer.Note;
         if (Answer.bGranted)
         {
-            CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: the parents granted [%s] %d more minutes (asked %d)%s"),
-                     *Answer.UserKey, Answer.GrantedMinutes, Answer.AskedMinutes, *Note);
+            CORE_LOG(LogPlayTimeLedger, Display,
+                     TEXT("PlayTimeLedger: the parents granted [%s] %d more minutes (asked %d)%s"), *Answer.UserKey,
+                     Answer.GrantedMinutes, Answer.AskedMinutes, *Note);
         }
         else
         {
@@ -336,6 +353,11 @@ void FPlayTimeLedger::DeliverTimeRequestAnswers()
                      Answer.AskedMinutes, *Note);
         }
         OnTimeRequestAnswered.Broadcast(Delivered);
+        // The user hears of it through the record's notice too, in the next check pass.
+        if (Delivered.UserId)
+        {
+            RaiseRequestAnswered(*Delivered.UserId, Answer.bGranted ? Answer.GrantedMinutes : 0, Answer.Note);
+        }
     }
 }
 
@@ -420,17 +442,6 @@ void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
             return;
         }
     }
-}
-
-bool FPlayTimeLedger::TakeExitRequest(const FString& UserKey, const FCalendarDay& Day)
-{
-    FCalendarDay* Requested = ExitRequests.Find(UserKey);
-    if (Requested && *Requested == Day)
-    {
-        return false;
-    }
-    ExitRequests.Add(UserKey, Day);
-    return true;
 }
 
 void FPlayTimeLedger::Shutdown()
