@@ -3,6 +3,7 @@
 #include "Json/JsonFields.h"
 #include "Http/RouteTable.h"
 #include "Log/ServerLog.h"
+#include "Web/Pages/PageRoutes.h"
 
 #include <httplib.h>
 
@@ -110,6 +111,7 @@ void FFamilyServer::Mount()
             Server->Delete(Route.Pattern, Handler);
         }
     }
+    MountParentsPage(*Server, Context);
     Server->set_error_handler(
         [](const httplib::Request& Request, httplib::Response& Response)
         {
