@@ -117,6 +117,14 @@ describe("the parents' page", () => {
         assert.ok(Number(Status.Left) <= 45, Status.Line);
     });
 
+    it("shows on the overview who plays now and on which device", async () => {
+        await Page.goto("/");
+        const Rows = Page.locator("table.children tbody tr");
+        await waitUntil(async () => /^Yes, on .+/.test(await Rows.nth(0).locator("td").nth(2).textContent()), 10,
+            "Ann playing on the device, by the page's own refresh");
+        assert.equal(await Rows.nth(1).locator("td").nth(2).textContent(), "No");
+    });
+
     it("names the field a refused schedule is wrong in, and keeps what was typed", async () => {
         await Page.goto(AnnUrl);
         await Page.getByLabel("Allowed hours on Tuesday").fill("25:00-26:00");
@@ -186,6 +194,8 @@ describe("the parents' page", () => {
         await Page.getByRole("button", { name: /^Revoke / }).click();
         await Page.locator("li.device.revoked").waitFor();
         await Device.Log.waitFor(/refused this device: this device is not paired or was revoked/, 3, From);
+        await Page.goto("/");
+        assert.equal(await Page.locator("table.children tbody tr").nth(0).locator("td").nth(2).textContent(), "No");
     });
 
     it("shows the rate limit's message on the sign-in page after six wrong passwords", async () => {

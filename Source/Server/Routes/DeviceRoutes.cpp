@@ -4,6 +4,7 @@
 #include "Routes/RouteSupport.h"
 #include "Rules/ChildDay.h"
 #include "Store/AccountRows.h"
+#include "Store/PlayingRows.h"
 #include "Store/RequestRows.h"
 
 #include <unordered_map>
@@ -258,6 +259,7 @@ FApiResponse Flush(FServerContext& Context, FCall& Call)
             if (Child != ChildrenByAccount.end() && Increment.Seconds > 0.0)
             {
                 AddPlayedSeconds(Tx, Child->second.Id, Call.DeviceId, Increment.Day, Increment.Seconds);
+                MarkPlaying(Tx, Child->second.Id, Call.DeviceId, Call.Now);
             }
         }
     }
