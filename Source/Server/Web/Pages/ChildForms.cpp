@@ -56,6 +56,20 @@ FPageAnswer Done(FServerContext& Context, FPageCall& Call, const std::string& Ch
     return RenderChildPage(Context, Call, ChildKey, Extras, Answer.Status);
 }
 
+// A 404 page unless the path's child is the caller's: the forms that change a request or a device
+// check the child first, so a path of another family's child changes nothing.
+std::optional<FPageAnswer> UnlessCallersChild(FServerContext& Context, FPageCall& Call, const std::string& ChildKey)
+{
+    FCall Check = Call.Api;
+    Check.Args = {ChildKey};
+    const FApiResponse Child = ChildRoutes::Get(Context, Check);
+    if (Child.Status == 200)
+    {
+        return std::nullopt;
+    }
+    return ErrorPage(Call, Child.Status, Child.Status == 404 ? "NoSuchChild" : "StoreUnavailable");
+}
+
 std::string ScheduleLabel(const FPageTexts& Texts, const std::string& Field)
 {
     const size_t Dot = Field.find('.');
@@ -135,6 +149,10 @@ FPageAnswer AnswerRequest(FServerContext& Context, FPageCall& Call)
 {
     const std::string ChildKey = Call.Api.Args.at(0);
     const std::string RequestId = Call.Api.Args.at(1);
+    if (std::optional<FPageAnswer> Refused = UnlessCallersChild(Context, Call, ChildKey))
+    {
+        return *Refused;
+    }
     const FFormFields& Form = Call.Form;
     const bool bGrant = Form.Get("decision") == "grant";
     nlohmann::json Body = {{"decision", bGrant ? "grant" : "decline"}};
@@ -156,6 +174,10 @@ FPageAnswer AnswerRequest(FServerContext& Context, FPageCall& Call)
 FPageAnswer PairDevice(FServerContext& Context, FPageCall& Call)
 {
     const std::string ChildKey = Call.Api.Args.at(0);
+    if (std::optional<FPageAnswer> Refused = UnlessCallersChild(Context, Call, ChildKey))
+    {
+        return *Refused;
+    }
     const FApiResponse Answer = CallApi(Context, Call, &FamilyDeviceRoutes::MakePairingCode, nlohmann::json::object());
     if (Answer.Status != 201)
     {
@@ -171,6 +193,10 @@ FPageAnswer RenameDevice(FServerContext& Context, FPageCall& Call)
 {
     const std::string ChildKey = Call.Api.Args.at(0);
     const std::string DeviceKey = Call.Api.Args.at(1);
+    if (std::optional<FPageAnswer> Refused = UnlessCallersChild(Context, Call, ChildKey))
+    {
+        return *Refused;
+    }
     const FApiResponse Answer = CallApi(Context, Call, &FamilyDeviceRoutes::Rename, {{"name", Call.Form.Get("name")}},
                                         {DeviceKey});
     return Done(Context, Call, ChildKey, Answer, "devices", ChildForms::DeviceForm(DeviceKey),
@@ -181,6 +207,10 @@ FPageAnswer RevokeDevice(FServerContext& Context, FPageCall& Call)
 {
     const std::string ChildKey = Call.Api.Args.at(0);
     const std::string DeviceKey = Call.Api.Args.at(1);
+    if (std::optional<FPageAnswer> Refused = UnlessCallersChild(Context, Call, ChildKey))
+    {
+        return *Refused;
+    }
     const FApiResponse Answer = CallApi(Context, Call, &FamilyDeviceRoutes::Revoke, nlohmann::json::object(), {DeviceKey});
     return Done(Context, Call, ChildKey, Answer, "devices", ChildForms::DeviceForm(DeviceKey), "");
 }
