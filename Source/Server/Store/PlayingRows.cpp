@@ -2,9 +2,8 @@
 
 namespace
 {
-constexpr FSql MarkSql{"playing_mark",
-                       "INSERT INTO playing (child_id, device_id, at) VALUES (?1, ?2, ?3) "
-                       "ON CONFLICT (child_id, device_id) DO UPDATE SET at = excluded.at"};
+constexpr FSql MarkSql{"playing_mark", "INSERT INTO playing (child_id, device_id, at) VALUES (?1, ?2, ?3) "
+                                       "ON CONFLICT (child_id, device_id) DO UPDATE SET at = excluded.at"};
 constexpr FSql SinceSql{"playing_since",
                         "SELECT playing.device_id, devices.name, playing.at FROM playing "
                         "JOIN devices ON devices.id = playing.device_id "

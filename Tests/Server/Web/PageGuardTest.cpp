@@ -93,7 +93,8 @@ TEST_F(PageGuardTest, EveryRouteRefusesWhoMayNotCallIt)
 
         if (Route.Guard == EPageGuard::ParentChange)
         {
-            for (const std::string& Form : {std::string(), "csrf=" + std::string(64, '0'), "csrf=" + Joneses.Parent.Csrf})
+            for (const std::string& Form :
+                 {std::string(), "csrf=" + std::string(64, '0'), "csrf=" + Joneses.Parent.Csrf})
             {
                 const auto Answer = Ask(Route, Path, Smith, Form + "&quick=15&name=x");
                 ASSERT_TRUE(Answer) << Where;
@@ -104,7 +105,8 @@ TEST_F(PageGuardTest, EveryRouteRefusesWhoMayNotCallIt)
         if (Path.find(ChildId) != std::string::npos)
         {
             // Another family's parent, with a right token of its own: the child is not theirs.
-            const auto Answer = Ask(Route, Path, Jones, "csrf=" + Joneses.Parent.Csrf + "&quick=15&name=x&decision=grant");
+            const auto Answer =
+                Ask(Route, Path, Jones, "csrf=" + Joneses.Parent.Csrf + "&quick=15&name=x&decision=grant");
             ASSERT_TRUE(Answer) << Where;
             EXPECT_EQ(Answer->status, 404) << Where;
         }
@@ -112,7 +114,8 @@ TEST_F(PageGuardTest, EveryRouteRefusesWhoMayNotCallIt)
     // Nothing any of them posted reached the store.
     const FAnswer Ann = Smiths.Parent.Get("/v1/children/" + ChildId);
     EXPECT_EQ(Ann.Body["today"].value("bonus", -1), 0);
-    EXPECT_EQ(Smiths.Parent.Get("/v1/audit").Body["audit"].size(), 3u) << "family, child, pairing code and nothing more";
+    EXPECT_EQ(Smiths.Parent.Get("/v1/audit").Body["audit"].size(), 3u)
+        << "family, child, pairing code and nothing more";
 }
 
 TEST_F(PageGuardTest, TheRightParentSeesThePagesWithTheirHeaders)

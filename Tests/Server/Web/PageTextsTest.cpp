@@ -1,7 +1,7 @@
 // The page's catalogs built into the server: every language has every English text, a language is
 // chosen from the page's choice or the browser's list, and plurals follow the language.
-#include "Web/Assets/EmbeddedFiles.h"
 #include "Web/Catalog/PageTexts.h"
+#include "Web/Assets/EmbeddedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,18 @@ TEST(PageTextsTest, ChoosesTheLanguageOfThePageOrTheBrowser)
         const char* AcceptLanguage;
         const char* Language;
     } Cases[] = {
-        {"de", "", "de"},          {"DE", "", "de"},          {"de-AT", "", "de"},
-        {"", "de-AT,en;q=0.5", "de"}, {"", "fr-FR, de;q=0.8", "de"}, {"", "en-GB,de", "en"},
-        {"fr", "", "en"},          {"xx", "de", "de"},         {"", "", "en"},
-        {"en", "de", "en"},        {"d", "", "en"},           {"dee", "", "en"},
+        {"de", "", "de"},
+        {"DE", "", "de"},
+        {"de-AT", "", "de"},
+        {"", "de-AT,en;q=0.5", "de"},
+        {"", "fr-FR, de;q=0.8", "de"},
+        {"", "en-GB,de", "en"},
+        {"fr", "", "en"},
+        {"xx", "de", "de"},
+        {"", "", "en"},
+        {"en", "de", "en"},
+        {"d", "", "en"},
+        {"dee", "", "en"},
     };
     for (const auto& Case : Cases)
     {

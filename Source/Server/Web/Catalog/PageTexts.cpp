@@ -48,8 +48,8 @@ struct FCatalogs
             {
                 continue;
             }
-            std::string Tag(File.Name.substr(CatalogPrefix.size(),
-                                             File.Name.size() - CatalogPrefix.size() - CatalogSuffix.size()));
+            std::string Tag(
+                File.Name.substr(CatalogPrefix.size(), File.Name.size() - CatalogPrefix.size() - CatalogSuffix.size()));
             if (Tag == "en")
             {
                 English = File.Bytes;
@@ -62,7 +62,8 @@ struct FCatalogs
         ByLanguage.push_back(std::make_unique<FPageTexts>("en", English, nullptr));
         for (auto& Other : Others)
         {
-            ByLanguage.push_back(std::make_unique<FPageTexts>(std::move(Other.first), Other.second, ByLanguage[0].get()));
+            ByLanguage.push_back(
+                std::make_unique<FPageTexts>(std::move(Other.first), Other.second, ByLanguage[0].get()));
         }
     }
 
@@ -73,8 +74,8 @@ struct FCatalogs
         {
             // "de-AT" takes the "de" catalog.
             const std::string& Own = Texts->Language();
-            if (Lower == Own || (Lower.size() > Own.size() && Lower.compare(0, Own.size(), Own) == 0 &&
-                                 Lower[Own.size()] == '-'))
+            if (Lower == Own ||
+                (Lower.size() > Own.size() && Lower.compare(0, Own.size(), Own) == 0 && Lower[Own.size()] == '-'))
             {
                 return Texts.get();
             }

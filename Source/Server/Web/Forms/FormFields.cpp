@@ -31,8 +31,7 @@ std::string DecodeFormText(std::string_view Text)
         {
             Decoded += ' ';
         }
-        else if (Character == '%' && At + 2 < Text.size() && HexValue(Text[At + 1]) >= 0 &&
-                 HexValue(Text[At + 2]) >= 0)
+        else if (Character == '%' && At + 2 < Text.size() && HexValue(Text[At + 1]) >= 0 && HexValue(Text[At + 2]) >= 0)
         {
             Decoded += static_cast<char>(HexValue(Text[At + 1]) * 16 + HexValue(Text[At + 2]));
             At += 2;
@@ -59,7 +58,8 @@ FFormFields FFormFields::Parse(std::string_view Body)
         }
         const size_t Equals = Pair.find('=');
         const std::string Name = DecodeFormText(Pair.substr(0, Equals));
-        const std::string Value = Equals == std::string_view::npos ? std::string() : DecodeFormText(Pair.substr(Equals + 1));
+        const std::string Value =
+            Equals == std::string_view::npos ? std::string() : DecodeFormText(Pair.substr(Equals + 1));
         Form.Fields.emplace(Name, Value);
     }
     return Form;

@@ -197,8 +197,8 @@ FPageAnswer RenameDevice(FServerContext& Context, FPageCall& Call)
     {
         return *Refused;
     }
-    const FApiResponse Answer = CallApi(Context, Call, &FamilyDeviceRoutes::Rename, {{"name", Call.Form.Get("name")}},
-                                        {DeviceKey});
+    const FApiResponse Answer =
+        CallApi(Context, Call, &FamilyDeviceRoutes::Rename, {{"name", Call.Form.Get("name")}}, {DeviceKey});
     return Done(Context, Call, ChildKey, Answer, "devices", ChildForms::DeviceForm(DeviceKey),
                 Call.Texts->Get("DeviceName"));
 }
@@ -211,7 +211,8 @@ FPageAnswer RevokeDevice(FServerContext& Context, FPageCall& Call)
     {
         return *Refused;
     }
-    const FApiResponse Answer = CallApi(Context, Call, &FamilyDeviceRoutes::Revoke, nlohmann::json::object(), {DeviceKey});
+    const FApiResponse Answer =
+        CallApi(Context, Call, &FamilyDeviceRoutes::Revoke, nlohmann::json::object(), {DeviceKey});
     return Done(Context, Call, ChildKey, Answer, "devices", ChildForms::DeviceForm(DeviceKey), "");
 }
 } // namespace ChildPage

@@ -24,8 +24,7 @@ void Summary(FHtmlWriter& Html, const FPageTexts& Texts, const FChildFigures& Fi
 {
     Html.Open("section", {{"id", "live-summary"}, {"data-live", ""}, {"aria-label", Texts.Get("Today")}});
     Html.Open("dl", {{"class", "figures"}});
-    auto Figure = [&](const char* Term, const std::string& Value, const char* Id)
-    {
+    auto Figure = [&](const char* Term, const std::string& Value, const char* Id) {
         Html.Open("div").Element("dt", Texts.Get(Term)).Element("dd", {{"id", Id}}, Value).Close();
     };
     Figure("PlayedToday", MinutesText(Texts, Figures.PlayedTodayMinutes), "played-today");
@@ -77,8 +76,13 @@ void MinutesSection(FHtmlWriter& Html, const FPageCall& Call, const std::string&
                      std::string("+") + Quick);
     }
     Html.Close();
-    Field(Html, {.Name = "minutes", .Label = Texts.Get("MinutesField"), .Value = bOwnError ? Call.Form.Get("minutes") : "",
-                 .Type = "number", .Min = "1", .Max = "1440"},
+    Field(Html,
+          {.Name = "minutes",
+           .Label = Texts.Get("MinutesField"),
+           .Value = bOwnError ? Call.Form.Get("minutes") : "",
+           .Type = "number",
+           .Min = "1",
+           .Max = "1440"},
           ChildForms::Minutes, Error);
     Field(Html, {.Name = "note", .Label = Texts.Get("NoteOptional"), .Value = bOwnError ? Call.Form.Get("note") : ""},
           ChildForms::Minutes, Error);
@@ -156,23 +160,44 @@ void ScheduleSection(FHtmlWriter& Html, const FPageCall& Call, const std::string
     }
     Html.Close().Close().Close();
     Html.Open("div", {{"class", "fields"}});
-    Field(Html, {.Name = "weekly_minutes", .Label = Texts.Get("WeeklyCap"),
-                 .Value = Value("weekly_minutes", NumberText(Child, "weekly_minutes")), .Type = "number", .Min = "0",
-                 .Max = "10080", .Hint = Texts.Get("CapHint")},
+    Field(Html,
+          {.Name = "weekly_minutes",
+           .Label = Texts.Get("WeeklyCap"),
+           .Value = Value("weekly_minutes", NumberText(Child, "weekly_minutes")),
+           .Type = "number",
+           .Min = "0",
+           .Max = "10080",
+           .Hint = Texts.Get("CapHint")},
           ChildForms::Schedule, Error);
-    Field(Html, {.Name = "monthly_minutes", .Label = Texts.Get("MonthlyCap"),
-                 .Value = Value("monthly_minutes", NumberText(Child, "monthly_minutes")), .Type = "number", .Min = "0",
-                 .Max = "44640", .Hint = Texts.Get("CapHint")},
+    Field(Html,
+          {.Name = "monthly_minutes",
+           .Label = Texts.Get("MonthlyCap"),
+           .Value = Value("monthly_minutes", NumberText(Child, "monthly_minutes")),
+           .Type = "number",
+           .Min = "0",
+           .Max = "44640",
+           .Hint = Texts.Get("CapHint")},
           ChildForms::Schedule, Error);
-    Field(Html, {.Name = "zone", .Label = Texts.Get("Zone"), .Value = Value("zone", StringText(Child, "zone")),
-                 .Hint = Texts.Get("ZoneHint"), .bRequired = true},
+    Field(Html,
+          {.Name = "zone",
+           .Label = Texts.Get("Zone"),
+           .Value = Value("zone", StringText(Child, "zone")),
+           .Hint = Texts.Get("ZoneHint"),
+           .bRequired = true},
           ChildForms::Schedule, Error);
-    Field(Html, {.Name = "language", .Label = Texts.Get("GameLanguage"),
-                 .Value = Value("language", StringText(Child, "language")), .Hint = Texts.Get("GameLanguageHint"),
-                 .bRequired = true},
+    Field(Html,
+          {.Name = "language",
+           .Label = Texts.Get("GameLanguage"),
+           .Value = Value("language", StringText(Child, "language")),
+           .Hint = Texts.Get("GameLanguageHint"),
+           .bRequired = true},
           ChildForms::Schedule, Error);
-    Field(Html, {.Name = "day_starts_at", .Label = Texts.Get("DayStartsAt"),
-                 .Value = Value("day_starts_at", StringText(Child, "day_starts_at")), .Type = "time", .bRequired = true},
+    Field(Html,
+          {.Name = "day_starts_at",
+           .Label = Texts.Get("DayStartsAt"),
+           .Value = Value("day_starts_at", StringText(Child, "day_starts_at")),
+           .Type = "time",
+           .bRequired = true},
           ChildForms::Schedule, Error);
     Html.Close();
     Html.Element("button", {{"type", "submit"}}, Texts.Get("Save"));

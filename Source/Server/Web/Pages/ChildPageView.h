@@ -18,7 +18,7 @@ struct FChildPageExtras
 };
 
 // The schedule's keys: every day's, then each weekday's own.
-inline constexpr const char* ScheduleKeys[] = {"every_day", "Monday", "Tuesday", "Wednesday",
+inline constexpr const char* ScheduleKeys[] = {"every_day", "Monday", "Tuesday",  "Wednesday",
                                                "Thursday",  "Friday", "Saturday", "Sunday"};
 
 // The form ids of the page's forms, which its errors name.
@@ -26,8 +26,14 @@ namespace ChildForms
 {
 inline constexpr const char* Minutes = "minutes";
 inline constexpr const char* Schedule = "schedule";
-inline std::string RequestForm(const std::string& Id) { return "request-" + Id; }
-inline std::string DeviceForm(const std::string& Id) { return "device-" + Id; }
+inline std::string RequestForm(const std::string& Id)
+{
+    return "request-" + Id;
+}
+inline std::string DeviceForm(const std::string& Id)
+{
+    return "device-" + Id;
+}
 } // namespace ChildForms
 
 FPageAnswer RenderChildPage(FServerContext& Context, FPageCall& Call, const std::string& ChildKey,
@@ -36,8 +42,8 @@ FPageAnswer RenderChildPage(FServerContext& Context, FPageCall& Call, const std:
 // The sections below the schedule (ChildSections.cpp). Zone: the child's, for the times shown.
 void RequestsSection(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKey,
                      const nlohmann::json& Requests, const std::string& Zone, const std::optional<FPageError>& Error);
-void DevicesSection(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKey, const nlohmann::json& Devices,
-                    const std::string& Zone, const FChildPageExtras& Extras);
+void DevicesSection(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKey,
+                    const nlohmann::json& Devices, const std::string& Zone, const FChildPageExtras& Extras);
 void AuditSection(FHtmlWriter& Html, const FPageCall& Call, const nlohmann::json& Audit, const std::string& Zone);
 
 // "Monday", "every day": the label of a weekday key of the schedule (every_day or a weekday).

@@ -21,8 +21,8 @@ std::string Compact(const nlohmann::json& Value)
     return Value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void PendingRequest(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKey, const nlohmann::json& Request,
-                    const std::string& Zone, const std::optional<FPageError>& Error)
+void PendingRequest(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKey,
+                    const nlohmann::json& Request, const std::string& Zone, const std::optional<FPageError>& Error)
 {
     const FPageTexts& Texts = *Call.Texts;
     const std::string Id = std::to_string(Request.value("id", int64_t(0)));
@@ -30,7 +30,8 @@ void PendingRequest(FHtmlWriter& Html, const FPageCall& Call, const std::string&
     const bool bOwnError = Error && Error->Form.rfind(Form, 0) == 0;
     const int64_t Asked = Request.value("minutes", int64_t(0));
     Html.Open("li", {{"class", "request pending"}, {"id", "request-" + Id}});
-    Html.Element("p", {{"class", "asks"}}, Texts.Format("AsksFor", {{"minutes", Asked}, {"time", TimeOf(Request, "created_at", Zone)}}));
+    Html.Element("p", {{"class", "asks"}},
+                 Texts.Format("AsksFor", {{"minutes", Asked}, {"time", TimeOf(Request, "created_at", Zone)}}));
     const std::string Note = Request.value("note", "");
     if (!Note.empty())
     {
@@ -39,9 +40,13 @@ void PendingRequest(FHtmlWriter& Html, const FPageCall& Call, const std::string&
     Html.Open("div", {{"class", "answer"}});
     OpenForm(Html, Call, "/children/" + ChildKey + "/requests/" + Id, "inline-form");
     Html.Void("input", {{"type", "hidden"}, {"name", "decision"}, {"value", "grant"}});
-    Field(Html, {.Name = "minutes", .Label = Texts.Get("MinutesField"),
-                 .Value = bOwnError ? Call.Form.Get("minutes") : std::to_string(Asked), .Type = "number", .Min = "1",
-                 .Max = "240"},
+    Field(Html,
+          {.Name = "minutes",
+           .Label = Texts.Get("MinutesField"),
+           .Value = bOwnError ? Call.Form.Get("minutes") : std::to_string(Asked),
+           .Type = "number",
+           .Min = "1",
+           .Max = "240"},
           Form + "-grant", Error);
     Html.Element("button", {{"type", "submit"}}, Texts.Get("Approve"));
     Html.Close();
@@ -93,18 +98,22 @@ void Device(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKe
                                                {"seen", Seen.empty() ? Texts.Get("Never") : Seen}}));
     if (bRevoked)
     {
-        Html.Element("p", {{"class", "meta"}}, Texts.Format("DeviceRevoked", {{"time", TimeOf(Device, "revoked_at", Zone)}}));
+        Html.Element("p", {{"class", "meta"}},
+                     Texts.Format("DeviceRevoked", {{"time", TimeOf(Device, "revoked_at", Zone)}}));
         Html.Close();
         return;
     }
     OpenForm(Html, Call, "/children/" + ChildKey + "/devices/" + Id + "/name", "inline-form");
-    Field(Html, {.Name = "name", .Label = Texts.Format("RenameDevice", {{"device", Name}}), .Value = Name, .bRequired = true},
+    Field(Html,
+          {.Name = "name", .Label = Texts.Format("RenameDevice", {{"device", Name}}), .Value = Name, .bRequired = true},
           Form, Error);
     Html.Element("button", {{"type", "submit"}, {"class", "secondary"}}, Texts.Get("Rename"));
     Html.Close();
     OpenForm(Html, Call, "/children/" + ChildKey + "/devices/" + Id + "/revoke", "inline-form");
-    Html.Element("button", {{"type", "submit"}, {"class", "danger"}, {"aria-label", Texts.Format("RevokeDevice", {{"device", Name}})}},
-                 Texts.Get("Revoke"));
+    Html.Element(
+        "button",
+        {{"type", "submit"}, {"class", "danger"}, {"aria-label", Texts.Format("RevokeDevice", {{"device", Name}})}},
+        Texts.Get("Revoke"));
     Html.Close();
     Html.Close();
 }
@@ -114,7 +123,8 @@ void RequestsSection(FHtmlWriter& Html, const FPageCall& Call, const std::string
                      const nlohmann::json& Requests, const std::string& Zone, const std::optional<FPageError>& Error)
 {
     const FPageTexts& Texts = *Call.Texts;
-    Html.Open("section", {{"id", "requests"}, {"class", "card"}, {"data-live", ""}, {"aria-labelledby", "requests-title"}});
+    Html.Open("section",
+              {{"id", "requests"}, {"class", "card"}, {"data-live", ""}, {"aria-labelledby", "requests-title"}});
     Html.Element("h2", {{"id", "requests-title"}}, Texts.Get("Requests"));
     bool bAnyPending = false;
     Html.Open("ul", {{"class", "requests"}, {"aria-label", Texts.Get("PendingRequests")}});
@@ -144,8 +154,8 @@ void RequestsSection(FHtmlWriter& Html, const FPageCall& Call, const std::string
     Html.Close();
 }
 
-void DevicesSection(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKey, const nlohmann::json& Devices,
-                    const std::string& Zone, const FChildPageExtras& Extras)
+void DevicesSection(FHtmlWriter& Html, const FPageCall& Call, const std::string& ChildKey,
+                    const nlohmann::json& Devices, const std::string& Zone, const FChildPageExtras& Extras)
 {
     const FPageTexts& Texts = *Call.Texts;
     Html.Open("section", {{"id", "devices"}, {"class", "card"}, {"aria-labelledby", "devices-title"}});
@@ -156,8 +166,9 @@ void DevicesSection(FHtmlWriter& Html, const FPageCall& Call, const std::string&
         Html.Element("p", Texts.Get("PairingCodeIs"));
         Html.Element("p", {{"class", "code"}, {"id", "pairing-code"}}, Extras.PairingCode->value("code", ""));
         Html.Element("p", Texts.Format("PairingCodeValid", {{"time", TimeOf(*Extras.PairingCode, "expires_at", Zone)},
-                                                             {"minutes", int64_t(10)}}));
-        Html.Element("p", {{"class", "hint"}}, Texts.Format("PairingHowTo", {{"code", Extras.PairingCode->value("code", "")}}));
+                                                            {"minutes", int64_t(10)}}));
+        Html.Element("p", {{"class", "hint"}},
+                     Texts.Format("PairingHowTo", {{"code", Extras.PairingCode->value("code", "")}}));
         Html.Close();
     }
     OpenForm(Html, Call, "/children/" + ChildKey + "/pairing-code");

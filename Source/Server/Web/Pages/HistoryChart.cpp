@@ -136,9 +136,13 @@ void Svg(FHtmlWriter& Html, const FPageTexts& Texts, const std::vector<FChartDay
     Html.Element("title", {{"id", "chart-title"}}, Texts.Format("ChartTitle", {{"days", int64_t(Days.size())}}));
     for (double Mark = 0; Mark <= Scale; Mark += Step)
     {
-        Html.Void("line", {{"class", "grid"}, {"x1", Number(Left)}, {"x2", Number(Width)}, {"y1", Number(Y(Mark))},
+        Html.Void("line", {{"class", "grid"},
+                           {"x1", Number(Left)},
+                           {"x2", Number(Width)},
+                           {"y1", Number(Y(Mark))},
                            {"y2", Number(Y(Mark))}});
-        Html.Element("text", {{"class", "axis"}, {"x", Number(Left - 6)}, {"y", Number(Y(Mark) + 4)}, {"text-anchor", "end"}},
+        Html.Element("text",
+                     {{"class", "axis"}, {"x", Number(Left - 6)}, {"y", Number(Y(Mark) + 4)}, {"text-anchor", "end"}},
                      std::to_string(static_cast<int>(Mark)));
     }
     for (size_t Index = 0; Index < Days.size(); ++Index)
@@ -163,13 +167,19 @@ void Svg(FHtmlWriter& Html, const FPageTexts& Texts, const std::vector<FChartDay
         if (Day.Budget)
         {
             const double BudgetY = Y(static_cast<double>(*Day.Budget));
-            Html.Void("line", {{"class", "budget"}, {"x1", Number(X - Slot * 0.1)}, {"x2", Number(X + BarWidth + Slot * 0.1)},
-                               {"y1", Number(BudgetY)}, {"y2", Number(BudgetY)}});
+            Html.Void("line", {{"class", "budget"},
+                               {"x1", Number(X - Slot * 0.1)},
+                               {"x2", Number(X + BarWidth + Slot * 0.1)},
+                               {"y1", Number(BudgetY)},
+                               {"y2", Number(BudgetY)}});
         }
         if (Days.size() <= 7 || Index % 5 == 0 || Index + 1 == Days.size())
         {
-            Html.Element("text", {{"class", "axis"}, {"x", Number(X + BarWidth / 2)}, {"y", Number(Height - 8)},
-                                  {"text-anchor", "middle"}},
+            Html.Element("text",
+                         {{"class", "axis"},
+                          {"x", Number(X + BarWidth / 2)},
+                          {"y", Number(Height - 8)},
+                          {"text-anchor", "middle"}},
                          Days.size() <= 7 ? Texts.Get("Short" + Day.Weekday) : Day.Day.substr(5));
         }
     }
@@ -224,7 +234,8 @@ void Table(FHtmlWriter& Html, const FPageTexts& Texts, const std::vector<FChartD
 }
 } // namespace
 
-void HistoryChart(FHtmlWriter& Html, const FPageTexts& Texts, const nlohmann::json& History, const nlohmann::json& Child)
+void HistoryChart(FHtmlWriter& Html, const FPageTexts& Texts, const nlohmann::json& History,
+                  const nlohmann::json& Child)
 {
     std::vector<FChartDevice> Devices;
     const std::vector<FChartDay> Days = DaysOf(History, Child.value("budgets", nlohmann::json::object()), Devices);

@@ -9,4 +9,5 @@
 #include <nlohmann/json.hpp>
 
 // History: GET /v1/children/{id}/history's answer; Child: the child's form, for its budgets.
-void HistoryChart(FHtmlWriter& Html, const FPageTexts& Texts, const nlohmann::json& History, const nlohmann::json& Child);
+void HistoryChart(FHtmlWriter& Html, const FPageTexts& Texts, const nlohmann::json& History,
+                  const nlohmann::json& Child);

@@ -33,9 +33,7 @@ void ChildrenTable(FHtmlWriter& Html, const FPageTexts& Texts, const nlohmann::j
     {
         const FChildFigures Figures = FChildFigures::Of(Child);
         Html.Open("tr");
-        Html.Open("th", {{"scope", "row"}})
-            .Element("a", {{"href", "/children/" + Figures.Id}}, Figures.Name)
-            .Close();
+        Html.Open("th", {{"scope", "row"}}).Element("a", {{"href", "/children/" + Figures.Id}}, Figures.Name).Close();
         Html.Element("td", {{"class", "num"}}, MinutesText(Texts, Figures.PlayedTodayMinutes));
         Html.Element("td", {{"class", "num"}}, LeftText(Texts, Figures));
         Html.Element("td", PlayingText(Texts, Figures));
@@ -109,11 +107,20 @@ FPageAnswer Overview(FServerContext& Context, FPageCall& Call, const std::option
     const FFormFields& Form = Call.Form;
     Field(Html, {.Name = "name", .Label = Texts.Get("ChildName"), .Value = Form.Get("name"), .bRequired = true},
           AddChildFormId, Error);
-    Field(Html, {.Name = "account", .Label = Texts.Get("GameAccount"), .Value = Form.Get("account"),
-                 .Placeholder = "Local:Ann", .Hint = Texts.Get("GameAccountHint"), .bRequired = true},
+    Field(Html,
+          {.Name = "account",
+           .Label = Texts.Get("GameAccount"),
+           .Value = Form.Get("account"),
+           .Placeholder = "Local:Ann",
+           .Hint = Texts.Get("GameAccountHint"),
+           .bRequired = true},
           AddChildFormId, Error);
-    Field(Html, {.Name = "zone", .Label = Texts.Get("Zone"), .Value = Form.Has("zone") ? Form.Get("zone") : "UTC",
-                 .Hint = Texts.Get("ZoneHint"), .bRequired = true},
+    Field(Html,
+          {.Name = "zone",
+           .Label = Texts.Get("Zone"),
+           .Value = Form.Has("zone") ? Form.Get("zone") : "UTC",
+           .Hint = Texts.Get("ZoneHint"),
+           .bRequired = true},
           AddChildFormId, Error);
     Html.Element("button", {{"type", "submit"}}, Texts.Get("AddChildButton"));
     Html.Close();

@@ -98,7 +98,8 @@ void BeginPage(FHtmlWriter& Html, const FPageCall& Call, const std::string& Titl
     Html.Close();
     if (Who)
     {
-        Html.Element("span", {{"class", "who"}}, Texts.Format("SignedInAs", {{"email", Who->Email}, {"family", Who->Family}}));
+        Html.Element("span", {{"class", "who"}},
+                     Texts.Format("SignedInAs", {{"email", Who->Email}, {"family", Who->Family}}));
         OpenForm(Html, Call, "/signout", "inline");
         Html.Element("button", {{"type", "submit"}, {"class", "link"}}, Texts.Get("SignOut"));
         Html.Close();
@@ -129,9 +130,9 @@ FPageAnswer ErrorPage(const FPageCall& Call, int Status, const char* MessageId)
 
 void OpenForm(FHtmlWriter& Html, const FPageCall& Call, const std::string& Action, const char* Class)
 {
-    Html.Open("form", {{"method", "post"},
-                       {"action", Action},
-                       {"class", Class ? std::optional<std::string>(Class) : std::nullopt}});
+    Html.Open(
+        "form",
+        {{"method", "post"}, {"action", Action}, {"class", Class ? std::optional<std::string>(Class) : std::nullopt}});
     Html.Void("input", {{"type", "hidden"}, {"name", "csrf"}, {"value", Call.FormToken}});
 }
 
@@ -161,7 +162,9 @@ void Field(FHtmlWriter& Html, const FFieldSpec& Spec, const std::string& Form, c
     {
         DescribedBy += (DescribedBy.empty() ? "" : " ") + Id + "-error";
     }
-    auto Maybe = [](bool bWhen, std::string Value) { return bWhen ? std::optional<std::string>(std::move(Value)) : std::nullopt; };
+    auto Maybe = [](bool bWhen, std::string Value) {
+        return bWhen ? std::optional<std::string>(std::move(Value)) : std::nullopt;
+    };
     Html.Open("div", {{"class", bFailed ? "field failed" : "field"}});
     Html.Element("label", {{"for", Id}}, Spec.Label);
     if (Spec.Hint)
@@ -172,17 +175,18 @@ void Field(FHtmlWriter& Html, const FFieldSpec& Spec, const std::string& Form, c
     {
         Html.Element("span", {{"class", "field-error"}, {"id", Id + "-error"}}, Error->Message);
     }
-    Html.Void("input", {{"type", Spec.Type},
-                        {"id", Id},
-                        {"name", Spec.Name},
-                        {"value", Maybe(std::string_view(Spec.Type) != "password", Spec.Value)},
-                        {"min", Spec.Min},
-                        {"max", Spec.Max},
-                        {"placeholder", Spec.Placeholder},
-                        {"autocomplete", Spec.Autocomplete ? std::optional<std::string>(Spec.Autocomplete) : std::nullopt},
-                        {"required", Maybe(Spec.bRequired, "")},
-                        {"aria-invalid", Maybe(bFailed, "true")},
-                        {"aria-describedby", Maybe(!DescribedBy.empty(), DescribedBy)}});
+    Html.Void("input",
+              {{"type", Spec.Type},
+               {"id", Id},
+               {"name", Spec.Name},
+               {"value", Maybe(std::string_view(Spec.Type) != "password", Spec.Value)},
+               {"min", Spec.Min},
+               {"max", Spec.Max},
+               {"placeholder", Spec.Placeholder},
+               {"autocomplete", Spec.Autocomplete ? std::optional<std::string>(Spec.Autocomplete) : std::nullopt},
+               {"required", Maybe(Spec.bRequired, "")},
+               {"aria-invalid", Maybe(bFailed, "true")},
+               {"aria-describedby", Maybe(!DescribedBy.empty(), DescribedBy)}});
     Html.Close();
 }
 

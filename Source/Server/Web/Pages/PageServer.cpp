@@ -92,8 +92,8 @@ std::optional<FPageAnswer> GuardParentPage(FServerContext& Context, FPageCall& C
 
 FPageAnswer Handle(FServerContext& Context, const FPageRoute& Route, const httplib::Request& Request)
 {
-    const std::string Chosen = Request.has_param("lang") ? Request.get_param_value("lang")
-                                                         : CookieValueOf(Request, LanguageCookieName);
+    const std::string Chosen =
+        Request.has_param("lang") ? Request.get_param_value("lang") : CookieValueOf(Request, LanguageCookieName);
     const FPageTexts& Texts = FPageTexts::Choose(Chosen, Request.get_header_value("Accept-Language"));
     FPageCall Call(Request, Texts);
     Call.Api.Now = Context.Clock.Now();
@@ -116,8 +116,8 @@ FPageAnswer Handle(FServerContext& Context, const FPageRoute& Route, const httpl
     }
     if (Request.has_param("lang") && Texts.Language() != CookieValueOf(Request, LanguageCookieName))
     {
-        Answer.Headers.emplace_back("Set-Cookie", PlainCookie(LanguageCookieName, Texts.Language(), Context.bTls,
-                                                              365 * 24 * 60 * 60));
+        Answer.Headers.emplace_back(
+            "Set-Cookie", PlainCookie(LanguageCookieName, Texts.Language(), Context.bTls, 365 * 24 * 60 * 60));
     }
     return Answer;
 }
@@ -161,8 +161,7 @@ void MountParentsPage(httplib::Server& Server, FServerContext& Context)
 {
     for (const FPageRoute& Route : PageRoutes())
     {
-        auto Handler = [&Context, &Route](const httplib::Request& Request, httplib::Response& Response)
-        {
+        auto Handler = [&Context, &Route](const httplib::Request& Request, httplib::Response& Response) {
             Send(Response, Handle(Context, Route, Request));
             LogPage(Request, Response.status);
         };

@@ -20,11 +20,20 @@ FPageAnswer SignInPage(const FPageCall& Call, const std::optional<FPageError>& E
     Html.Element("h1", Texts.Get("SignIn"));
     ErrorSummary(Html, Call, Error);
     OpenForm(Html, Call, "/signin");
-    Field(Html, {.Name = "email", .Label = Texts.Get("Email"), .Value = Email, .Type = "email", .bRequired = true,
-                 .Autocomplete = "username"},
+    Field(Html,
+          {.Name = "email",
+           .Label = Texts.Get("Email"),
+           .Value = Email,
+           .Type = "email",
+           .bRequired = true,
+           .Autocomplete = "username"},
           SignInFormId, Error);
-    Field(Html, {.Name = "password", .Label = Texts.Get("Password"), .Type = "password", .bRequired = true,
-                 .Autocomplete = "current-password"},
+    Field(Html,
+          {.Name = "password",
+           .Label = Texts.Get("Password"),
+           .Type = "password",
+           .bRequired = true,
+           .Autocomplete = "current-password"},
           SignInFormId, Error);
     Html.Element("button", {{"type", "submit"}}, Texts.Get("SignIn"));
     Html.Close();
@@ -36,8 +45,8 @@ FPageAnswer SignUpPage(const FPageCall& Call, const std::optional<FPageError>& E
 {
     const FPageTexts& Texts = *Call.Texts;
     const FFormFields& Form = Call.Form;
-    const std::string Invite = Call.Api.Request.method == "GET" ? Call.Api.Request.get_param_value("invite")
-                                                                : Form.Get("invite");
+    const std::string Invite =
+        Call.Api.Request.method == "GET" ? Call.Api.Request.get_param_value("invite") : Form.Get("invite");
     FHtmlWriter Html;
     BeginPage(Html, Call, Texts.Get("SignUp"), nullptr);
     Html.Open("section", {{"class", "card narrow"}});
@@ -48,11 +57,21 @@ FPageAnswer SignUpPage(const FPageCall& Call, const std::optional<FPageError>& E
     Html.Void("input", {{"type", "hidden"}, {"name", "invite"}, {"value", Invite}});
     Field(Html, {.Name = "family", .Label = Texts.Get("FamilyName"), .Value = Form.Get("family"), .bRequired = true},
           SignUpFormId, Error);
-    Field(Html, {.Name = "email", .Label = Texts.Get("Email"), .Value = Form.Get("email"), .Type = "email",
-                 .bRequired = true, .Autocomplete = "username"},
+    Field(Html,
+          {.Name = "email",
+           .Label = Texts.Get("Email"),
+           .Value = Form.Get("email"),
+           .Type = "email",
+           .bRequired = true,
+           .Autocomplete = "username"},
           SignUpFormId, Error);
-    Field(Html, {.Name = "password", .Label = Texts.Get("Password"), .Type = "password",
-                 .Hint = Texts.Get("PasswordHint"), .bRequired = true, .Autocomplete = "new-password"},
+    Field(Html,
+          {.Name = "password",
+           .Label = Texts.Get("Password"),
+           .Type = "password",
+           .Hint = Texts.Get("PasswordHint"),
+           .bRequired = true,
+           .Autocomplete = "new-password"},
           SignUpFormId, Error);
     Html.Element("button", {{"type", "submit"}}, Texts.Get("SignUpButton"));
     Html.Close();
@@ -96,8 +115,8 @@ FPageAnswer SignIn(FServerContext& Context, FPageCall& Call)
 {
     const FPageTexts& Texts = *Call.Texts;
     const std::string& Email = Call.Form.Get("email");
-    const FApiResponse Answer = CallApi(Context, Call, &SignInRoutes::SignIn,
-                                        {{"email", Email}, {"password", Call.Form.Get("password")}});
+    const FApiResponse Answer =
+        CallApi(Context, Call, &SignInRoutes::SignIn, {{"email", Email}, {"password", Call.Form.Get("password")}});
     if (Answer.Status == 200)
     {
         return SignedIn(Answer);
