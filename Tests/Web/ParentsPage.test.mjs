@@ -142,6 +142,23 @@ describe("the parents' page", () => {
         await Page.waitForURL(/#minutes$/);
         assert.match(await Page.locator("#bonus-today").textContent(), /15/);
         await Device.statusUntil((Status) => Status.Bonus === 15, 3, "a bonus of 15 in the game's STATUS");
+        await Page.getByLabel("Minutes", { exact: true }).fill("5");
+        await Page.getByRole("button", { name: "Cut minutes" }).click();
+        await Page.waitForURL(/#minutes$/);
+        assert.equal(await Page.locator("#bonus-today").textContent(), "10 min");
+        await Device.statusUntil((Status) => Status.Bonus === 10, 3, "the cut of 5 in the game's STATUS");
+    });
+
+    it("draws the last 7 and 30 days as a chart with the figures as a table", async () => {
+        await Page.goto(AnnUrl);
+        const Chart = Page.getByRole("img", { name: /Minutes played per day over the last 7 days/ });
+        await Chart.waitFor();
+        assert.equal(await Page.locator("table.history tbody tr").count(), 7);
+        assert.ok(await Chart.locator("rect.bar").count() >= 1, "today's bar of the device's play");
+        assert.equal(await Chart.locator("line.budget").count(), 1, "Monday's budget is the only one set");
+        await Page.getByRole("link", { name: "Last 30 days" }).click();
+        await Page.getByRole("img", { name: /over the last 30 days/ }).waitFor();
+        assert.equal(await Page.locator("table.history tbody tr").count(), 30);
     });
 
     it("shows the game's request for 20 minutes, and Approve reaches the game within 3 s", async () => {

@@ -101,9 +101,11 @@ FPageAnswer AddMinutes(FServerContext& Context, FPageCall& Call)
     const FFormFields& Form = Call.Form;
     const std::string Text = Form.Has("quick") ? Form.Get("quick") : Form.Get("minutes");
     nlohmann::json Minutes = NumberOrText(Text);
-    if (Minutes.is_number() && Form.Get("do") == "cut")
+    // A cut of N is -N; a cut of 0 or less is no number of minutes to cut, which the API refuses.
+    if (Form.Get("do") == "cut")
     {
-        Minutes = -Minutes.get<int64_t>();
+        Minutes = Minutes.is_number() && Minutes.get<int64_t>() > 0 ? nlohmann::json(-Minutes.get<int64_t>())
+                                                                    : nlohmann::json(Text);
     }
     nlohmann::json Body = {{"minutes", Minutes}};
     if (!Form.Get("note").empty())
