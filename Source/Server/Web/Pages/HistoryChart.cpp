@@ -14,7 +14,7 @@ namespace
 constexpr int DeviceColours = 6;
 constexpr double Width = 720.0;
 constexpr double Height = 240.0;
-constexpr double Left = 44.0;
+constexpr double Left = 60.0;
 constexpr double Bottom = 28.0;
 constexpr double Top = 10.0;
 
