@@ -31,11 +31,15 @@ describe("the parents' page", () => {
         });
     });
 
+    // Everything is stopped whatever fails first; the first failure (a program that ended badly) is the hook's.
     after(async () => {
-        await Device?.stop();
-        await Browser?.close();
-        if (process.env.PTL_WEB_DEBUG) console.log(Server?.Log.Text.slice(-6000));
-        await Server?.stop();
+        const Failures = [];
+        for (const Stop of [() => Device?.stop(), () => Browser?.close(), () => Server?.stop()]) {
+            await Promise.resolve().then(Stop).catch((Failure) => Failures.push(Failure));
+        }
+        if (Failures.length) {
+            throw Failures[0];
+        }
     });
 
     it("signs the first parent up through the link of init, then out and in again", async () => {

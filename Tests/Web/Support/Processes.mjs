@@ -58,9 +58,11 @@ export class FamilyServer {
         return Server;
     }
 
+    // Fails when the server ends badly (a sanitizer's report included), with its log.
     async stop() {
-        await stopChild(this.Child);
+        const Ended = await stopChild(this.Child);
         rmSync(this.Folder, { recursive: true, force: true });
+        expectClean("ptl-server", Ended, this.Log);
     }
 }
 
@@ -102,23 +104,43 @@ export class GameDevice {
         }, Seconds, What);
     }
 
+    // Quits at the console; fails when the host ends badly.
     async stop() {
         if (this.Child.exitCode === null) {
             this.Child.stdin.end("quit\n");
         }
-        await stopChild(this.Child);
+        const Ended = await new Promise((Resolve) => {
+            if (this.Child.exitCode !== null || this.Child.signalCode !== null) {
+                Resolve({ Code: this.Child.exitCode, Signal: this.Child.signalCode });
+                return;
+            }
+            const Forced = setTimeout(() => this.Child.kill("SIGKILL"), 10000);
+            this.Child.once("exit", (Code, Signal) => {
+                clearTimeout(Forced);
+                Resolve({ Code, Signal });
+            });
+        });
+        expectClean("ptl-host", Ended, this.Log);
     }
 }
 
+// SIGTERM, then SIGKILL after 5 s; answers how it ended.
 async function stopChild(Child) {
     if (Child.exitCode !== null || Child.signalCode !== null) {
-        return;
+        return { Code: Child.exitCode, Signal: Child.signalCode };
     }
-    const Exited = new Promise((Resolve) => Child.once("exit", Resolve));
+    const Exited = new Promise((Resolve) => Child.once("exit", (Code, Signal) => Resolve({ Code, Signal })));
     const Forced = setTimeout(() => Child.kill("SIGKILL"), 5000);
     Child.kill("SIGTERM");
-    await Exited;
+    const Ended = await Exited;
     clearTimeout(Forced);
+    return Ended;
+}
+
+function expectClean(Name, Ended, Log) {
+    if (Ended.Code !== 0) {
+        throw new Error(`${Name} ended with ${Ended.Signal ?? `exit status ${Ended.Code}`}\n--- its output ---\n${Log.Text.slice(-6000)}`);
+    }
 }
 
 // The latest Monday before today, 09:00 UTC: a day whose budget the tests set, behind the real
