@@ -312,6 +312,7 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.LimitMinutes(TEXT("WeeklyMinutes"), Settings.WeeklyMinutes, MaxWeeklyMinutes, FallbackWeeklyMinutes);
     Read.LimitMinutes(TEXT("MonthlyMinutes"), Settings.MonthlyMinutes, MaxMonthlyMinutes, FallbackMonthlyMinutes);
     Read.DayOfWeek(TEXT("WeekStartsOn"), Settings.WeekStartsOn);
+    FPlayTimeLedgerNoticeSettings::Read(Config, Filename, Settings.Notices);
     return Settings;
 }
 

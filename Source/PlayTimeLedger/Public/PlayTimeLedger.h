@@ -23,6 +23,7 @@
 #include "Online/UniqueNetId.h"
 #include "PlayTimeLedgerApi.h"
 #include "PlayTimeLedgerDay.h"
+#include "PlayTimeLedgerNotice.h"
 #include "PlayTimeLedgerSettings.h"
 #include "PlayTimeLedgerTexts.h"
 #include "PlayTimeLedgerTimeRequest.h"
@@ -37,6 +38,8 @@
 class FLedgerDeviceMailbox;
 class FLedgerParentLock;
 class FPlayTimeLimitImpl;
+class FLedgerDayMarks;
+class FLedgerTextCatalog;
 class FLedgerWriter;
 class ILedgerStore;
 
@@ -90,7 +93,15 @@ public:
     // The user's own time zone (an IANA name the caller checked with FTimeZone::FromName), kept; empty
     // goes back to the INI's. False when UserId has no ledger record.
     bool SetTimeZone(const FUniqueNetId& UserId, const FString& ZoneName);
-    // Unset when the user has no record, no budget or no limit.
+    // The user's own language of texts ("de", "de-AT", "zh-Hans"), kept; empty goes back to the
+    // ledger's. False, changing nothing, when UserId has no ledger record or no catalog serves Language.
+    bool SetLanguage(const FUniqueNetId& UserId, const FString& Language);
+    // Tells the user their request for time was answered (GrantedMinutes 0: refused; Note from the
+    // parent): a RequestAnswered notice in the next check pass. Grants nothing itself. False when
+    // UserId has no ledger record.
+    bool RaiseRequestAnswered(const FUniqueNetId& UserId, int32 GrantedMinutes, const FString& Note);
+    // Unset when the user has no record or no limit, or none of the budget, the caps and the play
+    // window limits them (see FPlayTimeLedgerUser::GetMinutesLeftToday).
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
 
     // Up to NumDays stored days of the user, newest first, what this process has not yet written
@@ -132,8 +143,13 @@ public:
     const FLocalCalendar& GetCalendar() const { return Calendar; }
     FPlayTimeLimitImpl& GetService() const { return Service; }
 
-    // Replaces the default texts of every record; see PlayTimeLedgerTexts.h.
+    // Has the last word on every record's texts; see PlayTimeLedgerTexts.h.
     FOnBuildLedgerTexts OnBuildTexts;
+    // Each record's notices, in the frame the service warns about it (see PlayTimeLedgerNotice.h).
+    FOnPlayTimeLedgerNotice OnNotice;
+    // A spent limit or a closed window asks for the exit (bRequestExitWhenSpent): broadcast with the
+    // notice that says for whom and why, right after it and before the service's OnGameExitByRequest.
+    FOnPlayTimeLedgerExitRequest OnExitRequest;
     // The parents' answers to this device's requests for more time (Store=server).
     FOnPlayTimeLedgerTimeRequestAnswered OnTimeRequestAnswered;
 
@@ -152,6 +168,11 @@ private:
     void OnRecordGone(FPlayTimeLedgerUser& Record);
     // Whether the exit request for this user and day is still to be made; marks it made.
     bool TakeExitRequest(const FString& UserKey, const FCalendarDay& Day);
+    void RaiseNotice(const FPlayTimeLedgerNotice& Notice);
+    void RequestExit(const FPlayTimeLedgerNotice& Notice);
+    // The catalog language and locale for a user's own language (empty: the ledger's), the ledger's
+    // when none serves it.
+    void ResolveLanguage(const FString& UserLanguage, FString& OutLanguage, FString& OutLocale) const;
     // Logs and broadcasts the parents' answers that the writer left; the one place they reach the game.
     void DeliverTimeRequestAnswers();
 
@@ -170,10 +191,9 @@ private:
     TArray<FPlayTimeLedgerUser*> Users;
     // Every user key this ledger made; increments point at them, so they stay until the writer stops.
     THashMap<FString, TSharedRef<const FString>> Keys;
-    struct FExitRequest
-    {
-        FString UserKey;
-        FCalendarDay Day;
-    };
-    TArray<FExitRequest> ExitRequests;
+    const TSharedRef<FLedgerTextCatalog> Catalog;
+    // [PlayTimeLedger] Language, else the process's locale, as a catalog language and a locale.
+    FString DefaultLanguage;
+    FString DefaultLocale;
+    const TSharedRef<FLedgerDayMarks> DayMarks;
 };

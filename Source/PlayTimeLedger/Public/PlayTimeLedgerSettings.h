@@ -43,6 +43,7 @@
 #include "Config/ConfigCacheIni.h"
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerApi.h"
+#include "PlayTimeLedgerNoticeSettings.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
 #include "Time/CalendarDay.h"
@@ -121,6 +122,8 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     TOptional<int32> MonthlyMinutes;
     // Weeks and months start at DayStartsAt of their first day.
     EDayOfWeek WeekStartsOn = EDayOfWeek::Monday;
+    // BudgetWarningMinutes, Language, GameLocalization: PlayTimeLedgerNoticeSettings.h.
+    FPlayTimeLedgerNoticeSettings Notices;
 
     static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
 

@@ -1,6 +1,6 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
 // own (which wins over the INI's), whether the play-time limit applies to them, their own play
-// windows, weekly and monthly caps and time zone.
+// windows, weekly and monthly caps, time zone and language.
 #pragma once
 
 #include "Containers/Optional.h"
@@ -20,6 +20,8 @@ struct FPlayTimeLedgerUserSettings
     TOptional<int32> MonthlyMinutes;
     // An IANA zone name ("Europe/Berlin") the user's days and hours follow; empty: the INI's zone.
     FString TimeZone;
+    // The language of the user's texts ("de", "zh-Hans"); empty: the ledger's.
+    FString Language;
 
     bool operator==(const FPlayTimeLedgerUserSettings&) const = default;
 };

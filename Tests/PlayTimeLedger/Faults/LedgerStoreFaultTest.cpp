@@ -358,3 +358,33 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfAnotherVersionIsMovedAsideAndANewOneStart
     EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 10 * 60.0, 4.0);
 }
 } // namespace
+
+namespace
+{
+// An outbox of version 2 (before the user's language was kept) is read as it is: what waits in it is
+// sent once the store is back, nothing is set aside.
+TEST_F(FLedgerFileFaultTest, AnOutboxOfVersion2KeepsWhatWaitsInIt)
+{
+    const FString Good = Settings.Database;
+    WriteFile(Folder.File("blocked"), "not a folder");
+    Settings.Database = Folder.FileText("blocked/ledger.db");
+    {
+        FScopedLogCapture Quiet;
+        PlaySession(5);
+    }
+    sqlite3* Old = nullptr;
+    ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Old,
+                           "ALTER TABLE outbox_settings DROP COLUMN language;"
+                           "ALTER TABLE cache_users DROP COLUMN language; PRAGMA user_version = 2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(Old);
+
+    Settings.Database = Good;
+    FScopedLogCapture Capture;
+    PlaySession(5);
+    EXPECT_EQ(WarningsSaying(Capture, "moved aside"), 0);
+    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 10 * 60.0, 4.0);
+}
+} // namespace

@@ -146,15 +146,15 @@ const struct
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}, {}})));
          Batch.Reset();
          Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), false));
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}, {}})));
      }},
-    {"a user's windows, weekly and monthly caps and zone are kept with the settings and replaced whole",
+    {"a user's windows, weekly and monthly caps, zone and language are kept with the settings and replaced whole",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {
          FLedgerSettingsChange Change = SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), true);
          Change.Settings.Windows.Set(
@@ -165,6 +165,7 @@ const struct
          Change.Settings.WeeklyMinutes = 600;
          Change.Settings.MonthlyMinutes = 2400;
          Change.Settings.TimeZone = FString(TEXT("Europe/Berlin"));
+         Change.Settings.Language = FString(TEXT("de"));
          {
              const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
              FLedgerBatch Batch;
@@ -179,6 +180,7 @@ const struct
          Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Any(), EDayOfWeek::Monday);
          Change.Settings.WeeklyMinutes.Reset();
          Change.Settings.TimeZone.Empty();
+         Change.Settings.Language.Empty();
          FLedgerBatch Batch;
          Batch.Settings.Add(Change);
          Apply(*Store, Batch);

@@ -24,7 +24,7 @@ class FLedgerOutbox
 {
 public:
     // Version 2: a user's own time zone with the settings.
-    static constexpr int32 SchemaVersion = 2;
+    static constexpr int32 SchemaVersion = 3;
 
     // ":memory:" keeps nothing across runs.
     explicit FLedgerOutbox(const FString& InPath);

@@ -37,22 +37,38 @@ constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUM
 // Version 3: a time zone of the user's own (an IANA name; null: the INI's).
 constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUMN time_zone TEXT;"
                                              "PRAGMA user_version = 3;";
+// Version 4: a language of the user's texts ("de"; null: the ledger's).
+constexpr const char* UpgradeToVersion4Sql = "ALTER TABLE ledger_users ADD COLUMN language TEXT;"
+                                             "PRAGMA user_version = 4;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
     " bonus_minutes = bonus_minutes + ?4";
 constexpr const char* SetUserSql =
-    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3,"
-    " weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6";
-constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone"
-                                      " FROM ledger_users WHERE user_key = ?1";
+    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
+    " language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2,"
+    " limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, language = ?7";
+constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
+                                      " language FROM ledger_users WHERE user_key = ?1";
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
 constexpr const char* SelectWindowsSql =
     "SELECT day, hours FROM ledger_user_windows WHERE user_key = ?1 ORDER BY day <> 'All'";
+
+// Empty text is kept as null: the INI's value applies.
+void BindTextOrNull(FSqliteStatement& Statement, int32 Index, const FString& Text)
+{
+    if (Text.IsEmpty())
+    {
+        Statement.BindNull(Index);
+    }
+    else
+    {
+        Statement.Bind(Index, Text);
+    }
+}
 
 // A value edited by hand beyond any limit's range reads as the largest a limit may be, never as a wrapped number.
 TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
@@ -317,7 +333,8 @@ bool FSqliteLedgerStore::UpgradeSchema(FString& OutError)
     const bool bUpgraded = ReadSchemaVersion(Version, OutError) &&
                            (Version >= 1 || Execute(CreateSchemaSql, OutError)) &&
                            (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) &&
-                           (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) && Execute("COMMIT", OutError);
+                           (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) &&
+                           (Version >= 4 || Execute(UpgradeToVersion4Sql, OutError)) && Execute("COMMIT", OutError);
     if (!bUpgraded)
     {
         sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -352,6 +369,7 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
         Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
+        Settings.Language = User.IsColumnNull(5) ? FString() : User.ColumnText(5);
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {
             return false;
@@ -516,14 +534,8 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
         Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
         BindOptionalMinutes(Set, 4, Change.Settings.WeeklyMinutes);
         BindOptionalMinutes(Set, 5, Change.Settings.MonthlyMinutes);
-        if (Change.Settings.TimeZone.IsEmpty())
-        {
-            Set.BindNull(6);
-        }
-        else
-        {
-            Set.Bind(6, Change.Settings.TimeZone);
-        }
+        BindTextOrNull(Set, 6, Change.Settings.TimeZone);
+        BindTextOrNull(Set, 7, Change.Settings.Language);
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)
         {

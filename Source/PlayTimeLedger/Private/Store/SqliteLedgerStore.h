@@ -22,7 +22,7 @@
 class FSqliteLedgerStore : public ILedgerStore
 {
 public:
-    static constexpr int32 SchemaVersion = 3;
+    static constexpr int32 SchemaVersion = 4;
     static constexpr int32 BusyTimeoutMilliseconds = 2000;
     // Tries of the schema's set-up that SQLite answers busy without waiting, about a second in all.
     static constexpr int32 MaxSchemaAttempts = 20;

@@ -58,6 +58,7 @@ private:
     FPostgresArrayLiteral Weekly;
     FPostgresArrayLiteral Monthly;
     FPostgresArrayLiteral Zones;
+    FPostgresArrayLiteral Languages;
     // Window rows, each with the ordinal (from 1) of the settings it belongs to.
     FPostgresArrayLiteral WindowSettings;
     FPostgresArrayLiteral WindowDays;

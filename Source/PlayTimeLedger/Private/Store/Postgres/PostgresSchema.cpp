@@ -32,6 +32,8 @@ const char* const CreateStatements[] = {
     "CREATE TABLE IF NOT EXISTS ledger_flushes ("
     " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
     " recorded_at timestamptz NOT NULL DEFAULT now())",
+    // Version 4: a language of the user's texts ("de"; null: the ledger's).
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS language text",
 };
 
 bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list<const char*> Parameters,
