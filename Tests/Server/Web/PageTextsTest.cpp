@@ -47,7 +47,11 @@ TEST(PageTextsTest, EveryLanguageHasEveryEnglishText)
     EXPECT_GT(English.size(), 100u);
     for (const auto& [Name, Ids] : ByFile)
     {
-        EXPECT_EQ(Ids, English) << Name << " and en.ini hold different ids";
+        // A game's language without the page's section is not offered (see the next test).
+        if (!Ids.empty())
+        {
+            EXPECT_EQ(Ids, English) << Name << " and en.ini hold different ids";
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // The parents' page's files built into ptl-server (Cmake/EmbedFiles.cmake writes the list from
-// Source/Server/Web/Static and Config/Web), so the server serves its page without any file beside it.
+// Source/Server/Web/Static and Config/Localization), so the server serves its page without any file beside it.
 #pragma once
 
 #include <string_view>

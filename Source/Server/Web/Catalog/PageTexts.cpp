@@ -60,10 +60,14 @@ struct FCatalogs
             }
         }
         ByLanguage.push_back(std::make_unique<FPageTexts>("en", English, nullptr));
+        // A game's language the page has no texts in is no language of the page.
         for (auto& Other : Others)
         {
-            ByLanguage.push_back(
-                std::make_unique<FPageTexts>(std::move(Other.first), Other.second, ByLanguage[0].get()));
+            auto Texts = std::make_unique<FPageTexts>(std::move(Other.first), Other.second, ByLanguage[0].get());
+            if (Texts->HasTexts())
+            {
+                ByLanguage.push_back(std::move(Texts));
+            }
         }
     }
 

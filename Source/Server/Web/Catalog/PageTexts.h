@@ -1,6 +1,7 @@
 // FPageTexts: the parents' page's texts in one language, ICU MessageFormat patterns by id, read from
-// the catalogs built into the server (Config/Web/LANGUAGE.ini, section [ParentsPage], the form of
-// the game's catalogs). An id a language lacks falls back to English, then to the id itself.
+// the game's catalogs built into the server (section [ParentsPage] of Config/Localization/LANGUAGE.ini;
+// a language without that section is none of the page's). An id a language lacks falls back to
+// English, then to the id itself.
 //
 //   const FPageTexts& Texts = FPageTexts::Choose("de", "");
 //   Texts.Get("SignIn");                                     // "Anmelden"
@@ -31,6 +32,7 @@ public:
     static std::vector<std::string> Languages();
 
     const std::string& Language() const { return Tag; }
+    bool HasTexts() const { return !Patterns.empty(); }
     std::string Get(std::string_view Id) const;
     std::string Format(std::string_view Id, std::initializer_list<FTextArgument> Arguments) const;
 
