@@ -2,6 +2,7 @@
 
 #include "Http/RouteTable.h"
 #include "Log/ServerLog.h"
+#include "Web/Pages/PageRoutes.h"
 #include "Json/JsonFields.h"
 
 #include <httplib.h>
@@ -109,6 +110,7 @@ void FFamilyServer::Mount()
             Server->Delete(Route.Pattern, Handler);
         }
     }
+    MountParentsPage(*Server, Context);
     Server->set_error_handler([](const httplib::Request& Request, httplib::Response& Response) {
         if (!Response.body.empty())
         {
