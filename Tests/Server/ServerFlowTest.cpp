@@ -1,7 +1,7 @@
 // What devices and parents do through a real ptl-server: pairing, flushes counted exactly once across a
 // restart, one budget shared by two devices, grants and answered requests in the next flush's answer,
 // history per device and the audit log.
-#include "ServerProcess.h"
+#include "Server/Support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The family server's guards against a real ptl-server process: who may call each route, signing in,
 // cookies, bad input, hostile names and secrets kept out of the log.
-#include "ServerProcess.h"
+#include "Server/Support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 

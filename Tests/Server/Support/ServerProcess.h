@@ -18,9 +18,10 @@
 class FServerProcess
 {
 public:
-    // Extra: options added to every command (--postgres CONNECTION); ServeExtra: to `serve` only.
+    // StoreOptions go to every command (--postgres CONNECTION), InitOptions instead to `init` when set
+    // (the tables' owner); ServeExtra to `serve` only.
     explicit FServerProcess(std::vector<std::string> InStoreOptions = {}, std::vector<std::string> InServeExtra = {},
-                            bool bStart = true);
+                            bool bStart = true, std::vector<std::string> InInitOptions = {});
     ~FServerProcess();
     FServerProcess(const FServerProcess&) = delete;
     FServerProcess& operator=(const FServerProcess&) = delete;
@@ -48,6 +49,7 @@ public:
 private:
     std::vector<std::string> StoreOptions;
     std::vector<std::string> ServeExtra;
+    std::vector<std::string> InitOptions;
     std::string Folder;
     pid_t Child = -1;
     int Port = -1;

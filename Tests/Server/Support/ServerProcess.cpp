@@ -1,4 +1,4 @@
-#include "ServerProcess.h"
+#include "Server/Support/ServerProcess.h"
 
 #include "Support/TestProcess.h"
 
@@ -33,12 +33,18 @@ std::vector<char*> Argv(std::vector<std::string>& Arguments)
 }
 } // namespace
 
-FServerProcess::FServerProcess(std::vector<std::string> InStoreOptions, std::vector<std::string> InServeExtra, bool bStart)
-    : StoreOptions(std::move(InStoreOptions)), ServeExtra(std::move(InServeExtra)), Folder(MakeTempFolder())
+FServerProcess::FServerProcess(std::vector<std::string> InStoreOptions, std::vector<std::string> InServeExtra, bool bStart,
+                               std::vector<std::string> InInitOptions)
+    : StoreOptions(std::move(InStoreOptions)), ServeExtra(std::move(InServeExtra)), InitOptions(std::move(InInitOptions)),
+      Folder(MakeTempFolder())
 {
     if (StoreOptions.empty())
     {
         StoreOptions = {"--database", Folder + "/family.db"};
+    }
+    if (InitOptions.empty())
+    {
+        InitOptions = StoreOptions;
     }
     int Status = -1;
     RunCommand({"init"}, "", &Status);
@@ -69,7 +75,8 @@ std::string FServerProcess::RunCommand(const std::vector<std::string>& Arguments
     Command.insert(Command.end(), Arguments.begin(), Arguments.end());
     if (bWithStore)
     {
-        Command.insert(Command.end(), StoreOptions.begin(), StoreOptions.end());
+        const std::vector<std::string>& Options = Arguments.front() == "init" ? InitOptions : StoreOptions;
+        Command.insert(Command.end(), Options.begin(), Options.end());
     }
     const pid_t Process = fork();
     if (Process == 0)
