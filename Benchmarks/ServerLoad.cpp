@@ -1,14 +1,16 @@
-// A bounded loopback load of ptl-server: N devices, paired through the API in parallel, each flushing
-// a real POST /v1/device/flush (ten seconds of play of one of the family's children, and that child's
-// read-back) every Interval seconds, spread evenly; with --interval 0 each connection sends its next
-// flush as soon as the last was answered (the most the server does at that concurrency). Connections
+// A bounded loopback load of ptl-server: devices paired through the API in parallel, then one load
+// after another (--load DEVICES:INTERVAL, each for --seconds), in which the first DEVICES devices each
+// flush a real POST /v1/device/flush (ten seconds of play of one of the family's children, and that
+// child's read-back) every INTERVAL seconds, spread evenly; with INTERVAL 0 each connection sends its
+// next flush as soon as the last was answered (the most the server does at that concurrency). Connections
 // keep alive and are shared by the devices of a worker, as a pool of players' machines behind them
 // would not be: the server's threads, not the client's sockets, bound the concurrency.
 //
-//   ServerLoad --url http://127.0.0.1:8470 --devices 10000 --interval 10 --seconds 30 --connections 32
+//   ServerLoad --url http://127.0.0.1:8470 --load 1000:10 --load 10000:0 --seconds 30 --connections 16
 //
 // The parent's session comes from PTL_PARENT_COOKIE and PTL_PARENT_CSRF (Scripts/with-server). Prints
-// one JSON object: flushes, flushes per second, p50 and p99 latency in milliseconds, errors.
+// a JSON object a line per load: flushes, flushes per second, p50 and p99 latency in milliseconds,
+// errors.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <span>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -28,13 +31,18 @@ namespace
 {
 using FClock = std::chrono::steady_clock;
 
+struct FLoadStep
+{
+    int Devices = 1000;
+    double Interval = 10.0;
+};
+
 struct FOptions
 {
     std::string Host = "127.0.0.1";
     int Port = 8470;
-    int Devices = 1000;
+    std::vector<FLoadStep> Loads;
     int Children = 100;
-    double Interval = 10.0;
     double Seconds = 30.0;
     int Connections = 32;
     // Whatever the schedule, no run sends more than this.
@@ -64,17 +72,14 @@ bool ReadOptions(int Count, char** Arguments, FOptions& Options)
             }
             Options.Port = std::atoi(Value.c_str() + Colon + 1);
         }
-        else if (Name == "--devices")
+        else if (Name == "--load" && Value.find(':') != std::string::npos)
         {
-            Options.Devices = std::clamp(std::atoi(Value.c_str()), 1, 100000);
+            Options.Loads.push_back({std::clamp(std::atoi(Value.c_str()), 1, 100000),
+                                     std::clamp(std::atof(Value.c_str() + Value.find(':') + 1), 0.0, 600.0)});
         }
         else if (Name == "--children")
         {
             Options.Children = std::clamp(std::atoi(Value.c_str()), 1, 1000);
-        }
-        else if (Name == "--interval")
-        {
-            Options.Interval = std::clamp(std::atof(Value.c_str()), 0.0, 600.0);
         }
         else if (Name == "--seconds")
         {
@@ -89,7 +94,7 @@ bool ReadOptions(int Count, char** Arguments, FOptions& Options)
             return false;
         }
     }
-    return Count % 2 == 1;
+    return Count % 2 == 1 && !Options.Loads.empty();
 }
 
 // Enough descriptors for every connection, pairing's and the load's, with room to spare.
@@ -191,8 +196,9 @@ struct FResult
 };
 
 // Device i of N flushes at i/N of each interval; each worker keeps to its devices' times in turn.
-FResult Load(const FOptions& Options, std::vector<FDevice>& Devices)
+FResult Load(const FOptions& Options, const FLoadStep& Step, std::vector<FDevice>& AllDevices)
 {
+    const std::span<FDevice> Devices(AllDevices.data(), static_cast<size_t>(Step.Devices));
     const std::string Day = Today();
     const auto Start = FClock::now();
     const auto End = Start + std::chrono::duration<double>(Options.Seconds);
@@ -205,15 +211,16 @@ FResult Load(const FOptions& Options, std::vector<FDevice>& Devices)
         Client.set_read_timeout(10, 0);
         std::vector<double> Mine;
         long Errors = 0;
-        const size_t Step = static_cast<size_t>(Options.Connections);
+        const size_t Stride = static_cast<size_t>(Options.Connections);
         for (long Round = 0;; ++Round)
         {
-            for (size_t Index = static_cast<size_t>(Worker); Index < Devices.size(); Index += Step)
+            for (size_t Index = static_cast<size_t>(Worker); Index < Devices.size(); Index += Stride)
             {
-                const double Offset = Options.Interval * (static_cast<double>(Round) + static_cast<double>(Index) /
+                const double Offset = Step.Interval * (static_cast<double>(Round) + static_cast<double>(Index) /
                                                                                       static_cast<double>(Devices.size()));
                 const auto Due = Start + std::chrono::duration_cast<FClock::duration>(std::chrono::duration<double>(Offset));
-                if (Due >= End || Sent.fetch_add(1) >= Options.MaxFlushes)
+                // A server behind its schedule does not stretch the run: what is not due by the end is not sent.
+                if (Due >= End || FClock::now() >= End || Sent.fetch_add(1) >= Options.MaxFlushes)
                 {
                     const std::lock_guard<std::mutex> Lock(Mutex);
                     Result.Milliseconds.insert(Result.Milliseconds.end(), Mine.begin(), Mine.end());
@@ -258,12 +265,17 @@ int main(int Count, char** Arguments)
     FOptions Options;
     if (!ReadOptions(Count, Arguments, Options))
     {
-        std::fprintf(stderr, "usage: ServerLoad --url http://127.0.0.1:PORT [--devices N] [--children N] "
-                             "[--interval SECONDS] [--seconds SECONDS] [--connections N]\n");
+        std::fprintf(stderr, "usage: ServerLoad --url http://127.0.0.1:PORT --load DEVICES:INTERVAL... [--children N] "
+                             "[--seconds SECONDS] [--connections N]\n");
         return 2;
     }
     RaiseFileLimit();
-    std::vector<FDevice> Devices(static_cast<size_t>(Options.Devices));
+    int Most = 0;
+    for (const FLoadStep& Step : Options.Loads)
+    {
+        Most = std::max(Most, Step.Devices);
+    }
+    std::vector<FDevice> Devices(static_cast<size_t>(Most));
     const auto SetUp = FClock::now();
     if (!MakeChildren(Options) || !PairDevices(Options, Devices))
     {
@@ -271,17 +283,23 @@ int main(int Count, char** Arguments)
         return 1;
     }
     const double SetUpSeconds = std::chrono::duration<double>(FClock::now() - SetUp).count();
-    FResult Result = Load(Options, Devices);
-    const double Flushes = static_cast<double>(Result.Milliseconds.size());
-    const nlohmann::json Report = {{"devices", Options.Devices},
-                                   {"interval", Options.Interval},
-                                   {"connections", Options.Connections},
-                                   {"setup_seconds", SetUpSeconds},
-                                   {"flushes", Result.Milliseconds.size()},
-                                   {"errors", Result.Errors},
-                                   {"flushes_per_second", Flushes / Result.Elapsed},
-                                   {"p50_ms", Percentile(Result.Milliseconds, 0.50)},
-                                   {"p99_ms", Percentile(Result.Milliseconds, 0.99)}};
-    std::printf("%s\n", Report.dump().c_str());
-    return Result.Errors == 0 ? 0 : 1;
+    long Errors = 0;
+    for (const FLoadStep& Step : Options.Loads)
+    {
+        FResult Result = Load(Options, Step, Devices);
+        const double Flushes = static_cast<double>(Result.Milliseconds.size());
+        const nlohmann::json Report = {{"devices", Step.Devices},
+                                       {"interval", Step.Interval},
+                                       {"connections", Options.Connections},
+                                       {"pairing_seconds", SetUpSeconds},
+                                       {"flushes", Result.Milliseconds.size()},
+                                       {"errors", Result.Errors},
+                                       {"flushes_per_second", Flushes / Result.Elapsed},
+                                       {"p50_ms", Percentile(Result.Milliseconds, 0.50)},
+                                       {"p99_ms", Percentile(Result.Milliseconds, 0.99)}};
+        std::printf("%s\n", Report.dump().c_str());
+        std::fflush(stdout);
+        Errors += Result.Errors;
+    }
+    return Errors == 0 ? 0 : 1;
 }
