@@ -208,6 +208,8 @@ FResult Load(const FOptions& Options, const FLoadStep& Step, std::vector<FDevice
     OnWorkers(Options.Connections, [&](int Worker) {
         httplib::Client Client(Options.Host, Options.Port);
         Client.set_keep_alive(true);
+        // As libcurl in the games: a request's head and body are not held back for each other.
+        Client.set_tcp_nodelay(true);
         Client.set_read_timeout(10, 0);
         std::vector<double> Mine;
         long Errors = 0;
