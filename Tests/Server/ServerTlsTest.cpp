@@ -27,8 +27,10 @@ TEST(ServerTlsTest, HttpsAnswersAndTheCookieIsSecure)
         FServerProcess Server({}, {"--tls-cert", Folder + "/cert.pem", "--tls-key", Folder + "/key.pem"});
         ASSERT_TRUE(Server.IsRunning()) << Server.ReadLog();
         FApiClient Parent("127.0.0.1", Server.GetPort(), true);
-        const FAnswer SignedUp = Parent.Post("/v1/signup", {{"invite", Server.MakeInvite()}, {"family", "Smiths"},
-                                                            {"email", "ann@example.org"}, {"password", "a long secret here"}});
+        const FAnswer SignedUp = Parent.Post("/v1/signup", {{"invite", Server.MakeInvite()},
+                                                            {"family", "Smiths"},
+                                                            {"email", "ann@example.org"},
+                                                            {"password", "a long secret here"}});
         ASSERT_EQ(SignedUp.Status, 201) << SignedUp.Text << Server.ReadLog();
         const std::string Cookie = SignedUp.Header("Set-Cookie");
         EXPECT_NE(Cookie.find("; Secure"), std::string::npos) << Cookie;

@@ -55,8 +55,8 @@ std::string Psql()
 int RunSqlFile(const std::string& Connection, const char* File, const std::string& Variables = "")
 {
     int Status = -1;
-    RunCommand(Psql() + " -X -q -v ON_ERROR_STOP=1 " + Variables + " -d '" + Connection + "' -f '" PTL_SOURCE_ROOT "/Docs/" +
-                   File + "' 2>&1",
+    RunCommand(Psql() + " -X -q -v ON_ERROR_STOP=1 " + Variables + " -d '" + Connection +
+                   "' -f '" PTL_SOURCE_ROOT "/Docs/" + File + "' 2>&1",
                &Status);
     return Status;
 }
@@ -79,8 +79,9 @@ protected:
     {
         if (!AdminConnection())
         {
-            GTEST_SKIP() << "no PostgreSQL server: PTL_POSTGRES_CONNECTION is not set (run through Scripts/with-postgres, "
-                            "as ctest does when the server binaries are installed)";
+            GTEST_SKIP()
+                << "no PostgreSQL server: PTL_POSTGRES_CONNECTION is not set (run through Scripts/with-postgres, "
+                   "as ctest does when the server binaries are installed)";
         }
         const std::string Password = "\"'" + PassfilePassword() + "'\"";
         ASSERT_EQ(RunSqlFile(AdminConnection(), "server-postgres-roles.sql",
@@ -111,7 +112,8 @@ TEST_F(ServerPostgresTest, TwoInstancesOnOneDatabaseStayExact)
     std::unique_ptr<FServerProcess> Second = StartInstance();
     ASSERT_TRUE(First->IsRunning() && Second->IsRunning());
     FFamily Smiths = SignUpFamily(*First, "Smiths", "ann@example.org");
-    const std::string Child = AddChild(Smiths.Parent, {{"name", "Ann"}, {"account", "Local:Ann"}, {"budgets", {{"every_day", 60}}}});
+    const std::string Child =
+        AddChild(Smiths.Parent, {{"name", "Ann"}, {"account", "Local:Ann"}, {"budgets", {{"every_day", 60}}}});
     ASSERT_FALSE(Child.empty()) << First->ReadLog();
     FApiClient SecondParent(*Second);
     SecondParent.Cookie = Smiths.Parent.Cookie;
@@ -131,41 +133,38 @@ TEST_F(ServerPostgresTest, TwoInstancesOnOneDatabaseStayExact)
     std::vector<std::thread> Threads;
     for (int Index = 0; Index < NumDevices; ++Index)
     {
-        Threads.emplace_back(
-            [&, Index]
+        Threads.emplace_back([&, Index] {
+            FApiClient Clients[2] = {FApiClient(*First), FApiClient(*Second)};
+            for (FApiClient& Client : Clients)
             {
-                FApiClient Clients[2] = {FApiClient(*First), FApiClient(*Second)};
+                Client.DeviceToken = Tokens[Index];
+            }
+            const std::string Session = std::string(31, 'a') + static_cast<char>('0' + Index);
+            for (int Sequence = 1; Sequence <= NumFlushes; ++Sequence)
+            {
+                const nlohmann::json Body =
+                    FlushBody(Session, Sequence, TestNow,
+                              {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 1.5}}}, {});
+                // Each flush once on each instance: the second is a retry, counted on neither.
                 for (FApiClient& Client : Clients)
                 {
-                    Client.DeviceToken = Tokens[Index];
+                    Failures += Client.Post("/v1/device/flush", Body).Status != 200;
                 }
-                const std::string Session = std::string(31, 'a') + static_cast<char>('0' + Index);
-                for (int Sequence = 1; Sequence <= NumFlushes; ++Sequence)
-                {
-                    const nlohmann::json Body = FlushBody(Session, Sequence, TestNow,
-                                                          {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 1.5}}}, {});
-                    // Each flush once on each instance: the second is a retry, counted on neither.
-                    for (FApiClient& Client : Clients)
-                    {
-                        Failures += Client.Post("/v1/device/flush", Body).Status != 200;
-                    }
-                    std::swap(Clients[0], Clients[1]);
-                }
-            });
+                std::swap(Clients[0], Clients[1]);
+            }
+        });
     }
     for (int Grant = 0; Grant < 2; ++Grant)
     {
-        Threads.emplace_back(
-            [&, Grant]
+        Threads.emplace_back([&, Grant] {
+            FApiClient Parent = Grant ? FApiClient(*Second) : FApiClient(*First);
+            Parent.Cookie = Smiths.Parent.Cookie;
+            Parent.Csrf = Smiths.Parent.Csrf;
+            for (int Index = 0; Index < 10; ++Index)
             {
-                FApiClient Parent = Grant ? FApiClient(*Second) : FApiClient(*First);
-                Parent.Cookie = Smiths.Parent.Cookie;
-                Parent.Csrf = Smiths.Parent.Csrf;
-                for (int Index = 0; Index < 10; ++Index)
-                {
-                    Failures += Parent.Post("/v1/children/" + Child + "/bonus", {{"minutes", 1}}).Status != 200;
-                }
-            });
+                Failures += Parent.Post("/v1/children/" + Child + "/bonus", {{"minutes", 1}}).Status != 200;
+            }
+        });
     }
     for (std::thread& Thread : Threads)
     {
@@ -220,7 +219,7 @@ TEST_F(ServerPostgresTest, TheConnectionPasswordNeverReachesTheLog)
     ASSERT_TRUE(Server.Start()) << Server.ReadLog();
     FFamily Smiths = SignUpFamily(Server, "Smiths", "ann@example.org");
     EXPECT_FALSE(Smiths.Parent.Cookie.empty());
-    Server.Stop();
+    EXPECT_EQ(Server.Stop(), 0);
     // A wrong database in the string: the failure is logged, masked too.
     FServerProcess Broken({"--postgres", ConnectionAs("ptl_server", "no_such_db") + " password=" + Password}, {}, false,
                           {"--postgres", Owner});

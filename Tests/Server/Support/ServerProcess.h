@@ -31,8 +31,10 @@ public:
     // False (the log tells why) when it does not print its address within 30 s. A start after the
     // first keeps the address, so that devices find the server again.
     bool Start();
-    void Stop();
-    bool Restart() { Stop(); return Start(); }
+    // The exit status of a running server (SIGTERM: 0 unless it failed, a sanitizer's report
+    // included); 0 when none runs.
+    int Stop();
+    bool Restart() { return Stop() == 0 && Start(); }
 
     // Runs a ptl-server command, with the store options unless bWithStore is false; Input is its
     // standard input. Answers its standard output.
