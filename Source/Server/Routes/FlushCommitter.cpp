@@ -26,12 +26,13 @@ void FFlushCommitter::Run(FFlushJob& Job)
     Waiting.push_back(&Own);
     while (!Own.bDone)
     {
-        if (bLeading)
+        // Its own flush may be in another leader's batch already: then it leads only flushes still waiting.
+        if (NumLeading == MaxLeading || Waiting.empty())
         {
             Finished.wait(Lock);
             continue;
         }
-        bLeading = true;
+        ++NumLeading;
         std::vector<FEntry*> Batch;
         while (!Waiting.empty() && Batch.size() < MaxBatch)
         {
@@ -45,7 +46,7 @@ void FFlushCommitter::Run(FFlushJob& Job)
         {
             Entry->bDone = true;
         }
-        bLeading = false;
+        --NumLeading;
         Finished.notify_all();
     }
 }

@@ -29,6 +29,8 @@ public:
     // Waits up to 10 s for a free connection; null (logged) when none can be had.
     std::unique_ptr<IDatabaseConnection> Acquire();
     void Release(std::unique_ptr<IDatabaseConnection> Connection);
+    // How many transactions can run at once: 1 on SQLite (one writer), the connections on PostgreSQL.
+    size_t GetSize() const { return Size; }
 
 private:
     FOpener Opener;
