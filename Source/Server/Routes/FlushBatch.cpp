@@ -38,7 +38,10 @@ nlohmann::json UserJson(FTransaction& Tx, const FFlushJob& Job, const FChild& Ch
 {
     const std::vector<FDayRow> Recent = LatestDays(Tx, Child.Id, RecentDayCount);
     const FChildStanding Standing = StandingOf(Child.Limits, Job.Now, Recent);
-    const FDayRow Day = DayOf(Tx, Child.Id, Read.Day);
+    // The day asked for is nearly always among the latest (today): no second query for it then.
+    const auto Latest =
+        std::find_if(Recent.begin(), Recent.end(), [&Read](const FDayRow& Row) { return Row.Day == Read.Day; });
+    const FDayRow Day = Latest != Recent.end() ? *Latest : DayOf(Tx, Child.Id, Read.Day);
     nlohmann::json RecentJson = nlohmann::json::array();
     for (const FDayRow& Row : Recent)
     {
