@@ -180,6 +180,16 @@ bool FPlayTimeLedger::SetTimeZone(const FUniqueNetId& UserId, const FString& Zon
     return ChangeSettings(UserId, [&ZoneName](FPlayTimeLedgerUserSettings& Changed) { Changed.TimeZone = ZoneName; });
 }
 
+bool FPlayTimeLedger::SetDate(const FUniqueNetId& UserId, const FCalendarDay& Day, const FPlayTimeLedgerDayRule& Rule)
+{
+    return ChangeSettings(UserId, [&](FPlayTimeLedgerUserSettings& Changed) { Changed.Dates.Set(Day, Rule); });
+}
+
+bool FPlayTimeLedger::ClearDate(const FUniqueNetId& UserId, const FCalendarDay& Day)
+{
+    return ChangeSettings(UserId, [&Day](FPlayTimeLedgerUserSettings& Changed) { Changed.Dates.Clear(Day); });
+}
+
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const
 {
     const FPlayTimeLedgerUser* Record = FindUser(UserId);

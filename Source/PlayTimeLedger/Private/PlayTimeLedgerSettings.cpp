@@ -1,6 +1,7 @@
 #include "PlayTimeLedgerSettings.h"
 
 #include "PlayTimeLedgerLog.h"
+#include "PlayTimeLedgerRuleSettings.h"
 #include "Schedule/Weekday.h"
 #include "Strings/StrictValueParse.h"
 #include "Time/TimeZone.h"
@@ -261,6 +262,14 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.LimitMinutes(TEXT("WeeklyMinutes"), Settings.WeeklyMinutes, MaxWeeklyMinutes, FallbackWeeklyMinutes);
     Read.LimitMinutes(TEXT("MonthlyMinutes"), Settings.MonthlyMinutes, MaxMonthlyMinutes, FallbackMonthlyMinutes);
     Read.DayOfWeek(TEXT("WeekStartsOn"), Settings.WeekStartsOn);
+    Read.Days(TEXT("HistoryDays"), Settings.HistoryDays, 1, MaxHistoryDays);
+    Read.LimitMinutes(TEXT("HolidayMinutes"), Settings.HolidayMinutes, MaxBudgetMinutes, FallbackDailyMinutes);
+    FPlayTimeLedgerWindowPlan HolidayHours;
+    Read.Hours(TEXT("HolidayAllowedHours"), HolidayHours, {}, WeekdayFallback);
+    Settings.HolidayAllowedHours = HolidayHours.ForEveryDay();
+    Config.GetString(Section, TEXT("HolidayCalendar"), Settings.HolidayCalendar, Filename);
+    FPlayTimeLedgerRuleSettings::ReadDates(Config, Filename, Settings);
+    FPlayTimeLedgerRuleSettings::ReadHolidays(Config, Filename, Settings);
     return Settings;
 }
 
@@ -307,10 +316,4 @@ FString FPlayTimeLedgerSettings::ResolveOutboxPath() const
         }
     }
     return (Dot == INDEX_NONE ? Database : Database.Left(Dot)) + TEXT(".outbox.db");
-}
-
-TOptional<int32> FPlayTimeLedgerSettings::GetConfiguredBudget(EDayOfWeek DayOfWeek) const
-{
-    const TOptional<int32>& Weekday = WeekdayMinutes[static_cast<int32>(DayOfWeek)];
-    return Weekday.IsSet() ? Weekday : DailyMinutes;
 }

@@ -81,6 +81,10 @@ public:
     // The user's own time zone (an IANA name the caller checked with FTimeZone::FromName), kept; empty
     // goes back to the INI's. False when UserId has no ledger record.
     bool SetTimeZone(const FUniqueNetId& UserId, const FString& ZoneName);
+    // The user's own one-off day: the fields Rule sets replace the date's; kept. ClearDate drops the
+    // user's entry for the date (the INI's stays). False when UserId has no ledger record.
+    bool SetDate(const FUniqueNetId& UserId, const FCalendarDay& Day, const FPlayTimeLedgerDayRule& Rule);
+    bool ClearDate(const FUniqueNetId& UserId, const FCalendarDay& Day);
     // Unset when the user has no record, no budget or no limit.
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
 

@@ -66,7 +66,7 @@ public:
     double GetPlayedSecondsToday() const { return Today.PlayedSeconds; }
     int32 GetBonusMinutesToday() const { return Today.BonusMinutes; }
     const FPlayTimeLedgerUserSettings& GetSettings() const { return Settings; }
-    // The user's own budget, else the INI's for the day; unset when there is none.
+    // The day's budget as the rules by date give it (Schedule/DayRules.h); unset when there is none.
     TOptional<int32> GetBudgetMinutes() const;
     // The user's own caps, else the INI's; unset when there is none.
     TOptional<int32> GetWeeklyMinutes() const;
@@ -102,6 +102,8 @@ private:
     // moves to the zone's day, earlier or later; else the day goes on until the zone's next one.
     void FollowZone(double UtcNow);
     void StartDay(const FCalendarDay& Day);
+    // One-off days older than HistoryDays leave the user's settings, and so the store.
+    void DropOldDates();
     // Hands the slot's seconds over for the day they were counted in; the slot then counts into Day.
     void MoveToDay(const FCalendarDay& Day);
     void RefreshTexts(double UtcNow);
@@ -134,9 +136,6 @@ private:
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
-    // Today.Day's weekday, worked out once per day: GetBudgetMinutes runs several times a pass.
-    mutable FCalendarDay WeekdayOfDay{0, 0, 0};
-    mutable EDayOfWeek Weekday = EDayOfWeek::Monday;
     const TSharedRef<FLedgerUserSchedule> Schedule;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;

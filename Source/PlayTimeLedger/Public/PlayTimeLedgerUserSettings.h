@@ -1,10 +1,11 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
 // own (which wins over the INI's), whether the play-time limit applies to them, their own play
-// windows, weekly and monthly caps and time zone.
+// windows, weekly and monthly caps, time zone and one-off days.
 #pragma once
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
+#include "PlayTimeLedgerDates.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
 
@@ -20,6 +21,8 @@ struct FPlayTimeLedgerUserSettings
     TOptional<int32> MonthlyMinutes;
     // An IANA zone name ("Europe/Berlin") the user's days and hours follow; empty: the INI's zone.
     FString TimeZone;
+    // Over the INI's one-off days, field by field.
+    FPlayTimeLedgerDates Dates;
 
     bool operator==(const FPlayTimeLedgerUserSettings&) const = default;
 };

@@ -67,6 +67,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
         FLedgerSettingsChange Change{&Key, Snapshot.Settings.GetValue()};
         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-21:00")).Windows.GetValue(), {});
         Change.Settings.MonthlyMinutes = 900;
+        Change.Settings.Dates.Set(FCalendarDay{2027, 1, 6}, FPlayTimeLedgerDayRule{120, {}});
         Batch.Settings.Add(Change);
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();
@@ -78,6 +79,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
     ASSERT_TRUE(Reopened->ReadUser(FString(TEXT("Local:Ann")), Day, Snapshot, Error)) << Error.ToUtf8().Get();
     EXPECT_EQ(Snapshot.Settings->Windows.ForDay(EDayOfWeek::Monday)->ToString(), FString(TEXT("07:00-21:00")));
     EXPECT_EQ(Snapshot.Settings->MonthlyMinutes, TOptional<int32>(900));
+    EXPECT_EQ(Snapshot.Settings->Dates.ToString(), FString(TEXT("2027-01-06=Budget 120")));
     EXPECT_EQ(Snapshot.Settings->BudgetMinutes, TOptional<int32>(45));
 }
 

@@ -157,6 +157,45 @@ void RunZone(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
+void RunDate(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const FCalendarDay Day = Args.Date(TEXT("the date"));
+    FPlayTimeLedgerDayRule Rule;
+    bool bClear = false;
+    if (Args.TakeWord(TEXT("BUDGET")))
+    {
+        Rule.BudgetMinutes = Args.Number(TEXT("MINUTES"), 0, FPlayTimeLedgerSettings::MaxBudgetMinutes);
+    }
+    else if (Args.TakeWord(TEXT("HOURS")))
+    {
+        Rule.Windows = Args.Hours(TEXT("RANGES"));
+    }
+    else if (Args.TakeWord(TEXT("NONE")))
+    {
+        Rule = FPlayTimeLedgerDayRule::NoPlay();
+    }
+    else
+    {
+        bClear = Args.Expect(TEXT("CLEAR"), TEXT("BUDGET, HOURS, NONE or CLEAR"));
+    }
+    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    {
+        return;
+    }
+    if (bClear)
+    {
+        Ledger.ClearDate(*UserId, Day);
+    }
+    else
+    {
+        Ledger.SetDate(*UserId, Day, Rule);
+    }
+    LogStatus(*Ledger.FindUser(*UserId));
+}
+
 void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("HISTORY N [DAYS]");
@@ -195,7 +234,7 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 }
 
 const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
-    {{TEXT("STATUS"), TEXT(""), TEXT("one line per user: day, minutes played, budget, bonus, left, window")},
+    {{TEXT("STATUS"), TEXT(""), TEXT("one line per user: day, minutes played, budget, bonus, left, window, rule")},
      &RunStatus},
     {{TEXT("GRANT"), TEXT("N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)")},
      &RunGrant},
@@ -218,6 +257,9 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("ZONE"), TEXT("N NAME|none"),
       TEXT("the user's own time zone (Europe/Berlin); none goes back to the configured one")},
      &RunZone},
+    {{TEXT("DATE"), TEXT("N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"),
+      TEXT("the user's own one-off day, over the weekday's rules for that date only; CLEAR drops it")},
+     &RunDate},
 };
 const TConsoleSubCommandTable<FPlayTimeLedger, sizeof(Entries) / sizeof(Entries[0])> Table(TEXT("PlayTimeLedger"),
                                                                                            Entries);

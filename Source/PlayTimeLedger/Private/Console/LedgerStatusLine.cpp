@@ -31,9 +31,10 @@ const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)
 
 FString FLedgerStatusLine::Build(const FPlayTimeLedgerUser& Record)
 {
-    return FString::Printf(TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s"),
+    return FString::Printf(TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s rule %s"),
                            *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
                            *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(),
                            *LeftText(Record.GetMinutesLeft()), Record.HasTimeLimit() ? TEXT("true") : TEXT("false"),
-                           ActivityWord(Record), *Record.GetSchedule().DescribeWindow());
+                           ActivityWord(Record), *Record.GetSchedule().DescribeWindow(),
+                           DayRuleSourceName(Record.GetSchedule().GetRule(Record.GetDay()).Source));
 }

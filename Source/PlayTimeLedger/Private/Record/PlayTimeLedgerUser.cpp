@@ -51,6 +51,10 @@ void FPlayTimeLedgerUser::Tick()
     CountSince(FPlatformTime::Seconds());
     const double UtcNow = Clock->UtcNow();
     FollowCalendar(UtcNow);
+    if (UNLIKELY(!Settings.Dates.IsEmpty()))
+    {
+        DropOldDates();
+    }
     FollowWindow(UtcNow);
     RequestExitWhenSpent();
     RefreshTexts(UtcNow);
@@ -85,16 +89,7 @@ float FPlayTimeLedgerUser::GetRewardRate() const
 
 TOptional<int32> FPlayTimeLedgerUser::GetBudgetMinutes() const
 {
-    if (Settings.BudgetMinutes.IsSet())
-    {
-        return Settings.BudgetMinutes;
-    }
-    if (UNLIKELY(WeekdayOfDay != Today.Day))
-    {
-        WeekdayOfDay = Today.Day;
-        Weekday = Today.Day.GetDayOfWeek();
-    }
-    return Config->GetConfiguredBudget(Weekday);
+    return Schedule->GetRule(Today.Day).BudgetMinutes;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetWeeklyMinutes() const
@@ -277,8 +272,22 @@ void FPlayTimeLedgerUser::FollowZone(double UtcNow)
     FollowCalendar(UtcNow);
 }
 
+void FPlayTimeLedgerUser::DropOldDates()
+{
+    const FCalendarDay Oldest = FCalendarDay::FromDaysSinceEpoch(Today.Day.ToDaysSinceEpoch() - Config->HistoryDays);
+    if (Settings.Dates.GetEntries()[0].Day >= Oldest)
+    {
+        return;
+    }
+    FPlayTimeLedgerUserSettings Kept = Settings;
+    Kept.Dates.DropBefore(Oldest);
+    SetSettings(Kept);
+}
+
 void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
 {
+    // A date more than a week ahead is past the watch's horizon until about now.
+    Schedule->GetWatch().Invalidate();
     Schedule->GetTotals().StartDay(Today, Day, Config->WeekStartsOn);
     MoveToDay(Day);
     Today = FPlayTimeLedgerDay();
@@ -317,7 +326,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
 void FPlayTimeLedgerUser::FollowWindow(double UtcNow)
 {
     FWindowWatch& Watch = Schedule->GetWatch();
-    Watch.Update(UtcNow, Calendar.GetZone(), Schedule->GetWeek());
+    Watch.Update(UtcNow, Calendar.GetZone(), Schedule->GetRules());
     if (!Settings.bLimited)
     {
         return;

@@ -23,8 +23,8 @@
 class FLedgerOutbox
 {
 public:
-    // Version 2: a user's own time zone with the settings.
-    static constexpr int32 SchemaVersion = 2;
+    // Version 2: a user's own time zone with the settings; 3: their one-off days.
+    static constexpr int32 SchemaVersion = 3;
 
     // ":memory:" keeps nothing across runs.
     explicit FLedgerOutbox(const FString& InPath);

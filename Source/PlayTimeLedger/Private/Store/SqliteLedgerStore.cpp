@@ -37,16 +37,19 @@ constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUM
 // Version 3: a time zone of the user's own (an IANA name; null: the INI's).
 constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUMN time_zone TEXT;"
                                              "PRAGMA user_version = 3;";
+// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none).
+constexpr const char* UpgradeToDatesSql = "ALTER TABLE ledger_users ADD COLUMN dates TEXT;"
+                                          "PRAGMA user_version = 4;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
     " bonus_minutes = bonus_minutes + ?4";
 constexpr const char* SetUserSql =
-    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3,"
-    " weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6";
-constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone"
+    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3,"
+    " weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, dates = ?7";
+constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates"
                                       " FROM ledger_users WHERE user_key = ?1";
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
@@ -317,12 +320,18 @@ bool FSqliteLedgerStore::UpgradeSchema(FString& OutError)
     const bool bUpgraded = ReadSchemaVersion(Version, OutError) &&
                            (Version >= 1 || Execute(CreateSchemaSql, OutError)) &&
                            (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) &&
-                           (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) && Execute("COMMIT", OutError);
+                           (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) &&
+                           UpgradeToDates(Version, OutError) && Execute("COMMIT", OutError);
     if (!bUpgraded)
     {
         sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     return bUpgraded;
+}
+
+bool FSqliteLedgerStore::UpgradeToDates(int64 Version, FString& OutError)
+{
+    return Version >= 4 || Execute(UpgradeToDatesSql, OutError);
 }
 
 bool FSqliteLedgerStore::Execute(const char* Sql, FString& OutError)
@@ -352,6 +361,7 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
         Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
+        Settings.Dates = User.IsColumnNull(5) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(5));
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {
             return false;
@@ -523,6 +533,14 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
         else
         {
             Set.Bind(6, Change.Settings.TimeZone);
+        }
+        if (Change.Settings.Dates.IsEmpty())
+        {
+            Set.BindNull(7);
+        }
+        else
+        {
+            Set.Bind(7, Change.Settings.Dates.ToString());
         }
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)

@@ -35,7 +35,7 @@ public:
     FPostgresFlushStatement(const char* SessionId, int64 Sequence);
 
     void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes);
-    // Replaces what is kept of the user: budget, limit, caps and windows (an unset value keeps none).
+    // Replaces what is kept of the user: budget, limit, caps, windows, zone and one-off days (an unset value keeps none).
     void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
 
     // Runs alone (it commits on its own). Failed leaves OutError with the server's or libpq's message.
@@ -58,6 +58,8 @@ private:
     FPostgresArrayLiteral Weekly;
     FPostgresArrayLiteral Monthly;
     FPostgresArrayLiteral Zones;
+    // Each user's one-off days as one text (FPlayTimeLedgerDates::ToString), null for none.
+    FPostgresArrayLiteral Dates;
     // Window rows, each with the ordinal (from 1) of the settings it belongs to.
     FPostgresArrayLiteral WindowSettings;
     FPostgresArrayLiteral WindowDays;

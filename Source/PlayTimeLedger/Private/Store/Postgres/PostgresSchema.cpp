@@ -3,6 +3,7 @@
 #include "Store/Postgres/PostgresConnection.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -34,6 +35,13 @@ const char* const CreateStatements[] = {
     " recorded_at timestamptz NOT NULL DEFAULT now())",
 };
 
+// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none).
+const char* const DatesStatements[] = {
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS dates text",
+};
+
+bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size_t Count, FString& OutError);
+
 bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list<const char*> Parameters,
          FString& OutError)
 {
@@ -43,6 +51,18 @@ bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list
         OutError = Result.GetError();
     }
     return Result.IsOk();
+}
+
+bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size_t Count, FString& OutError)
+{
+    for (size_t Index = 0; Index < Count; ++Index)
+    {
+        if (!Run(Connection, Statements[Index], {}, OutError))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
@@ -69,12 +89,10 @@ bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
     // processes' flushes hold, and each would wait for the other.
     if (Version < FPostgresSchema::Version)
     {
-        for (const char* Statement : CreateStatements)
+        if (!RunAll(Connection, CreateStatements, std::size(CreateStatements), OutError) ||
+            !RunAll(Connection, DatesStatements, std::size(DatesStatements), OutError))
         {
-            if (!Run(Connection, Statement, {}, OutError))
-            {
-                return false;
-            }
+            return false;
         }
         char OurVersion[16];
         std::snprintf(OurVersion, sizeof(OurVersion), "%d", FPostgresSchema::Version);

@@ -14,7 +14,8 @@ class FPostgresConnection;
 
 struct FPostgresSchema
 {
-    static constexpr int32 Version = 3;
+    // 4: the users' one-off days.
+    static constexpr int32 Version = 4;
     // How long a session's last flush is remembered after it was taken; each install prunes older ones.
     static constexpr const char* SessionRowLifetime = "30 days";
 
