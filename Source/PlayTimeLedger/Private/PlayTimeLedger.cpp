@@ -3,6 +3,7 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
+#include "Schedule/PlayBreaks.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
 #include "Time/PlatformTime.h"
@@ -188,6 +189,51 @@ bool FPlayTimeLedger::SetDate(const FUniqueNetId& UserId, const FCalendarDay& Da
 bool FPlayTimeLedger::ClearDate(const FUniqueNetId& UserId, const FCalendarDay& Day)
 {
     return ChangeSettings(UserId, [&Day](FPlayTimeLedgerUserSettings& Changed) { Changed.Dates.Clear(Day); });
+}
+
+bool FPlayTimeLedger::RequestGrace(const FUniqueNetId& UserId)
+{
+    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    return Record && Record->RequestGrace();
+}
+
+int32 FPlayTimeLedger::GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const
+{
+    if (const TArray<FGraceDay>* Days = Graces.Find(MakeUserKeyText(UserId)))
+    {
+        for (const FGraceDay& Grace : *Days)
+        {
+            if (Grace.Day == Day)
+            {
+                return Grace.Minutes;
+            }
+        }
+    }
+    return 0;
+}
+
+bool FPlayTimeLedger::TakeGrace(const FString& UserKey, const FCalendarDay& Day, int32 Minutes)
+{
+    TArray<FGraceDay>& Days = Graces.FindOrAdd(UserKey);
+    if (!Days.IsEmpty() && Days.Last().Day >= Day)
+    {
+        return false;
+    }
+    Days.Add(FGraceDay{Day, Minutes});
+    return true;
+}
+
+void FPlayTimeLedger::KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks)
+{
+    BreaksOfGoneRecords.Add(UserKey, MakeShared<const FPlayBreaks>(Breaks));
+}
+
+void FPlayTimeLedger::TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const
+{
+    if (const TSharedRef<const FPlayBreaks>* Kept = BreaksOfGoneRecords.Find(UserKey))
+    {
+        OutBreaks = **Kept;
+    }
 }
 
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const

@@ -54,6 +54,28 @@ public:
         Value = Read;
     }
 
+    // A rate from 0 to 1.
+    void Fraction(const TCHAR* Key, double& Value) const
+    {
+        FString Text;
+        double Read = 0.0;
+        if (!Config.GetString(Section, Key, Text, Filename))
+        {
+            return;
+        }
+        if (!FStrictValueParse::Double(Text, Read) || !(Read >= 0.0 && Read <= 1.0))
+        {
+            Refuse(false, Key, Text, TEXT("a rate from 0 to 1"), KeepsDefault);
+            return;
+        }
+        Value = Read;
+    }
+
+    void WholeMinutes(const TCHAR* Key, int32& Value, int32 Min, int32 Max) const
+    {
+        Value = Whole(Key, Min, Max, TEXT("minutes"), {}).Get(Value);
+    }
+
     void Minutes(const TCHAR* Key, TOptional<int32>& Value, int32 Min, int32 Max) const
     {
         const TOptional<int32> Read = Whole(Key, Min, Max, TEXT("minutes"), {});
@@ -268,6 +290,10 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.Hours(TEXT("HolidayAllowedHours"), HolidayHours, {}, WeekdayFallback);
     Settings.HolidayAllowedHours = HolidayHours.ForEveryDay();
     Config.GetString(Section, TEXT("HolidayCalendar"), Settings.HolidayCalendar, Filename);
+    Read.WholeMinutes(TEXT("SessionMaxMinutes"), Settings.SessionMaxMinutes, 0, MaxBudgetMinutes);
+    Read.WholeMinutes(TEXT("BreakMinutes"), Settings.BreakMinutes, 1, MaxBudgetMinutes);
+    Read.WholeMinutes(TEXT("GraceMinutes"), Settings.GraceMinutes, 0, MaxGraceMinutes);
+    Read.Fraction(TEXT("GraceRate"), Settings.GraceRate);
     FPlayTimeLedgerRuleSettings::ReadDates(Config, Filename, Settings);
     FPlayTimeLedgerRuleSettings::ReadHolidays(Config, Filename, Settings);
     return Settings;

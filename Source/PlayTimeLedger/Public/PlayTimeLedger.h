@@ -32,6 +32,7 @@
 #include "Time/LocalCalendar.h"
 
 class FPlayTimeLimitImpl;
+class FPlayBreaks;
 class FLedgerWriter;
 class ILedgerStore;
 
@@ -85,6 +86,13 @@ public:
     // user's entry for the date (the INI's stays). False when UserId has no ledger record.
     bool SetDate(const FUniqueNetId& UserId, const FCalendarDay& Day, const FPlayTimeLedgerDayRule& Rule);
     bool ClearDate(const FUniqueNetId& UserId, const FCalendarDay& Day);
+    // When a limit ended (a closed window, no minutes left, a due break): up to GraceMinutes more at
+    // GraceRate, counted like any play, to finish a match or reach a save point. Once per user and day
+    // in this process. False when UserId has no ledger record, no limit holds, GraceMinutes is 0 or
+    // today's grace was given.
+    bool RequestGrace(const FUniqueNetId& UserId);
+    // The grace minutes this process gave the user on Day; 0 for none.
+    int32 GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const;
     // Unset when the user has no record, no budget or no limit.
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
 
@@ -125,6 +133,12 @@ private:
     void OnRecordGone(FPlayTimeLedgerUser& Record);
     // Whether the exit request for this user and day is still to be made; marks it made.
     bool TakeExitRequest(const FString& UserKey, const FCalendarDay& Day);
+    // A user's continuous play and due break go from one record to the next, so logged-out time
+    // counts as break.
+    void KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks);
+    void TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const;
+    // Whether the day's grace is still to be given; marks it given.
+    bool TakeGrace(const FString& UserKey, const FCalendarDay& Day, int32 Minutes);
 
     FPlayTimeLimitImpl& Service;
     // Shared with the records, which may outlive the ledger when game code holds them.
@@ -144,4 +158,12 @@ private:
         FCalendarDay Day;
     };
     TArray<FExitRequest> ExitRequests;
+    THashMap<FString, TSharedRef<const FPlayBreaks>> BreaksOfGoneRecords;
+    struct FGraceDay
+    {
+        FCalendarDay Day;
+        int32 Minutes = 0;
+    };
+    // Per user key, earliest first.
+    THashMap<FString, TArray<FGraceDay>> Graces;
 };

@@ -37,6 +37,11 @@
 //   HolidayMinutes=180                   ; 0 to 1440, the holidays' budget; absent: the weekday's
 //   HolidayAllowedHours=08:00-21:00      ; the holidays' hours; absent: the weekday's
 //
+//   SessionMaxMinutes=60                 ; 0 to 1440; continuous play before a break; 0: no breaks
+//   BreakMinutes=15                      ; 1 to 1440; idle, paused and logged-out time count as break
+//   GraceMinutes=5                       ; 0 to 60; RequestGrace's minutes, once per user and day
+//   GraceRate=0.5                        ; 0 to 1; the reward rate during grace
+//
 //   [PlayTimeLedger.Dates]               ; one-off days: see PlayTimeLedgerRuleSettings.h
 //   2027-01-06=Budget 120, Hours 07:00-23:00
 #pragma once
@@ -125,6 +130,11 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     // What a holiday sets; unset: the weekday's.
     TOptional<int32> HolidayMinutes;
     TOptional<FPlayTimeLedgerDayWindows> HolidayAllowedHours;
+    static constexpr int32 MaxGraceMinutes = 60;
+    int32 SessionMaxMinutes = 0;
+    int32 BreakMinutes = 15;
+    int32 GraceMinutes = 0;
+    double GraceRate = 1.0;
 
     static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
 

@@ -80,12 +80,20 @@ public:
     const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
     bool IsIdle() const;
     bool IsPaused() const { return bPaused; }
+    // A break is due after SessionMaxMinutes of continuous play (limited users only).
+    bool IsOnBreak() const { return bOnBreak; }
+    // Whether a limit (closed window, no minutes left, a due break) holds the rate at 0 now.
+    bool IsHeldByLimit() const;
+    // Grace granted by RequestGrace and not yet played out.
+    bool IsInGrace() const { return Today.PlayedSeconds < GraceEndsAtPlayedSeconds; }
 
 private:
     friend class FPlayTimeLedger;
 
     void NotifyActivity();
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // Grace of GraceMinutes at GraceRate, when a limit holds and no grace was given today.
+    bool RequestGrace();
     // False, changing nothing, when today's bonus would pass +/- FPlayTimeLedgerDay::MaxBonusMinutes.
     bool GrantBonusMinutes(int32 Minutes);
     void SetSettings(const FPlayTimeLedgerUserSettings& InSettings);
@@ -96,7 +104,9 @@ private:
     // A stored day ahead of the record's: the clock was set back (the day goes on) or, further
     // ahead than MaxClockBackDays, is wrong (one Warning; the day follows the clock). True when moved.
     bool FollowStoredDay(const FPlayTimeLedgerDay& Latest);
-    void CountSince(double Now);
+    void CountSince(double Now, double UtcNow);
+    // Follows the due break: the rate and one notice when it starts and when it is over.
+    void FollowBreak(double UtcNow);
     void FollowCalendar(double UtcNow);
     // Takes the user's own zone, or the ledger's, when it changed. A record that counted nothing yet
     // moves to the zone's day, earlier or later; else the day goes on until the zone's next one.
@@ -144,6 +154,9 @@ private:
     double LastCountTime = 0.0;
     double LastActivityTime = 0.0;
     bool bPaused = false;
+    bool bOnBreak = false;
+    // Grace lasts until Today's played seconds reach this; below zero: none.
+    double GraceEndsAtPlayedSeconds = -1.0;
     // Set once the exit request for Today was made (or found made by an earlier record).
     bool bExitRequested = false;
     // What the texts were built from; unset until the first Tick.

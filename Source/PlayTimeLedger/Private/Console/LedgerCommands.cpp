@@ -220,8 +220,10 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     for (int32 Index = 0; Index < Days.Num() && Index < NumDays; ++Index)
     {
         const FPlayTimeLedgerDay& Day = Days[Index];
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(),
-                 FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes);
+        const int32 Grace = Ledger.GetGraceMinutes(*UserId, Day.Day);
+        CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s played %d min bonus %d%s"), *Day.Day.ToString(),
+                 FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes,
+                 Grace > 0 ? *FString::Printf(TEXT(" grace %d"), Grace) : TEXT(""));
     }
     const FPlayTimeLedgerUser* Record = Ledger.FindUser(*UserId);
     const FCalendarDay Today = Record ? Record->GetDay() : Ledger.GetCalendar().GetDay(FWallClock::UtcSeconds());

@@ -3,6 +3,8 @@
 #include "PlayTimeLedger.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
+#include "Record/LedgerNotice.h"
+#include "Schedule/ClockTime.h"
 #include "Schedule/LedgerUserSchedule.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
@@ -22,6 +24,8 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
+    Schedule->GetBreaks().Configure(Config->SessionMaxMinutes, Config->BreakMinutes);
+    InLedger.TakeBreaks(*UserKey, Schedule->GetBreaks());
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
     Today.Day = Day;
@@ -37,6 +41,7 @@ FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
 {
     if (Ledger)
     {
+        Ledger->KeepBreaks(*UserKey, Schedule->GetBreaks());
         Ledger->GetWriter().ReleaseSlot(*Slot);
         Ledger->OnRecordGone(*this);
     }
@@ -48,8 +53,9 @@ void FPlayTimeLedgerUser::Tick()
     {
         ApplyAnswer(*Slot->TakeAnswer());
     }
-    CountSince(FPlatformTime::Seconds());
     const double UtcNow = Clock->UtcNow();
+    CountSince(FPlatformTime::Seconds(), UtcNow);
+    FollowBreak(UtcNow);
     FollowCalendar(UtcNow);
     if (UNLIKELY(!Settings.Dates.IsEmpty()))
     {
@@ -72,16 +78,21 @@ int32 FPlayTimeLedgerUser::GetPlayTimeMinutes() const
     return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
 }
 
-float FPlayTimeLedgerUser::GetRewardRate() const
+bool FPlayTimeLedgerUser::IsHeldByLimit() const
 {
-    if (Settings.bLimited && !Schedule->GetWatch().GetState().IsPlayAllowed())
+    if (!Settings.bLimited)
     {
-        return 0.0f;
+        return false;
     }
     const TOptional<int32> Left = GetMinutesLeftToday();
-    if (Left.IsSet() && Left.GetValue() <= 0)
+    return !Schedule->GetWatch().GetState().IsPlayAllowed() || bOnBreak || (Left.IsSet() && Left.GetValue() <= 0);
+}
+
+float FPlayTimeLedgerUser::GetRewardRate() const
+{
+    if (IsHeldByLimit())
     {
-        return 0.0f;
+        return UNLIKELY(IsInGrace()) ? static_cast<float>(Config->GraceRate) : 0.0f;
     }
     const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(GetPlayTimeMinutes());
     return Tier ? Tier->RewardRate : 1.0f;
@@ -215,7 +226,7 @@ bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
     return true;
 }
 
-void FPlayTimeLedgerUser::CountSince(double Now)
+void FPlayTimeLedgerUser::CountSince(double Now, double UtcNow)
 {
     const double Gap = Now - LastCountTime;
     LastCountTime = Now;
@@ -228,6 +239,47 @@ void FPlayTimeLedgerUser::CountSince(double Now)
     Today.PlayedSeconds += Counted;
     CountedToday += Counted;
     Slot->Add(Counted);
+    if (UNLIKELY(Config->SessionMaxMinutes > 0))
+    {
+        Schedule->GetBreaks().Played(Counted, UtcNow);
+    }
+}
+
+void FPlayTimeLedgerUser::FollowBreak(double UtcNow)
+{
+    const bool bNowOnBreak = Settings.bLimited && Schedule->GetBreaks().IsOnBreak(UtcNow);
+    if (LIKELY(bNowOnBreak == bOnBreak))
+    {
+        return;
+    }
+    bOnBreak = bNowOnBreak;
+    if (bOnBreak)
+    {
+        const double EndsUtc = Schedule->GetBreaks().GetBreakEndsUtc().GetValue();
+        const double EndsLocal = EndsUtc + Calendar.GetZone().GetUtcOffsetSeconds(EndsUtc);
+        LogLedgerNotice(*UserKey, TEXT("break"),
+                        FString::Printf(TEXT("%d minutes of play without a break; play may go on at %s"),
+                                        Config->SessionMaxMinutes,
+                                        *FLocalCalendar::TimeOfDayText(LocalMinuteOf(static_cast<int64>(EndsLocal)))));
+    }
+    else
+    {
+        LogLedgerNotice(*UserKey, TEXT("break"), FString(TEXT("the break is over; play may go on")));
+    }
+}
+
+bool FPlayTimeLedgerUser::RequestGrace()
+{
+    if (Config->GraceMinutes <= 0 || !IsHeldByLimit() || IsInGrace() || !Ledger ||
+        !Ledger->TakeGrace(*UserKey, Today.Day, Config->GraceMinutes))
+    {
+        return false;
+    }
+    GraceEndsAtPlayedSeconds = Today.PlayedSeconds + Config->GraceMinutes * 60.0;
+    LogLedgerNotice(*UserKey, TEXT("grace"),
+                    FString::Printf(TEXT("%d minutes of grace to finish, at %d%% rewards, once today"),
+                                    Config->GraceMinutes, static_cast<int32>(Config->GraceRate * 100.0 + 0.5)));
+    return true;
 }
 
 void FPlayTimeLedgerUser::FollowCalendar(double UtcNow)
@@ -293,6 +345,7 @@ void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
     Today = FPlayTimeLedgerDay();
     Today.Day = Day;
     bExitRequested = false;
+    GraceEndsAtPlayedSeconds = -1.0;
 }
 
 void FPlayTimeLedgerUser::MoveToDay(const FCalendarDay& Day)

@@ -15,6 +15,7 @@
 #include "Schedule/BudgetPeriods.h"
 #include "Schedule/DayRules.h"
 #include "Schedule/PeriodTotals.h"
+#include "Schedule/PlayBreaks.h"
 #include "Schedule/WeekWindows.h"
 #include "Schedule/WindowWatch.h"
 
@@ -39,6 +40,8 @@ public:
     }
     FWindowWatch& GetWatch() { return Watch; }
     const FWindowWatch& GetWatch() const { return Watch; }
+    FPlayBreaks& GetBreaks() { return Breaks; }
+    const FPlayBreaks& GetBreaks() const { return Breaks; }
     FPeriodTotals& GetTotals() { return Totals; }
     const FPeriodTotals& GetTotals() const { return Totals; }
 
@@ -77,6 +80,7 @@ private:
 
     // What every check pass reads first, the rules (read a few times a day) after it.
     FWindowWatch Watch;
+    FPlayBreaks Breaks;
     FPeriodTotals Totals;
     mutable FCalendarDay RuleDay{0, 0, 0};
     mutable FDayRule Rule;
