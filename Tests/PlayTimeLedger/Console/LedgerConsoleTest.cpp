@@ -129,10 +129,10 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         const TCHAR* Warning; // empty: only one Warning is checked
     } Cases[] = {
         {TEXT(""),
-         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, ZONE, DATE, "
+         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, ZONE, DATE, RULES, "
               "got the end of the line")},
         {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
-                              "MONTHLY, ZONE, DATE, got \"FROB\"")},
+                              "MONTHLY, ZONE, DATE, RULES, got \"FROB\"")},
         {TEXT("GRANTED 0 5"), TEXT("")},
         {TEXT("STATUS now"), TEXT("PlayTimeLedger STATUS: expected nothing more, got \"now\"")},
         {TEXT("GRANT"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user from 0 "
@@ -245,7 +245,7 @@ TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
               Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),
                      TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
                      TEXT("MONTHLY N MINUTES|none"), TEXT("ZONE N NAME|none"),
-                     TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR")}));
+                     TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"), TEXT("RULES YEAR [N]")}));
 }
 
 // 18:00 UTC on the 31st is 08:00 on the 1st at UTC+14 and 10:00 on the 31st at UTC-8.

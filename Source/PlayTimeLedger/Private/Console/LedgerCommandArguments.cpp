@@ -183,6 +183,16 @@ bool FLedgerCommandArguments::TakeWord(const TCHAR* Word)
     return true;
 }
 
+bool FLedgerCommandArguments::TakeEnd() const
+{
+    const TCHAR* Rest = Cursor;
+    while (*Rest == TEXT(' ') || *Rest == TEXT('\t'))
+    {
+        ++Rest;
+    }
+    return *Rest == TEXT('\0');
+}
+
 bool FLedgerCommandArguments::Expect(const TCHAR* Word, const TCHAR* Expected)
 {
     FString Next;

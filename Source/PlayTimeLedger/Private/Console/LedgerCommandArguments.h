@@ -40,6 +40,8 @@ public:
     bool TakeWord(const TCHAR* Word);
     // Takes the next word when it is Word (any letter case); else fails saying Expected.
     bool Expect(const TCHAR* Word, const TCHAR* Expected);
+    // Whether the line ends here (nothing but blanks left); reads nothing.
+    bool TakeEnd() const;
     // Whether nothing but blanks is left, and every read succeeded.
     bool End();
 

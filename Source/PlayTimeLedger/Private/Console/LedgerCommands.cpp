@@ -1,6 +1,7 @@
 #include "PlayTimeLedgerCommands.h"
 
 #include "Console/LedgerCommandArguments.h"
+#include "Console/LedgerRulesCommand.h"
 #include "Console/LedgerStatusLine.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLedgerLog.h"
@@ -262,6 +263,9 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("DATE"), TEXT("N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"),
       TEXT("the user's own one-off day, over the weekday's rules for that date only; CLEAR drops it")},
      &RunDate},
+    {{TEXT("RULES"), TEXT("YEAR [N]"),
+      TEXT("every day of the year as the rules give it (the user's own with N), one JSON line each")},
+     &RunLedgerRules},
 };
 const TConsoleSubCommandTable<FPlayTimeLedger, sizeof(Entries) / sizeof(Entries[0])> Table(TEXT("PlayTimeLedger"),
                                                                                            Entries);
