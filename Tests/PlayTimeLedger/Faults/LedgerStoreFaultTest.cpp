@@ -357,4 +357,36 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfAnotherVersionIsMovedAsideAndANewOneStart
     EXPECT_EQ(WarningsSaying(Capture, "version 1"), 1);
     EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 10 * 60.0, 4.0);
 }
+// An outbox of the version before one-off days keeps what waited in it: it is upgraded, not set aside.
+// Its waiting settings row once stopped the whole outbox from loading (the read loop took a row for an
+// error), and the seconds waiting beside it with it.
+TEST_F(FLedgerFileFaultTest, AnOutboxOfTheVersionBeforeDatesIsUpgradedAndWhatWaitedIsSent)
+{
+    sqlite3* Old = nullptr;
+    ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(Old,
+                           "CREATE TABLE outbox_batches (kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
+                           "CREATE TABLE outbox_days (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+                           " played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+                           " PRIMARY KEY (kind, user_key, day));"
+                           "CREATE TABLE outbox_settings (kind INTEGER NOT NULL, user_key TEXT NOT NULL,"
+                           " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
+                           " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL,"
+                           " PRIMARY KEY (kind, user_key));"
+                           "CREATE TABLE cache_users (user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
+                           " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
+                           " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL);"
+                           "CREATE TABLE cache_days (user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
+                           " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
+                           "INSERT INTO outbox_days VALUES (1, 'Local:Ann', '2026-12-31', 600.0, 0);"
+                           "INSERT INTO outbox_settings VALUES (1, 'Local:Ann', 45, 1, NULL, NULL, '', '');"
+                           "PRAGMA user_version = 2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(Old);
+    FScopedLogCapture Capture;
+    PlaySession(5);
+    EXPECT_EQ(LedgerWarnings(Capture).Num(), 0);
+    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 15 * 60.0, 4.0);
+}
 } // namespace

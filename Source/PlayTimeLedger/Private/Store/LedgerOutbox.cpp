@@ -35,6 +35,13 @@ constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
                                   " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
                                   "PRAGMA user_version = 3;";
 
+// From version 2: the users' one-off days beside their settings, so what waited stays.
+constexpr const char* UpgradeToDatesSql = "BEGIN IMMEDIATE;"
+                                          "ALTER TABLE outbox_settings ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
+                                          "ALTER TABLE cache_users ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
+                                          "PRAGMA user_version = 3; COMMIT;";
+constexpr int64 VersionBeforeDates = 2;
+
 constexpr const char* ClearSql = "DELETE FROM outbox_batches; DELETE FROM outbox_days; DELETE FROM outbox_settings;";
 constexpr const char* AddBatchSql = "INSERT INTO outbox_batches (kind, session_id, sequence) VALUES (?1, ?2, ?3)";
 constexpr const char* AddDaySql = "INSERT INTO outbox_days (kind, user_key, day, played_seconds, bonus_minutes)"
@@ -184,7 +191,16 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
     }
     // One process at a time uses an outbox; a second one waits for it rather than failing.
     sqlite3_busy_timeout(Database, 2000);
-    const int64 Version = ReadVersion();
+    int64 Version = ReadVersion();
+    if (Version == VersionBeforeDates)
+    {
+        FString UpgradeError;
+        if (!Execute(UpgradeToDatesSql, UpgradeError))
+        {
+            sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        Version = ReadVersion();
+    }
     if (Version != 0 && Version != SchemaVersion)
     {
         return StartAfresh(Version, OutError);
@@ -290,9 +306,14 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TShared
             OutBatch.AddIncrement(Increment);
         }
     }
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError();
+        return false;
+    }
     FSqliteStatement Settings(Statements, Database, SelectSettingsSql);
     Settings.Bind(1, static_cast<int64>(Kind));
-    while (Result == SQLITE_DONE && (Result = Settings.Step()) == SQLITE_ROW)
+    while ((Result = Settings.Step()) == SQLITE_ROW)
     {
         OutBatch.SetSettings(FLedgerSettingsChange{KeyFor(Settings.ColumnText(0), Keys), ReadSettings(Settings, 1)});
     }
