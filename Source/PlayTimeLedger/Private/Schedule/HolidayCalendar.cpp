@@ -53,6 +53,14 @@ const char* FirstError(icalcomponent* Calendar)
     return nullptr;
 }
 
+// The property's own value. (icalcomponent_get_dtstart would load libical's list of time zones, which
+// stays for the life of the process, for dates that have none.)
+icaltimetype DateOf(icalcomponent* Event, icalproperty_kind Kind)
+{
+    icalproperty* Property = icalcomponent_get_first_property(Event, Kind);
+    return Property ? icalvalue_get_datetime(icalproperty_get_value(Property)) : icaltime_null_time();
+}
+
 FHolidayCalendarParse Refuse(int32 Line, const char* Message)
 {
     FHolidayCalendarParse Result;
@@ -78,13 +86,13 @@ FHolidayCalendarParse ParseHolidayCalendar(const char* Utf8Text)
          Event && Result.Days.Num() < MaxHolidays;
          Event = icalcomponent_get_next_component(Calendar.get(), ICAL_VEVENT_COMPONENT))
     {
-        const icaltimetype Start = icalcomponent_get_dtstart(Event);
+        const icaltimetype Start = DateOf(Event, ICAL_DTSTART_PROPERTY);
         if (!Start.is_date || icaltime_is_null_time(Start))
         {
             continue;
         }
         const FCalendarDay First{Start.year, Start.month, Start.day};
-        const icaltimetype End = icalcomponent_get_dtend(Event);
+        const icaltimetype End = DateOf(Event, ICAL_DTEND_PROPERTY);
         // An all-day event without an end is one day long; its end is the day after its last.
         int64 NumDays = 1;
         if (End.is_date && !icaltime_is_null_time(End))
