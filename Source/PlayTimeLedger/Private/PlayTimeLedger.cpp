@@ -199,28 +199,8 @@ bool FPlayTimeLedger::RequestGrace(const FUniqueNetId& UserId)
 
 int32 FPlayTimeLedger::GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const
 {
-    if (const TArray<FGraceDay>* Days = Graces.Find(MakeUserKeyText(UserId)))
-    {
-        for (const FGraceDay& Grace : *Days)
-        {
-            if (Grace.Day == Day)
-            {
-                return Grace.Minutes;
-            }
-        }
-    }
-    return 0;
-}
-
-bool FPlayTimeLedger::TakeGrace(const FString& UserKey, const FCalendarDay& Day, int32 Minutes)
-{
-    TArray<FGraceDay>& Days = Graces.FindOrAdd(UserKey);
-    if (!Days.IsEmpty() && Days.Last().Day >= Day)
-    {
-        return false;
-    }
-    Days.Add(FGraceDay{Day, Minutes});
-    return true;
+    const FPlayTimeLedgerUser* Record = FindUser(UserId);
+    return Record && Record->GetSettings().GraceDay == Day ? Settings->GraceMinutes : 0;
 }
 
 void FPlayTimeLedger::KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks)

@@ -87,11 +87,11 @@ public:
     bool SetDate(const FUniqueNetId& UserId, const FCalendarDay& Day, const FPlayTimeLedgerDayRule& Rule);
     bool ClearDate(const FUniqueNetId& UserId, const FCalendarDay& Day);
     // When a limit ended (a closed window, no minutes left, a due break): up to GraceMinutes more at
-    // GraceRate, counted like any play, to finish a match or reach a save point. Once per user and day
-    // in this process. False when UserId has no ledger record, no limit holds, GraceMinutes is 0 or
-    // today's grace was given.
+    // GraceRate, counted like any play, to finish a match or reach a save point. Once per user and day,
+    // kept with the user's settings. False when UserId has no ledger record, no limit holds,
+    // GraceMinutes is 0 or today's grace was given.
     bool RequestGrace(const FUniqueNetId& UserId);
-    // The grace minutes this process gave the user on Day; 0 for none.
+    // GraceMinutes when Day is the day of the user's latest grace (their record's settings); else 0.
     int32 GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const;
     // Unset when the user has no record, no budget or no limit.
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
@@ -137,8 +137,6 @@ private:
     // counts as break.
     void KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks);
     void TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const;
-    // Whether the day's grace is still to be given; marks it given.
-    bool TakeGrace(const FString& UserKey, const FCalendarDay& Day, int32 Minutes);
 
     FPlayTimeLimitImpl& Service;
     // Shared with the records, which may outlive the ledger when game code holds them.
@@ -159,11 +157,4 @@ private:
     };
     TArray<FExitRequest> ExitRequests;
     THashMap<FString, TSharedRef<const FPlayBreaks>> BreaksOfGoneRecords;
-    struct FGraceDay
-    {
-        FCalendarDay Day;
-        int32 Minutes = 0;
-    };
-    // Per user key, earliest first.
-    THashMap<FString, TArray<FGraceDay>> Graces;
 };

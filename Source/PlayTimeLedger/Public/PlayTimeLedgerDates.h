@@ -62,6 +62,8 @@ public:
     FString ToString() const;
     // Reads ToString's form; an entry that does not read (edited by hand) is skipped.
     static FPlayTimeLedgerDates Parse(const FString& Text);
+    // A stored day "2027-01-06"; unset for empty or anything else.
+    static TOptional<FCalendarDay> ParseDay(const FString& Text);
 
     bool operator==(const FPlayTimeLedgerDates&) const = default;
 

@@ -1,6 +1,6 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
 // own (which wins over the INI's), whether the play-time limit applies to them, their own play
-// windows, weekly and monthly caps, time zone and one-off days.
+// windows, weekly and monthly caps, time zone, one-off days and the day of their latest grace.
 #pragma once
 
 #include "Containers/Optional.h"
@@ -8,6 +8,7 @@
 #include "PlayTimeLedgerDates.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
+#include "Time/CalendarDay.h"
 
 struct FPlayTimeLedgerUserSettings
 {
@@ -23,6 +24,8 @@ struct FPlayTimeLedgerUserSettings
     FString TimeZone;
     // Over the INI's one-off days, field by field.
     FPlayTimeLedgerDates Dates;
+    // The day FPlayTimeLedger::RequestGrace last gave grace: once per day, across every process.
+    TOptional<FCalendarDay> GraceDay;
 
     bool operator==(const FPlayTimeLedgerUserSettings&) const = default;
 };

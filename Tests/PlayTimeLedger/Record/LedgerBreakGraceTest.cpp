@@ -1,7 +1,7 @@
 // Breaks and grace through the whole ledger on a real SQLite file: a break is due after
 // SessionMaxMinutes of continuous play and holds the rate at 0 for BreakMinutes whatever the user
 // does; idle and logged-out time count as break; grace comes once per user and day when a limit has
-// ended, at GraceRate, and HISTORY shows it.
+// ended, at GraceRate, kept with the user's settings so a restart gives none, and HISTORY shows it.
 #include "Modules/ModuleManager.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
@@ -135,9 +135,13 @@ TEST_F(FLedgerBreakGraceTest, GraceComesOncePerDayWhenALimitEndedAtItsRateAndHis
     EXPECT_EQ(Record().GetRewardRate(), 0.5f);
     PlayMinutes(1);
     EXPECT_EQ(Record().GetRewardRate(), 0.0f);
-    // Once a day, also for a new record of the user.
+    // Once a day, also for a new record of the user and after the game restarts.
     Service().UnregisterUser(*Ann);
     Register(Ann.ToSharedRef());
+    EXPECT_FALSE(Ledger->RequestGrace(*Ann));
+    StopLedger();
+    Start();
+    EXPECT_EQ(Record().GetRewardRate(), 0.0f);
     EXPECT_FALSE(Ledger->RequestGrace(*Ann));
     const TArray<FString> History = Logged(TEXT("HISTORY 0 1"));
     ASSERT_FALSE(History.IsEmpty());

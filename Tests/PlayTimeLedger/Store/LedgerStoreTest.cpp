@@ -146,15 +146,16 @@ const struct
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}, {}, {}})));
          Batch.Reset();
          Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), false));
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}, {}, {}})));
      }},
-    {"a user's windows, weekly and monthly caps, zone and one-off days are kept with the settings and replaced whole",
+    {"a user's windows, weekly and monthly caps, zone, one-off days and grace day are kept with the settings and "
+     "replaced whole",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {
          FLedgerSettingsChange Change = SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), true);
          Change.Settings.Windows.Set(
@@ -168,6 +169,7 @@ const struct
          Change.Settings.Dates.Set(FCalendarDay{2027, 1, 6},
                                    FPlayTimeLedgerDayRule{120, FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,14:00-23:00")).Windows});
          Change.Settings.Dates.Set(FCalendarDay{2027, 1, 7}, FPlayTimeLedgerDayRule::NoPlay());
+         Change.Settings.GraceDay = FCalendarDay{2026, 12, 31};
          {
              const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
              FLedgerBatch Batch;
@@ -183,6 +185,7 @@ const struct
          Change.Settings.WeeklyMinutes.Reset();
          Change.Settings.TimeZone.Empty();
          Change.Settings.Dates.Clear(FCalendarDay{2027, 1, 6});
+         Change.Settings.GraceDay.Reset();
          FLedgerBatch Batch;
          Batch.Settings.Add(Change);
          Apply(*Store, Batch);

@@ -270,11 +270,13 @@ void FPlayTimeLedgerUser::FollowBreak(double UtcNow)
 
 bool FPlayTimeLedgerUser::RequestGrace()
 {
-    if (Config->GraceMinutes <= 0 || !IsHeldByLimit() || IsInGrace() || !Ledger ||
-        !Ledger->TakeGrace(*UserKey, Today.Day, Config->GraceMinutes))
+    if (Config->GraceMinutes <= 0 || !IsHeldByLimit() || IsInGrace() || Settings.GraceDay == Today.Day)
     {
         return false;
     }
+    FPlayTimeLedgerUserSettings Given = Settings;
+    Given.GraceDay = Today.Day;
+    SetSettings(Given);
     GraceEndsAtPlayedSeconds = Today.PlayedSeconds + Config->GraceMinutes * 60.0;
     LogLedgerNotice(*UserKey, TEXT("grace"),
                     FString::Printf(TEXT("%d minutes of grace to finish, at %d%% rewards, once today"),

@@ -184,6 +184,12 @@ FString FPlayTimeLedgerDates::ToString() const
     return Text;
 }
 
+TOptional<FCalendarDay> FPlayTimeLedgerDates::ParseDay(const FString& Text)
+{
+    FCalendarDay Day;
+    return FCalendarDay::Parse(*Text, Day) ? TOptional<FCalendarDay>(Day) : TOptional<FCalendarDay>();
+}
+
 FPlayTimeLedgerDates FPlayTimeLedgerDates::Parse(const FString& Text)
 {
     FPlayTimeLedgerDates Dates;

@@ -24,12 +24,12 @@ constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
                                   " kind INTEGER NOT NULL, user_key TEXT NOT NULL, budget_minutes INTEGER,"
                                   " limited INTEGER NOT NULL, weekly_minutes INTEGER, monthly_minutes INTEGER,"
                                   " windows TEXT NOT NULL, time_zone TEXT NOT NULL, dates TEXT NOT NULL,"
-                                  " PRIMARY KEY (kind, user_key));"
+                                  " grace_day TEXT NOT NULL, PRIMARY KEY (kind, user_key));"
                                   "CREATE TABLE IF NOT EXISTS cache_users ("
                                   " user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
                                   " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
                                   " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL,"
-                                  " dates TEXT NOT NULL);"
+                                  " dates TEXT NOT NULL, grace_day TEXT NOT NULL);"
                                   "CREATE TABLE IF NOT EXISTS cache_days ("
                                   " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
                                   " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
@@ -39,6 +39,8 @@ constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
 constexpr const char* UpgradeToDatesSql = "BEGIN IMMEDIATE;"
                                           "ALTER TABLE outbox_settings ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
                                           "ALTER TABLE cache_users ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
+                                          "ALTER TABLE outbox_settings ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
+                                          "ALTER TABLE cache_users ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
                                           "PRAGMA user_version = 3; COMMIT;";
 constexpr int64 VersionBeforeDates = 2;
 
@@ -49,21 +51,21 @@ constexpr const char* AddDaySql = "INSERT INTO outbox_days (kind, user_key, day,
                                   " played_seconds = played_seconds + ?4, bonus_minutes = bonus_minutes + ?5";
 constexpr const char* AddSettingsSql =
     "INSERT OR REPLACE INTO outbox_settings (kind, user_key, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows, time_zone, dates) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    " monthly_minutes, windows, time_zone, dates, grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 constexpr const char* SelectBatchSql = "SELECT session_id, sequence FROM outbox_batches WHERE kind = ?1";
 constexpr const char* SelectDaysSql =
     "SELECT user_key, day, played_seconds, bonus_minutes FROM outbox_days WHERE kind = ?1";
 constexpr const char* SelectSettingsSql = "SELECT user_key, budget_minutes, limited, weekly_minutes,"
-                                          " monthly_minutes, windows, time_zone, dates FROM outbox_settings"
+                                          " monthly_minutes, windows, time_zone, dates, grace_day FROM outbox_settings"
                                           " WHERE kind = ?1";
 constexpr const char* CacheUserSql =
     "INSERT OR REPLACE INTO cache_users (user_key, has_settings, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows, time_zone, dates) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    " monthly_minutes, windows, time_zone, dates, grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
 constexpr const char* ClearCachedDaysSql = "DELETE FROM cache_days WHERE user_key = ?1";
 constexpr const char* CacheDaySql =
     "INSERT OR REPLACE INTO cache_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* SelectCachedUsersSql = "SELECT user_key, has_settings, budget_minutes, limited,"
-                                             " weekly_minutes, monthly_minutes, windows, time_zone, dates"
+                                             " weekly_minutes, monthly_minutes, windows, time_zone, dates, grace_day"
                                              " FROM cache_users";
 constexpr const char* SelectCachedDaysSql =
     "SELECT day, played_seconds, bonus_minutes FROM cache_days WHERE user_key = ?1 ORDER BY day DESC";
@@ -119,7 +121,7 @@ TOptional<int32> ReadOptional(const FSqliteStatement& Row, int32 Column)
     return Row.IsColumnNull(Column) ? TOptional<int32>() : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
 }
 
-// Columns from First: budget, limited, weekly, monthly, windows, time zone, one-off days.
+// Columns from First: budget, limited, weekly, monthly, windows, time zone, one-off days, grace day.
 void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedgerUserSettings& Settings)
 {
     BindOptional(Statement, First, Settings.BudgetMinutes);
@@ -129,6 +131,7 @@ void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedge
     Statement.Bind(First + 4, WindowsText(Settings.Windows));
     Statement.Bind(First + 5, Settings.TimeZone);
     Statement.Bind(First + 6, Settings.Dates.ToString());
+    Statement.Bind(First + 7, Settings.GraceDay ? Settings.GraceDay->ToString() : FString());
 }
 
 FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 First)
@@ -141,6 +144,7 @@ FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 Firs
     Settings.Windows = ReadWindowsText(Row.ColumnText(First + 4));
     Settings.TimeZone = Row.ColumnText(First + 5);
     Settings.Dates = FPlayTimeLedgerDates::Parse(Row.ColumnText(First + 6));
+    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(Row.ColumnText(First + 7));
     return Settings;
 }
 

@@ -37,8 +37,10 @@ constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUM
 // Version 3: a time zone of the user's own (an IANA name; null: the INI's).
 constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUMN time_zone TEXT;"
                                              "PRAGMA user_version = 3;";
-// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none).
+// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
+// the day of their latest grace (null: none).
 constexpr const char* UpgradeToDatesSql = "ALTER TABLE ledger_users ADD COLUMN dates TEXT;"
+                                          "ALTER TABLE ledger_users ADD COLUMN grace_day TEXT;"
                                           "PRAGMA user_version = 4;";
 
 constexpr const char* AddToDaySql =
@@ -46,11 +48,11 @@ constexpr const char* AddToDaySql =
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
     " bonus_minutes = bonus_minutes + ?4";
 constexpr const char* SetUserSql =
-    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2, limited = ?3,"
-    " weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, dates = ?7";
-constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates"
-                                      " FROM ledger_users WHERE user_key = ?1";
+    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
+    " grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2,"
+    " limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, dates = ?7, grace_day = ?8";
+constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
+                                      " grace_day FROM ledger_users WHERE user_key = ?1";
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
@@ -362,6 +364,7 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
         Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
         Settings.Dates = User.IsColumnNull(5) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(5));
+        Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(User.IsColumnNull(6) ? FString() : User.ColumnText(6));
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {
             return false;
@@ -541,6 +544,14 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
         else
         {
             Set.Bind(7, Change.Settings.Dates.ToString());
+        }
+        if (Change.Settings.GraceDay)
+        {
+            Set.Bind(8, Change.Settings.GraceDay->ToString());
+        }
+        else
+        {
+            Set.BindNull(8);
         }
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)

@@ -30,16 +30,17 @@ const char* const FlushSql =
     " changed_at = now()"
     " RETURNING 1),"
     " Latest AS ("
-    " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.zone, S.dates, S.n"
-    " FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[], $11::integer[], $15::text[],"
-    " $16::text[]) WITH ORDINALITY AS S(user_key, budget, limited, weekly, monthly, zone, dates, n)"
+    " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.zone, S.dates,"
+    " S.grace_day, S.n FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[], $11::integer[],"
+    " $15::text[], $16::text[], $17::text[]) WITH ORDINALITY AS S(user_key, budget, limited, weekly, monthly, zone,"
+    " dates, grace_day, n)"
     " ORDER BY S.user_key, S.n DESC),"
     " Settled AS ("
     " INSERT INTO ledger_users AS U (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
-    " dates) SELECT user_key, budget, limited, weekly, monthly, zone, dates FROM Latest"
+    " dates, grace_day) SELECT user_key, budget, limited, weekly, monthly, zone, dates, grace_day FROM Latest"
     " ON CONFLICT (user_key) DO UPDATE SET budget_minutes = EXCLUDED.budget_minutes, limited = EXCLUDED.limited,"
     " weekly_minutes = EXCLUDED.weekly_minutes, monthly_minutes = EXCLUDED.monthly_minutes,"
-    " time_zone = EXCLUDED.time_zone, dates = EXCLUDED.dates"
+    " time_zone = EXCLUDED.time_zone, dates = EXCLUDED.dates, grace_day = EXCLUDED.grace_day"
     " RETURNING 1),"
     // Each user's windows are replaced by those of the user's latest settings: rows of other days go,
     // the rest are written; the two touch different rows, as one statement must.
@@ -108,6 +109,14 @@ void FPostgresFlushStatement::AddSettings(const char* UserKey, const FPlayTimeLe
     {
         Dates.AddText(Settings.Dates.ToString().ToUtf8().Get());
     }
+    if (Settings.GraceDay)
+    {
+        GraceDays.AddText(Settings.GraceDay->ToString().ToUtf8().Get());
+    }
+    else
+    {
+        GraceDays.AddNull();
+    }
     FLedgerWindowRows::ForEach(Settings.Windows, [this](const FString& Day, const FString& Hours) {
         WindowSettings.AddInteger(NumSettings);
         WindowDays.AddText(Day.ToUtf8().Get());
@@ -123,7 +132,7 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
     for (const char* Parameter :
          {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
           BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(),
-          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Dates.Get()})
+          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Dates.Get(), GraceDays.Get()})
     {
         Statement.Parameters.Add(Parameter);
     }

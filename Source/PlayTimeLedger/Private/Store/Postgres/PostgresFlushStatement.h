@@ -60,6 +60,7 @@ private:
     FPostgresArrayLiteral Zones;
     // Each user's one-off days as one text (FPlayTimeLedgerDates::ToString), null for none.
     FPostgresArrayLiteral Dates;
+    FPostgresArrayLiteral GraceDays;
     // Window rows, each with the ordinal (from 1) of the settings it belongs to.
     FPostgresArrayLiteral WindowSettings;
     FPostgresArrayLiteral WindowDays;

@@ -15,7 +15,7 @@ namespace
 // The reads answer by each key's place in $1 (from 1), so rows need no matching by text, and each
 // user's rows come from an index scan of that user alone, however long their history.
 const char* const SelectUsersSql =
-    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone, U.dates"
+    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone, U.dates, U.grace_day"
     " FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U ON U.user_key = K.user_key";
 // Every day first: setting it drops the weekdays set before.
 const char* const SelectWindowsSql =
@@ -60,7 +60,7 @@ TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int
         Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
-// Columns: the read's place, budget, limited, weekly, monthly, time zone, one-off days.
+// Columns: the read's place, budget, limited, weekly, monthly, time zone, one-off days, grace day.
 FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 Row)
 {
     FPlayTimeLedgerUserSettings Settings;
@@ -70,6 +70,7 @@ FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 R
     Settings.MonthlyMinutes = ReadOptionalMinutes(Rows, Row, 4);
     Settings.TimeZone = FString::FromUtf8(Rows.GetText(Row, 5));
     Settings.Dates = FPlayTimeLedgerDates::Parse(FString::FromUtf8(Rows.GetText(Row, 6)));
+    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(FString::FromUtf8(Rows.GetText(Row, 7)));
     return Settings;
 }
 

@@ -35,9 +35,11 @@ const char* const CreateStatements[] = {
     " recorded_at timestamptz NOT NULL DEFAULT now())",
 };
 
-// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none).
+// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
+// the day of their latest grace (null: none).
 const char* const DatesStatements[] = {
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS dates text",
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS grace_day text",
 };
 
 bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size_t Count, FString& OutError);
