@@ -76,6 +76,12 @@ public:
         Value = Whole(Key, Min, Max, TEXT("minutes"), {}).Get(Value);
     }
 
+    // A bad value sets Fallback with an Error.
+    void LimitWholeMinutes(const TCHAR* Key, int32& Value, int32 Min, int32 Max, int32 Fallback) const
+    {
+        Value = Whole(Key, Min, Max, TEXT("minutes"), Fallback).Get(Value);
+    }
+
     void Minutes(const TCHAR* Key, TOptional<int32>& Value, int32 Min, int32 Max) const
     {
         const TOptional<int32> Read = Whole(Key, Min, Max, TEXT("minutes"), {});
@@ -290,8 +296,10 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.Hours(TEXT("HolidayAllowedHours"), HolidayHours, {}, WeekdayFallback);
     Settings.HolidayAllowedHours = HolidayHours.ForEveryDay();
     Config.GetString(Section, TEXT("HolidayCalendar"), Settings.HolidayCalendar, Filename);
-    Read.WholeMinutes(TEXT("SessionMaxMinutes"), Settings.SessionMaxMinutes, 0, MaxBudgetMinutes);
-    Read.WholeMinutes(TEXT("BreakMinutes"), Settings.BreakMinutes, 1, MaxBudgetMinutes);
+    // A bad break rule keeps breaks: a session of FallbackSessionMaxMinutes, a break of the default.
+    Read.LimitWholeMinutes(TEXT("SessionMaxMinutes"), Settings.SessionMaxMinutes, 0, MaxBudgetMinutes,
+                           FallbackSessionMaxMinutes);
+    Read.LimitWholeMinutes(TEXT("BreakMinutes"), Settings.BreakMinutes, 1, MaxBudgetMinutes, Settings.BreakMinutes);
     Read.WholeMinutes(TEXT("GraceMinutes"), Settings.GraceMinutes, 0, MaxGraceMinutes);
     Read.Fraction(TEXT("GraceRate"), Settings.GraceRate);
     FPlayTimeLedgerRuleSettings::ReadDates(Config, Filename, Settings);

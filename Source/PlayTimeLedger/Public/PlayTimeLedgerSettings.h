@@ -131,6 +131,8 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     TOptional<int32> HolidayMinutes;
     TOptional<FPlayTimeLedgerDayWindows> HolidayAllowedHours;
     static constexpr int32 MaxGraceMinutes = 60;
+    // What a bad SessionMaxMinutes gives; a bad BreakMinutes keeps its default.
+    static constexpr int32 FallbackSessionMaxMinutes = 60;
     int32 SessionMaxMinutes = 0;
     int32 BreakMinutes = 15;
     int32 GraceMinutes = 0;
