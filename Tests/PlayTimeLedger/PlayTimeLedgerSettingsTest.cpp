@@ -407,18 +407,30 @@ TEST_F(FPlayTimeLedgerSettingsTest, RulesByDateBreaksAndGraceAreReadWithTheirDef
         int32 SessionMax;
         int32 Break;
     } Cases[] = {
-        {TEXT("SessionMaxMinutes=lots"), TEXT("Error: Saved/Engine.ini [PlayTimeLedger] SessionMaxMinutes=lots: "
-                                              "expected whole minutes from 0 to 1440; 60 applies"), 60, 15},
-        {TEXT("BreakMinutes=0"), TEXT("Error: Saved/Engine.ini [PlayTimeLedger] BreakMinutes=0: expected whole "
-                                      "minutes from 1 to 1440; 15 applies"), 0, 15},
-        {TEXT("HolidayMinutes=2000"), TEXT("Error: Saved/Engine.ini [PlayTimeLedger] HolidayMinutes=2000: expected "
-                                           "whole minutes from 0 to 1440; 60 applies"), 0, 15},
-        {TEXT("GraceMinutes=61"), TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] GraceMinutes=61: expected whole "
-                                       "minutes from 0 to 60; the default stays"), 0, 15},
-        {TEXT("GraceRate=1.5"), TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] GraceRate=1.5: expected a rate "
-                                     "from 0 to 1; the default stays"), 0, 15},
-        {TEXT("HistoryDays=0"), TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] HistoryDays=0: expected whole days "
-                                     "from 1 to 3660; the default stays"), 0, 15},
+        {TEXT("SessionMaxMinutes=lots"),
+         TEXT("Error: Saved/Engine.ini [PlayTimeLedger] SessionMaxMinutes=lots: "
+              "expected whole minutes from 0 to 1440; 60 applies"),
+         60, 15},
+        {TEXT("BreakMinutes=0"),
+         TEXT("Error: Saved/Engine.ini [PlayTimeLedger] BreakMinutes=0: expected whole "
+              "minutes from 1 to 1440; 15 applies"),
+         0, 15},
+        {TEXT("HolidayMinutes=2000"),
+         TEXT("Error: Saved/Engine.ini [PlayTimeLedger] HolidayMinutes=2000: expected "
+              "whole minutes from 0 to 1440; 60 applies"),
+         0, 15},
+        {TEXT("GraceMinutes=61"),
+         TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] GraceMinutes=61: expected whole "
+              "minutes from 0 to 60; the default stays"),
+         0, 15},
+        {TEXT("GraceRate=1.5"),
+         TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] GraceRate=1.5: expected a rate "
+              "from 0 to 1; the default stays"),
+         0, 15},
+        {TEXT("HistoryDays=0"),
+         TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] HistoryDays=0: expected whole days "
+              "from 1 to 3660; the default stays"),
+         0, 15},
     };
     for (const auto& Case : Cases)
     {

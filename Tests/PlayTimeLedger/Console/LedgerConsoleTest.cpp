@@ -128,9 +128,9 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         const TCHAR* Line;
         const TCHAR* Warning; // empty: only one Warning is checked
     } Cases[] = {
-        {TEXT(""),
-         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, ZONE, DATE, RULES, "
-              "got the end of the line")},
+        {TEXT(""), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
+                        "MONTHLY, ZONE, DATE, RULES, "
+                        "got the end of the line")},
         {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
                               "MONTHLY, ZONE, DATE, RULES, got \"FROB\"")},
         {TEXT("GRANTED 0 5"), TEXT("")},
@@ -298,13 +298,17 @@ TEST_F(FLedgerConsoleTest, DateSetsTheUsersOwnOneOffDayFieldByFieldAndClearDrops
 {
     const TCHAR* const Start = TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min ");
     EXPECT_EQ(Run(TEXT("DATE 0 2026-12-31 BUDGET 30")),
-              Lines({*(FString(Start) + TEXT("budget 30 bonus 0 left 30 (today) limited true active window any rule date"))}));
+              Lines({*(FString(Start) +
+                       TEXT("budget 30 bonus 0 left 30 (today) limited true active window any rule date"))}));
     EXPECT_EQ(Run(TEXT("DATE 0 2026-12-31 HOURS 07:00-18:00,20:00-23:00"))[0],
-              FString(Start) + TEXT("budget 30 bonus 0 left 30 (today) limited true active window closed until 20:00 rule date"));
+              FString(Start) +
+                  TEXT("budget 30 bonus 0 left 30 (today) limited true active window closed until 20:00 rule date"));
     EXPECT_EQ(Run(TEXT("date 0 2026-12-31 none"))[0],
-              FString(Start) + TEXT("budget 0 bonus 0 left 0 (today) limited true active window closed until 00:00 rule date"));
+              FString(Start) +
+                  TEXT("budget 0 bonus 0 left 0 (today) limited true active window closed until 00:00 rule date"));
     EXPECT_EQ(Run(TEXT("DATE 0 2027-01-01 BUDGET 5"))[0],
-              FString(Start) + TEXT("budget 0 bonus 0 left 0 (today) limited true active window closed until 00:00 rule date"));
+              FString(Start) +
+                  TEXT("budget 0 bonus 0 left 0 (today) limited true active window closed until 00:00 rule date"));
     EXPECT_EQ(Ledger->FindUser(*Ann)->GetSettings().Dates.ToString(),
               FString(TEXT("2026-12-31=No play; 2027-01-01=Budget 5")));
     EXPECT_EQ(Run(TEXT("DATE 0 2026-12-31 CLEAR"))[0],

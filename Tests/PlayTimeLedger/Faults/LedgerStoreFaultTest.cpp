@@ -364,25 +364,26 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfTheVersionBeforeDatesIsUpgradedAndWhatWai
 {
     sqlite3* Old = nullptr;
     ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(Old,
-                           "CREATE TABLE outbox_batches (kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
-                           "CREATE TABLE outbox_days (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
-                           " played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
-                           " PRIMARY KEY (kind, user_key, day));"
-                           "CREATE TABLE outbox_settings (kind INTEGER NOT NULL, user_key TEXT NOT NULL,"
-                           " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
-                           " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL,"
-                           " PRIMARY KEY (kind, user_key));"
-                           "CREATE TABLE cache_users (user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
-                           " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
-                           " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL);"
-                           "CREATE TABLE cache_days (user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
-                           " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
-                           "INSERT INTO outbox_days VALUES (1, 'Local:Ann', '2026-12-31', 600.0, 0);"
-                           "INSERT INTO outbox_settings VALUES (1, 'Local:Ann', 45, 1, NULL, NULL, '', '');"
-                           "PRAGMA user_version = 2;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(Old,
+                     "CREATE TABLE outbox_batches (kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
+                     "CREATE TABLE outbox_days (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+                     " played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+                     " PRIMARY KEY (kind, user_key, day));"
+                     "CREATE TABLE outbox_settings (kind INTEGER NOT NULL, user_key TEXT NOT NULL,"
+                     " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
+                     " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL,"
+                     " PRIMARY KEY (kind, user_key));"
+                     "CREATE TABLE cache_users (user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
+                     " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
+                     " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL);"
+                     "CREATE TABLE cache_days (user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
+                     " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
+                     "INSERT INTO outbox_days VALUES (1, 'Local:Ann', '2026-12-31', 600.0, 0);"
+                     "INSERT INTO outbox_settings VALUES (1, 'Local:Ann', 45, 1, NULL, NULL, '', '');"
+                     "PRAGMA user_version = 2;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(Old);
     FScopedLogCapture Capture;
     PlaySession(5);

@@ -61,8 +61,9 @@ TEST_F(FLedgerBreakGraceTest, ABreakIsDueAfterTheSessionCapAndHoldsForBreakMinut
     EXPECT_EQ(Record().GetRewardRate(), 0.0f);
     // 18:00 UTC is 19:00 in the tests' zone: the cap came at 19:30.
     ASSERT_EQ(Capture.Texts().Num(), 1);
-    EXPECT_EQ(Capture.Texts()[0],
-              FString(TEXT("User [Local:Ann] notice break: 30 minutes of play without a break; play may go on at 19:40")));
+    EXPECT_EQ(
+        Capture.Texts()[0],
+        FString(TEXT("User [Local:Ann] notice break: 30 minutes of play without a break; play may go on at 19:40")));
     // Playing on through the break does not end it sooner, nor later.
     PlayMinutes(8);
     EXPECT_EQ(Record().GetRewardRate(), 0.0f);
@@ -128,7 +129,8 @@ TEST_F(FLedgerBreakGraceTest, GraceComesOncePerDayWhenALimitEndedAtItsRateAndHis
         return Capture.Texts();
     }();
     ASSERT_EQ(Notice.Num(), 1);
-    EXPECT_EQ(Notice[0], FString(TEXT("User [Local:Ann] notice grace: 5 minutes of grace to finish, at 50% rewards, once today")));
+    EXPECT_EQ(Notice[0],
+              FString(TEXT("User [Local:Ann] notice grace: 5 minutes of grace to finish, at 50% rewards, once today")));
     EXPECT_EQ(Record().GetRewardRate(), 0.5f);
     EXPECT_FALSE(Ledger->RequestGrace(*Ann));
     PlayMinutes(4.5);

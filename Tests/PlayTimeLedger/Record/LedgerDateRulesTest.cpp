@@ -101,12 +101,13 @@ TEST_F(FLedgerDateRulesTest, AOneOffDayHoldsForItsDateOnlyIsKeptAndGoesAfterHist
 
 TEST_F(FLedgerDateRulesTest, TheInisDatesAndAHolidayCalendarBesideItDecideTheirDays)
 {
-    WriteFile("Holidays.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
-                              "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:New Year\r\nEND:VEVENT\r\n"
-                              "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;VALUE=DATE:20270104\r\nDTEND;VALUE=DATE:20270106\r\n"
-                              "SUMMARY:Winter break\r\nEND:VEVENT\r\n"
-                              "BEGIN:VEVENT\r\nUID:3\r\nDTSTART:20270108T150000Z\r\nSUMMARY:Timed\r\nEND:VEVENT\r\n"
-                              "END:VCALENDAR\r\n");
+    WriteFile("Holidays.ics",
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+              "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:New Year\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;VALUE=DATE:20270104\r\nDTEND;VALUE=DATE:20270106\r\n"
+              "SUMMARY:Winter break\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:3\r\nDTSTART:20270108T150000Z\r\nSUMMARY:Timed\r\nEND:VEVENT\r\n"
+              "END:VCALENDAR\r\n");
     // The INI sits in the test's folder, the working directory elsewhere: the calendar is found beside it.
     ReadIni(Folder.FileText("Engine.ini"), "[PlayTimeLedger]\nUtcOffsetMinutes=60\nDailyMinutes=60\n"
                                            "HolidayCalendar=Holidays.ics\nHolidayMinutes=180\n"
@@ -121,8 +122,10 @@ TEST_F(FLedgerDateRulesTest, TheInisDatesAndAHolidayCalendarBesideItDecideTheirD
         FCalendarDay Day;
         const TCHAR* Status;
     } Days[] = {
-        {{2027, 1, 1}, TEXT("budget 180 bonus 0 left 180 (today) limited true active window open until 20:00 rule holiday")},
-        {{2027, 1, 4}, TEXT("budget 180 bonus 0 left 180 (today) limited true active window open until 20:00 rule holiday")},
+        {{2027, 1, 1},
+         TEXT("budget 180 bonus 0 left 180 (today) limited true active window open until 20:00 rule holiday")},
+        {{2027, 1, 4},
+         TEXT("budget 180 bonus 0 left 180 (today) limited true active window open until 20:00 rule holiday")},
         {{2027, 1, 5}, TEXT("budget 30 bonus 0 left 30 (today) limited true active window open until 20:00 rule date")},
         {{2027, 1, 6}, TEXT("budget 0 bonus 0 left 0 (today) limited true active window closed until 00:00 rule date")},
         {{2027, 1, 8}, TEXT("budget 60 bonus 0 left 60 (today) limited true active window any rule default")},
@@ -143,11 +146,13 @@ TEST_F(FLedgerDateRulesTest, ABrokenCalendarIsOneWarningNamingItsLineAndTheRules
         const char* Text;
         const TCHAR* Warning;
     } Cases[] = {
-        {"a bad date", "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\nDTSTART;VALUE=DATE:2027XX06\nEND:VEVENT\n"
-                       "END:VCALENDAR\n",
+        {"a bad date",
+         "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\nDTSTART;VALUE=DATE:2027XX06\nEND:VEVENT\n"
+         "END:VCALENDAR\n",
          TEXT("line 5: ")},
-        {"a line of no property", "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\nDTSTART;VALUE=DATE:20270106\n"
-                                  "END:VEVENT\nthis is no calendar line\nEND:VCALENDAR\n",
+        {"a line of no property",
+         "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\nDTSTART;VALUE=DATE:20270106\n"
+         "END:VEVENT\nthis is no calendar line\nEND:VCALENDAR\n",
          TEXT("line 7: ")},
         {"no calendar at all", "Holidays: 2027-01-06\n", TEXT("line 1: not an iCalendar file")},
     };

@@ -59,10 +59,13 @@ TEST(PlayTimeLedgerDatesTest, EntriesStaySortedMergeFieldsAndRoundTripThroughTex
     Dates.Set(FCalendarDay{2026, 12, 31}, FPlayTimeLedgerDayRule{150, {}});
     Dates.Set(FCalendarDay{2027, 1, 9}, FPlayTimeLedgerDayRule());
     const FString Text = Dates.ToString();
-    EXPECT_EQ(Text, FString(TEXT("2026-12-31=Budget 150, Hours 07:00-00:30; 2027-01-06=Budget 120; 2027-01-07=No play")));
+    EXPECT_EQ(Text,
+              FString(TEXT("2026-12-31=Budget 150, Hours 07:00-00:30; 2027-01-06=Budget 120; 2027-01-07=No play")));
     EXPECT_TRUE(FPlayTimeLedgerDates::Parse(Text) == Dates);
     // An entry edited into something unreadable is skipped, the others stay.
-    EXPECT_EQ(FPlayTimeLedgerDates::Parse(FString(TEXT("2027-02-30=Budget 5; x; 2027-01-06=Budget 7;; 2027-01-07=Budget 999999"))).ToString(),
+    EXPECT_EQ(FPlayTimeLedgerDates::Parse(
+                  FString(TEXT("2027-02-30=Budget 5; x; 2027-01-06=Budget 7;; 2027-01-07=Budget 999999")))
+                  .ToString(),
               FString(TEXT("2027-01-06=Budget 7")));
     EXPECT_FALSE(Dates.Clear(FCalendarDay{2027, 1, 8}));
     EXPECT_TRUE(Dates.Clear(FCalendarDay{2027, 1, 6}));

@@ -166,8 +166,9 @@ const struct
          Change.Settings.WeeklyMinutes = 600;
          Change.Settings.MonthlyMinutes = 2400;
          Change.Settings.TimeZone = FString(TEXT("Europe/Berlin"));
-         Change.Settings.Dates.Set(FCalendarDay{2027, 1, 6},
-                                   FPlayTimeLedgerDayRule{120, FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,14:00-23:00")).Windows});
+         Change.Settings.Dates.Set(
+             FCalendarDay{2027, 1, 6},
+             FPlayTimeLedgerDayRule{120, FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,14:00-23:00")).Windows});
          Change.Settings.Dates.Set(FCalendarDay{2027, 1, 7}, FPlayTimeLedgerDayRule::NoPlay());
          Change.Settings.GraceDay = FCalendarDay{2026, 12, 31};
          {

@@ -61,8 +61,8 @@ void RunLedgerRules(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
                  DayRuleSourceName(Rule.Source), IsHoliday(Config.Holidays, Day) ? TEXT("true") : TEXT("false"),
                  *NumberOrNull(Rule.BudgetMinutes), *HoursJson(Rule.Windows));
     }
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("{\"year\":%d,\"weekly\":%s,\"monthly\":%s,\"weekStartsOn\":\"%s\"}"), Year,
-             *NumberOrNull(Record ? Record->GetWeeklyMinutes() : Config.WeeklyMinutes),
+    CORE_LOG(LogPlayTimeLedger, Display, TEXT("{\"year\":%d,\"weekly\":%s,\"monthly\":%s,\"weekStartsOn\":\"%s\"}"),
+             Year, *NumberOrNull(Record ? Record->GetWeeklyMinutes() : Config.WeeklyMinutes),
              *NumberOrNull(Record ? Record->GetMonthlyMinutes() : Config.MonthlyMinutes),
              DayOfWeekName(Config.WeekStartsOn));
 }

@@ -31,10 +31,11 @@ const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)
 
 FString FLedgerStatusLine::Build(const FPlayTimeLedgerUser& Record)
 {
-    return FString::Printf(TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s rule %s"),
-                           *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
-                           *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(),
-                           *LeftText(Record.GetMinutesLeft()), Record.HasTimeLimit() ? TEXT("true") : TEXT("false"),
-                           ActivityWord(Record), *Record.GetSchedule().DescribeWindow(),
-                           DayRuleSourceName(Record.GetSchedule().GetRule(Record.GetDay()).Source));
+    return FString::Printf(
+        TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s rule %s"),
+        *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
+        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(), *LeftText(Record.GetMinutesLeft()),
+        Record.HasTimeLimit() ? TEXT("true") : TEXT("false"), ActivityWord(Record),
+        *Record.GetSchedule().DescribeWindow(),
+        DayRuleSourceName(Record.GetSchedule().GetRule(Record.GetDay()).Source));
 }

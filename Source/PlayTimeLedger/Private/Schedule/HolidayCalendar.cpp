@@ -110,7 +110,8 @@ FHolidayCalendarParse ParseHolidayCalendar(const char* Utf8Text)
         }
     }
     Result.Days.Sort();
-    const int32 NumUnique = static_cast<int32>(std::unique(Result.Days.begin(), Result.Days.end()) - Result.Days.begin());
+    const int32 NumUnique =
+        static_cast<int32>(std::unique(Result.Days.begin(), Result.Days.end()) - Result.Days.begin());
     if (NumUnique < Result.Days.Num())
     {
         Result.Days.RemoveAt(NumUnique, Result.Days.Num() - NumUnique);

@@ -96,7 +96,8 @@ bool FPlayTimeLedgerDates::ParseRule(const FString& Text, FPlayTimeLedgerDayRule
 {
     OutRule = FPlayTimeLedgerDayRule();
     const FString Trimmed = Text.TrimStartAndEnd();
-    if (Trimmed.Equals(TEXT("No play"), ESearchCase::IgnoreCase) || Trimmed.Equals(TEXT("none"), ESearchCase::IgnoreCase))
+    if (Trimmed.Equals(TEXT("No play"), ESearchCase::IgnoreCase) ||
+        Trimmed.Equals(TEXT("none"), ESearchCase::IgnoreCase))
     {
         OutRule = FPlayTimeLedgerDayRule::NoPlay();
         return true;
@@ -137,7 +138,8 @@ bool FPlayTimeLedgerDates::ParseRule(const FString& Text, FPlayTimeLedgerDayRule
         }
         else
         {
-            OutError = Part.IsEmpty() ? FString(TEXT("an empty part")) : FString::Printf(TEXT("'%s' is neither Budget nor Hours"), *Part);
+            OutError = Part.IsEmpty() ? FString(TEXT("an empty part"))
+                                      : FString::Printf(TEXT("'%s' is neither Budget nor Hours"), *Part);
             return false;
         }
     }

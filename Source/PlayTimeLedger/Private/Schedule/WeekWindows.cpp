@@ -25,4 +25,3 @@ FWeekWindows FWeekWindows::Resolve(const FPlayTimeLedgerWindowPlan& User, const 
     }
     return Week;
 }
-

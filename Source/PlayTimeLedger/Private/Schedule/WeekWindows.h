@@ -49,9 +49,8 @@ public:
     // Looks at most a day back and a week ahead; allocates nothing.
     FWindowState Evaluate(int64 LocalSeconds) const
     {
-        return EvaluateDayWindows(LocalSeconds, [this](int64 Day) -> const FPlayTimeLedgerDayWindows& {
-            return GetDay(DayOfWeekOf(Day));
-        });
+        return EvaluateDayWindows(
+            LocalSeconds, [this](int64 Day) -> const FPlayTimeLedgerDayWindows& { return GetDay(DayOfWeekOf(Day)); });
     }
 
     // The answer for LocalSeconds when WindowsOf(Day) gives the windows of each calendar day (days

@@ -51,8 +51,9 @@ constexpr const char* SetUserSql =
     "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
     " grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2,"
     " limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, dates = ?7, grace_day = ?8";
-constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
-                                      " grace_day FROM ledger_users WHERE user_key = ?1";
+constexpr const char* SelectUserSql =
+    "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
+    " grace_day FROM ledger_users WHERE user_key = ?1";
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
@@ -363,7 +364,8 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
         Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
-        Settings.Dates = User.IsColumnNull(5) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(5));
+        Settings.Dates =
+            User.IsColumnNull(5) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(5));
         Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(User.IsColumnNull(6) ? FString() : User.ColumnText(6));
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {

@@ -35,7 +35,8 @@ public:
     FPostgresFlushStatement(const char* SessionId, int64 Sequence);
 
     void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes);
-    // Replaces what is kept of the user: budget, limit, caps, windows, zone and one-off days (an unset value keeps none).
+    // Replaces what is kept of the user: budget, limit, caps, windows, zone, one-off days and grace day (an
+    // unset value keeps none).
     void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
 
     // Runs alone (it commits on its own). Failed leaves OutError with the server's or libpq's message.
