@@ -14,10 +14,10 @@ constexpr const TCHAR* DatesSection = TEXT("PlayTimeLedger.Dates");
 // A holiday calendar is a few kilobytes; a larger file is no calendar to read whole.
 constexpr std::streamoff MaxCalendarBytes = 4 * 1024 * 1024;
 
-bool IsRegularFile(const FString& Path)
+bool Exists(const FString& Path, bool bRegularFile)
 {
     struct stat Info = {};
-    return stat(Path.ToUtf8().Get(), &Info) == 0 && S_ISREG(Info.st_mode);
+    return stat(Path.ToUtf8().Get(), &Info) == 0 && (!bRegularFile || S_ISREG(Info.st_mode));
 }
 
 FString ResolveCalendarPath(const FString& Path, const FString& IniSource)
@@ -32,11 +32,16 @@ FString ResolveCalendarPath(const FString& Path, const FString& IniSource)
         Slash = IniSource[Index] == TEXT('/') ? Index : Slash;
     }
     const FString BesideIni = Slash == INDEX_NONE ? Path : IniSource.Left(Slash + 1) + Path;
-    return IsRegularFile(BesideIni) ? BesideIni : Path;
+    return Exists(BesideIni, false) ? BesideIni : Path;
 }
 
+// Only a regular file: a pipe or a device named there would hold start-up up.
 bool ReadWhole(const FString& Path, std::string& OutText)
 {
+    if (!Exists(Path, true))
+    {
+        return false;
+    }
     std::ifstream File(Path.ToUtf8().Get(), std::ios::binary);
     if (!File)
     {

@@ -6,6 +6,8 @@
 #include "PlayTimeLedgerCommands.h"
 
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -155,11 +157,21 @@ TEST_F(FLedgerDateRulesTest, ABrokenCalendarIsOneWarningNamingItsLineAndTheRules
          "END:VEVENT\nthis is no calendar line\nEND:VCALENDAR\n",
          TEXT("line 7: ")},
         {"no calendar at all", "Holidays: 2027-01-06\n", TEXT("line 1: not an iCalendar file")},
+        // Opening a pipe would wait for a writer that never comes.
+        {"a pipe of that name", nullptr, TEXT("could not read")},
     };
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        WriteFile("Holidays.ics", Case.Text);
+        unlink(Folder.File("Holidays.ics").c_str());
+        if (Case.Text)
+        {
+            WriteFile("Holidays.ics", Case.Text);
+        }
+        else
+        {
+            ASSERT_EQ(mkfifo(Folder.File("Holidays.ics").c_str(), 0600), 0);
+        }
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
         ReadIni(Folder.FileText("Engine.ini"), "[PlayTimeLedger]\nHolidayCalendar=Holidays.ics\nHolidayMinutes=180\n");
         const TArray<FString> Texts = Capture.Texts();
