@@ -86,4 +86,26 @@ TEST_F(FPlayTimeLedgerModuleTest, DisabledModuleRunsNoLedgerAndRefusesItsConsole
     ASSERT_EQ(Capture.Lines().Num(), 1);
     EXPECT_EQ(Capture.Lines()[0].Verbosity, ELogVerbosity::Warning);
 }
+
+// The host echoes and records console lines through this: a PIN or a pairing code must not show.
+TEST_F(FPlayTimeLedgerModuleTest, LinesWithAPinOrAPairingCodeAreShownWithoutThem)
+{
+    Load(FString(TEXT("[PlayTimeLedger]\nbEnabled=False\n")));
+    const struct
+    {
+        const TCHAR* Line;
+        const TCHAR* Shown;
+    } Cases[] = {
+        {TEXT("PlayTimeLedger UNLOCK 73914"), TEXT("PlayTimeLedger UNLOCK ***")},
+        {TEXT("playtimeledger   pair K7Q2-9XPM"), TEXT("playtimeledger   pair ***")},
+        {TEXT("PlayTimeLedger UNLOCK"), TEXT("PlayTimeLedger UNLOCK ***")},
+        {TEXT("PlayTimeLedger GRANT 0 15"), TEXT("PlayTimeLedger GRANT 0 15")},
+        {TEXT("PlayTimeLedger UNLOCKED 73914"), TEXT("PlayTimeLedger UNLOCKED 73914")},
+        {TEXT("Unlock 73914"), TEXT("Unlock 73914")},
+    };
+    for (const auto& Case : Cases)
+    {
+        EXPECT_EQ(FSelfRegisteringExec::MaskSecretArguments(FString(Case.Line)), FString(Case.Shown));
+    }
+}
 } // namespace

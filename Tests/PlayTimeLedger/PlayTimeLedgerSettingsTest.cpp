@@ -148,7 +148,7 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadValueOfAKeyThatLimitsNothingKeepsTheDefau
         {TEXT("WeekStartsOn=Mon"), TEXT("Saved/Engine.ini [PlayTimeLedger] WeekStartsOn=Mon: expected a weekday, "
                                         "Monday to Sunday; the default stays")},
         {TEXT("Store=mysql"),
-         TEXT("Saved/Engine.ini [PlayTimeLedger] Store=mysql: expected sqlite or postgres; the default stays")},
+         TEXT("Saved/Engine.ini [PlayTimeLedger] Store=mysql: expected sqlite, postgres or server; the default stays")},
     };
     const FPlayTimeLedgerSettings Defaults{};
     for (const auto& Case : Cases)

@@ -29,10 +29,12 @@ void FHostConsole::ExecuteLine(const FString& Line, const FConsoleLineOrigin& Or
     {
         return;
     }
+    // Before the line runs: it may unload the module whose table says what is secret.
+    const FString Recorded = FSelfRegisteringExec::MaskSecretArguments(Trimmed);
     const bool bHandled = RunLine(Trimmed, Origin);
     if (Context.EventLog)
     {
-        Context.EventLog->WriteConsoleLine(Trimmed, bHandled);
+        Context.EventLog->WriteConsoleLine(Recorded, bHandled);
     }
 }
 
@@ -40,14 +42,16 @@ bool FHostConsole::RunLine(const FString& Line, const FConsoleLineOrigin& Origin
 {
     if (HoldsNul(Line))
     {
-        Report(Origin, FString::Printf(TEXT("The line holds a NUL character after \"%s\"; it was not run"), *Line));
+        Report(Origin, FString::Printf(TEXT("The line holds a NUL character after \"%s\"; it was not run"),
+                                       *FSelfRegisteringExec::MaskSecretArguments(Line)));
         return false;
     }
     const TCHAR* Cursor = *Line;
     const FHostCommand* Command = FHostCommand::Find(Cursor);
     if (Origin.IsScripted() && (!Command || Command->bEchoedInScripts))
     {
-        Context.Output->Logf(TEXT("[%s] > %s"), *FormatGameTime(Context.Clock->GetSeconds()), *Line);
+        Context.Output->Logf(TEXT("[%s] > %s"), *FormatGameTime(Context.Clock->GetSeconds()),
+                             *FSelfRegisteringExec::MaskSecretArguments(Line));
     }
     if (Command)
     {

@@ -1,14 +1,21 @@
 #include "PlayTimeLedger.h"
 
+#include "Console/LedgerChangeGate.h"
+#include "Guard/LedgerParentLock.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
 #include "Schedule/PlayBreaks.h"
+#include "Store/LedgerDevice.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
+#include "Store/Server/ServerLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerWriter.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -46,14 +53,26 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
     {
         return MakeShared<FPostgresLedgerStore>(InSettings.ConnectionString);
     }
+    if (InSettings.Store == EPlayTimeLedgerStore::Server)
+    {
+        return MakeShared<FServerLedgerStore>(InSettings.ServerUrl, InSettings.DeviceTokenPath);
+    }
     return MakeShared<FSqliteLedgerStore>(InSettings.Database);
 }
 
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath()))
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath())),
+      // The PIN guards local stores; the family server keeps its limits itself.
+      ParentLock(std::make_unique<FLedgerParentLock>(
+          InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash))
 {
+    // The mailbox was made with the store, so taking it races nothing on the writer thread.
+    if (ILedgerDevice* Device = Store->GetDevice())
+    {
+        DeviceMailbox = Device->GetMailbox();
+    }
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
         FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateRaw(this, &FPlayTimeLedger::TickFlush), 0.0f);
@@ -114,10 +133,15 @@ void FPlayTimeLedger::SetPaused(const FUniqueNetId& UserId, bool bPaused)
     }
 }
 
+bool FPlayTimeLedger::AreLimitsKeptByServer() const
+{
+    return Settings->Store == EPlayTimeLedgerStore::Server;
+}
+
 bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minutes)
 {
     FPlayTimeLedgerUser* Record = FindUser(UserId);
-    if (!Record)
+    if (!Record || FLedgerChangeGate::RefusedByServer(*Settings, TEXT("PlayTimeLedger")))
     {
         return false;
     }
@@ -137,7 +161,7 @@ bool FPlayTimeLedger::Refresh(const FUniqueNetId& UserId)
 template <typename ChangeType> bool FPlayTimeLedger::ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change)
 {
     FPlayTimeLedgerUser* Record = FindUser(UserId);
-    if (!Record)
+    if (!Record || FLedgerChangeGate::RefusedByServer(*Settings, TEXT("PlayTimeLedger")))
     {
         return false;
     }
@@ -194,7 +218,8 @@ bool FPlayTimeLedger::ClearDate(const FUniqueNetId& UserId, const FCalendarDay& 
 bool FPlayTimeLedger::RequestGrace(const FUniqueNetId& UserId)
 {
     FPlayTimeLedgerUser* Record = FindUser(UserId);
-    return Record && Record->RequestGrace();
+    return Record && !FLedgerChangeGate::RefusedByServer(*Settings, TEXT("PlayTimeLedger grace")) &&
+           Record->RequestGrace();
 }
 
 int32 FPlayTimeLedger::GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const
@@ -242,14 +267,141 @@ bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TAr
 
 bool FPlayTimeLedger::TickFlush(float /*DeltaTime*/)
 {
+    if (UNLIKELY(DeviceMailbox.IsValid() && DeviceMailbox->HasMail()))
+    {
+        DeliverTimeRequestAnswers();
+    }
     const double Now = FPlatformTime::Seconds();
     if (LIKELY(Now < NextFlushTime))
     {
         return true;
     }
-    NextFlushTime = Now + Settings->FlushIntervalSeconds;
+    const bool bRequestPending =
+        DeviceMailbox.IsValid() && DeviceMailbox->NumPending.load(std::memory_order_relaxed) > 0;
+    NextFlushTime = Now + (bRequestPending ? std::min(PendingRequestFlushSeconds, Settings->FlushIntervalSeconds)
+                                           : Settings->FlushIntervalSeconds);
     Flush();
     return true;
+}
+
+bool FPlayTimeLedger::Pair(const FString& Code)
+{
+    if (!DeviceMailbox.IsValid() || bShutDown)
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger PAIR: pairing needs Store=server and ServerUrl"));
+        return false;
+    }
+    Writer->RunOnWriterThread([Code](ILedgerStore& Store) {
+        FString Message;
+        if (Store.GetDevice()->Pair(Code, Message))
+        {
+            CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s"), *Message);
+        }
+        else
+        {
+            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("%s"), *Message);
+        }
+    });
+    // The users' totals come from the server in the flush right after.
+    Writer->FlushNow();
+    return true;
+}
+
+bool FPlayTimeLedger::RequestMoreTime(const FUniqueNetId& UserId, int32 Minutes, const FString& Note)
+{
+    const FPlayTimeLedgerUser* Record = FindUser(UserId);
+    const TCHAR* Problem = !DeviceMailbox.IsValid() || bShutDown ? TEXT("asking for time needs Store=server")
+                           : !Record                             ? TEXT("the user has no ledger record")
+                           : Minutes < 1 || Minutes > MaxRequestMinutes ? TEXT("minutes must be from 1 to 240")
+                           : Note.Len() > MaxRequestNoteChars           ? TEXT("the note is longer than 200 characters")
+                                                                        : nullptr;
+    if (Problem)
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger REQUEST: %s; nothing was asked"), Problem);
+        return false;
+    }
+    // Counted now, so the next flushes come sooner; the store sets the true count once it asked.
+    DeviceMailbox->NumPending.fetch_add(1, std::memory_order_relaxed);
+    Writer->RunOnWriterThread([UserKey = Record->GetUserKey(), Minutes, Note](ILedgerStore& Store) {
+        FString Message;
+        if (Store.GetDevice()->RequestTime(UserKey, Minutes, Note, Message))
+        {
+            CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s"), *Message);
+        }
+        else
+        {
+            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("%s"), *Message);
+        }
+    });
+    NextFlushTime = std::min(NextFlushTime, FPlatformTime::Seconds() + PendingRequestFlushSeconds);
+    return true;
+}
+
+void FPlayTimeLedger::DeliverTimeRequestAnswers()
+{
+    TArray<FLedgerTimeRequestAnswer> Answers;
+    DeviceMailbox->Take(Answers);
+    for (const FLedgerTimeRequestAnswer& Answer : Answers)
+    {
+        FPlayTimeLedgerTimeRequestAnswer Delivered;
+        for (const FPlayTimeLedgerUser* Record : Users)
+        {
+            if (Record->GetUserKey() == Answer.UserKey)
+            {
+                Delivered.UserId = Record->UserId;
+                break;
+            }
+        }
+        Delivered.UserKey = Answer.UserKey;
+        Delivered.AskedMinutes = Answer.AskedMinutes;
+        Delivered.bGranted = Answer.bGranted;
+        Delivered.GrantedMinutes = Answer.GrantedMinutes;
+        Delivered.Note = Answer.Note;
+        const FString Note = Answer.Note.IsEmpty() ? FString() : FString(TEXT(": ")) + Answer.Note;
+        if (Answer.bGranted)
+        {
+            CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: the parents granted [%s] %d more minutes (asked %d)%s"),
+                     *Answer.UserKey, Answer.GrantedMinutes, Answer.AskedMinutes, *Note);
+        }
+        else
+        {
+            CORE_LOG(LogPlayTimeLedger, Display,
+                     TEXT("PlayTimeLedger: the parents declined [%s]'s request for %d more minutes%s"), *Answer.UserKey,
+                     Answer.AskedMinutes, *Note);
+        }
+        OnTimeRequestAnswered.Broadcast(Delivered);
+    }
+}
+
+bool FPlayTimeLedger::UnlockChanges(const FString& Pin)
+{
+    const FParentUnlockResult Result = ParentLock->Unlock(Pin, FPlatformTime::Seconds());
+    switch (Result.Outcome)
+    {
+    case EParentUnlock::Unlocked:
+        CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger UNLOCK: changes are open for %d minutes"),
+                 static_cast<int32>(FLedgerParentLock::UnlockSeconds / 60.0));
+        return true;
+    case EParentUnlock::WrongPin:
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("PlayTimeLedger UNLOCK: wrong PIN; %d more tries before it locks for %d minutes"),
+                 Result.TriesLeft, static_cast<int32>(FLedgerParentLock::LockOutSeconds / 60.0));
+        return false;
+    case EParentUnlock::LockedOut:
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("PlayTimeLedger UNLOCK: locked after %d wrong PINs; try again in %d s"),
+                 FLedgerParentLock::MaxWrongTries, static_cast<int32>(std::ceil(Result.SecondsLeft)));
+        return false;
+    case EParentUnlock::NotGuarded:
+        break;
+    }
+    CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger UNLOCK: no ParentPinHash is set; nothing is locked"));
+    return true;
+}
+
+bool FPlayTimeLedger::AreChangesUnlocked() const
+{
+    return ParentLock->IsOpen(FPlatformTime::Seconds());
 }
 
 void FPlayTimeLedger::Flush()

@@ -8,8 +8,6 @@
 #include "Store/Postgres/PostgresClientLibrary.h"
 #include "Strings/Parse.h"
 
-DEFINE_LOG_CATEGORY(LogPlayTimeLedger);
-
 extern "C" DLLEXPORT IModuleInterface* InitializeModule()
 {
     return new FPlayTimeLedgerModule();

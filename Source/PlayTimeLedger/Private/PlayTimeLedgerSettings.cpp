@@ -1,5 +1,6 @@
 #include "PlayTimeLedgerSettings.h"
 
+#include "Guard/LedgerParentLock.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLedgerRuleSettings.h"
 #include "Schedule/Weekday.h"
@@ -191,9 +192,56 @@ public:
         {
             Value = EPlayTimeLedgerStore::Postgres;
         }
+        else if (Read.Equals(TEXT("server"), ESearchCase::IgnoreCase))
+        {
+            Value = EPlayTimeLedgerStore::Server;
+        }
         else
         {
-            Refuse(false, Key, Read, TEXT("sqlite or postgres"), KeepsDefault);
+            Refuse(false, Key, Read, TEXT("sqlite, postgres or server"), KeepsDefault);
+        }
+    }
+
+    // An Error when bad: a store that cannot be reached is no store at all.
+    void Url(const TCHAR* Key, FString& Value) const
+    {
+        FString Read;
+        if (!Config.GetString(Section, Key, Read, Filename))
+        {
+            return;
+        }
+        const FString Trimmed = Read.TrimStartAndEnd();
+        const bool bScheme = Trimmed.StartsWith(TEXT("http://"), ESearchCase::IgnoreCase) ||
+                             Trimmed.StartsWith(TEXT("https://"), ESearchCase::IgnoreCase);
+        bool bPlain = Trimmed.Len() > 8;
+        for (int32 Index = 0; bPlain && Index < Trimmed.Len(); ++Index)
+        {
+            bPlain = Trimmed[Index] > TEXT(' ') && Trimmed[Index] != 0x7f;
+        }
+        if (!bScheme || !bPlain)
+        {
+            Refuse(true, Key, Read, TEXT("an http:// or https:// address without blanks"),
+                   TEXT("the family server is not used"));
+            Value.Reset();
+            return;
+        }
+        // Paths are the API's, appended to it.
+        Value = Trimmed.EndsWith(TEXT("/")) ? Trimmed.Left(Trimmed.Len() - 1) : Trimmed;
+    }
+
+    // Kept even when bad, so a mistyped hash locks rather than opens. The text is not repeated in the log.
+    void PinHash(const TCHAR* Key, FString& Value) const
+    {
+        FString Read;
+        if (!Config.GetString(Section, Key, Read, Filename))
+        {
+            return;
+        }
+        Value = Read.TrimStartAndEnd();
+        if (!FLedgerParentLock::LooksLikeHash(Value))
+        {
+            Refuse(true, Key, FString(TEXT("...")), TEXT("an argon2id hash as ptl-server hash-pin makes"),
+                   TEXT("the changing console commands stay locked and no PIN opens them"));
         }
     }
 
@@ -256,6 +304,9 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.StoreKind(TEXT("Store"), Settings.Store);
     // Empty is allowed: libpq then takes everything from PGHOST, PGDATABASE and the like.
     Config.GetString(Section, TEXT("ConnectionString"), Settings.ConnectionString, Filename);
+    Read.Url(TEXT("ServerUrl"), Settings.ServerUrl);
+    Read.Text(TEXT("DeviceTokenPath"), Settings.DeviceTokenPath);
+    Read.PinHash(TEXT("ParentPinHash"), Settings.ParentPinHash);
     // Empty is allowed: ResolveOutboxPath then picks the place.
     Config.GetString(Section, TEXT("OutboxPath"), Settings.OutboxPath, Filename);
     Read.Seconds(TEXT("IdleTimeoutSeconds"), Settings.IdleTimeoutSeconds, 0.0, MaxSeconds);
@@ -326,7 +377,7 @@ FString FPlayTimeLedgerSettings::ResolveOutboxPath() const
     {
         return OutboxPath;
     }
-    if (Store == EPlayTimeLedgerStore::Postgres)
+    if (Store != EPlayTimeLedgerStore::Sqlite)
     {
         return FString(TEXT("Saved/PlayTimeLedgerOutbox.db"));
     }

@@ -25,12 +25,17 @@
 #include "PlayTimeLedgerDay.h"
 #include "PlayTimeLedgerSettings.h"
 #include "PlayTimeLedgerTexts.h"
+#include "PlayTimeLedgerTimeRequest.h"
 #include "PlayTimeLedgerUser.h"
 #include "PlayTimeLedgerUserSettings.h"
 #include "Templates/SharedPointer.h"
 #include "Ticker/Ticker.h"
 #include "Time/LocalCalendar.h"
 
+#include <memory>
+
+class FLedgerDeviceMailbox;
+class FLedgerParentLock;
 class FPlayTimeLimitImpl;
 class FPlayBreaks;
 class FLedgerWriter;
@@ -61,6 +66,10 @@ public:
     // The game says the user is playing; without it for IdleTimeoutSeconds the user is idle.
     void NotifyActivity(const FUniqueNetId& UserId);
     void SetPaused(const FUniqueNetId& UserId, bool bPaused);
+    // With Store=server the setters below and GrantBonusMinutes change nothing and answer false, with
+    // one Warning naming the parents' page: the family server keeps the limits.
+    bool AreLimitsKeptByServer() const;
+
     // For today only, kept; negative minutes cut today's time. False when UserId has no ledger record,
     // or (changing nothing) when today's bonus would pass +/- FPlayTimeLedgerDay::MaxBonusMinutes.
     bool GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minutes);
@@ -89,7 +98,8 @@ public:
     // When a limit ended (a closed window, no minutes left, a due break): up to GraceMinutes more at
     // GraceRate, counted like any play, to finish a match or reach a save point. Once per user and day,
     // kept with the user's settings. False when UserId has no ledger record, no limit holds,
-    // GraceMinutes is 0 or today's grace was given.
+    // GraceMinutes is 0 or today's grace was given, and with Store=server, where the family server
+    // keeps the limits.
     bool RequestGrace(const FUniqueNetId& UserId);
     // GraceMinutes when Day is the day of the user's latest grace (their record's settings); else 0.
     int32 GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const;
@@ -99,6 +109,26 @@ public:
     // Up to NumDays stored days of the user, newest first, what this process has not yet written
     // included. Waits for the writer thread (a short timeout); false when it did not answer.
     bool ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays);
+
+    // Store=server: trades a parent's one-time pairing code for this device's token, on the writer
+    // thread (the game thread does not wait); the log says how it went. False, with a Warning, when
+    // the store is not the family server.
+    bool Pair(const FString& Code);
+    // Store=server: asks the parents for Minutes (1 to MaxRequestMinutes) more today for the user, with
+    // a note of at most MaxRequestNoteChars. While a request waits the ledger flushes every
+    // PendingRequestFlushSeconds; the answer comes through OnTimeRequestAnswered and a log line.
+    // False, with a Warning, without a record, a family server or with values out of range.
+    bool RequestMoreTime(const FUniqueNetId& UserId, int32 Minutes, const FString& Note);
+    static constexpr int32 MaxRequestMinutes = 240;
+    static constexpr int32 MaxRequestNoteChars = 200;
+    static constexpr double PendingRequestFlushSeconds = 2.0;
+
+    // Local stores with ParentPinHash: opens the console's changing commands for 10 minutes when Pin
+    // is the parents' PIN (5 wrong ones lock it for 5 minutes). Logs the outcome, never the PIN. True
+    // when the commands are open (also when no PIN is set).
+    bool UnlockChanges(const FString& Pin);
+    // Whether the console's changing commands may run now as far as the parent PIN goes.
+    bool AreChangesUnlocked() const;
 
     // Asks the writer thread to write everything counted so far, within a tenth of a second. Costs the
     // game thread one atomic store, which is all a due flush adds to a frame.
@@ -117,6 +147,8 @@ public:
 
     // Replaces the default texts of every record; see PlayTimeLedgerTexts.h.
     FOnBuildLedgerTexts OnBuildTexts;
+    // The parents' answers to this device's requests for more time (Store=server).
+    FOnPlayTimeLedgerTimeRequestAnswered OnTimeRequestAnswered;
 
 private:
     friend class FPlayTimeLedgerUser;
@@ -137,6 +169,8 @@ private:
     // counts as break.
     void KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks);
     void TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const;
+    // Logs and broadcasts the parents' answers that the writer left; the one place they reach the game.
+    void DeliverTimeRequestAnswers();
 
     FPlayTimeLimitImpl& Service;
     // Shared with the records, which may outlive the ledger when game code holds them.
@@ -144,6 +178,9 @@ private:
     const FLocalCalendar Calendar;
     TSharedRef<FLedgerWriter> Writer;
     FTSTicker::FDelegateHandle FlushTickerHandle;
+    // Where the family server's store leaves its answers; null for the other stores.
+    TSharedPtr<FLedgerDeviceMailbox> DeviceMailbox;
+    std::unique_ptr<FLedgerParentLock> ParentLock;
     double NextFlushTime = 0.0;
     bool bShutDown = false;
 

@@ -8,13 +8,19 @@
 // hours the every-day AllowedHours when that read, else 07:00-21:00, which a bad AllowedHours gives
 // too. (The cache keeps only a key's last assignment, so no earlier value of the same key is at hand.)
 // A bad MaxCountedGapSeconds or FlushIntervalSeconds also logs an Error and keeps its default; any
-// other bad value keeps its default with a Warning.
+// other bad value keeps its default with a Warning. A bad ServerUrl is an Error and leaves it unset (the
+// server store then does not open); a bad ParentPinHash is an Error and still locks the changing
+// console commands, which then no PIN opens.
 //
 //   [PlayTimeLedger]
 //   bEnabled=True
 //   Database=Saved/PlayTimeLedger.db     ; ":memory:" keeps nothing across runs
 //   Store=postgres                       ; instead of the file: a server that many processes share
 //   ConnectionString=host=db dbname=playtime user=game   ; libpq's key=value or postgresql:// form
+//   Store=server                         ; or: the family server decides (ptl-server)
+//   ServerUrl=https://family.example:8470                ; http:// or https://
+//   DeviceTokenPath=Saved/PlayTimeLedgerDevice.token     ; written by PlayTimeLedger PAIR CODE, mode 0600
+//   ParentPinHash=$argon2id$v=19$m=...   ; local stores: changing commands need PlayTimeLedger UNLOCK PIN
 //   OutboxPath=Saved/Outbox.db           ; absent: see ResolveOutboxPath
 //   IdleTimeoutSeconds=300               ; 0 to 86400; 0: never idle
 //   MaxCountedGapSeconds=5               ; 1 to 86400
@@ -59,6 +65,8 @@ enum class EPlayTimeLedgerStore : uint8
 {
     Sqlite,
     Postgres,
+    // The family server: its parents' page sets the limits, this device only reports play.
+    Server,
 };
 
 struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
@@ -83,6 +91,13 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     // For Store=postgres. Its password never reaches a log line; it may instead come from
     // PGPASSWORD or a passfile, which libpq reads itself.
     FString ConnectionString;
+    // For Store=server: the family server's address, http:// or https://, without a path.
+    FString ServerUrl;
+    // For Store=server: this device's token, written at pairing. Never logged.
+    FString DeviceTokenPath = FString(TEXT("Saved/PlayTimeLedgerDevice.token"));
+    // For the local stores: an argon2id hash (ptl-server hash-pin makes one) of the parents' PIN,
+    // which the console's changing commands then need. Empty: nothing locked.
+    FString ParentPinHash;
     // No NotifyActivity for this long makes a user idle; 0: never idle.
     double IdleTimeoutSeconds = 300.0;
     // A longer gap between two check passes (a hitch, a suspended process) counts only this much.
@@ -142,7 +157,7 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
 
     // In the zone TimeZone names, else at UtcOffsetMinutes, else in the machine's local zone.
     FLocalCalendar MakeCalendar() const;
-    // OutboxPath when set; else Saved/PlayTimeLedgerOutbox.db for Store=postgres, ":memory:" beside a
+    // OutboxPath when set; else Saved/PlayTimeLedgerOutbox.db for Store=postgres or server, ":memory:" beside a
     // ":memory:" database, else the database's path with its extension replaced by ".outbox.db"
     // (Saved/PlayTimeLedger.db: Saved/PlayTimeLedger.outbox.db), appended to a name without one.
     FString ResolveOutboxPath() const;

@@ -128,11 +128,11 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
         const TCHAR* Line;
         const TCHAR* Warning; // empty: only one Warning is checked
     } Cases[] = {
-        {TEXT(""), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
-                        "MONTHLY, ZONE, DATE, RULES, "
-                        "got the end of the line")},
+        {TEXT(""),
+         TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, ZONE, "
+              "PAIR, REQUEST, UNLOCK, DATE, RULES, got the end of the line")},
         {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
-                              "MONTHLY, ZONE, DATE, RULES, got \"FROB\"")},
+                              "MONTHLY, ZONE, PAIR, REQUEST, UNLOCK, DATE, RULES, got \"FROB\"")},
         {TEXT("GRANTED 0 5"), TEXT("")},
         {TEXT("STATUS now"), TEXT("PlayTimeLedger STATUS: expected nothing more, got \"now\"")},
         {TEXT("GRANT"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user from 0 "
@@ -244,7 +244,8 @@ TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
     EXPECT_EQ(Syntaxes,
               Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),
                      TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
-                     TEXT("MONTHLY N MINUTES|none"), TEXT("ZONE N NAME|none"),
+                     TEXT("MONTHLY N MINUTES|none"), TEXT("ZONE N NAME|none"), TEXT("PAIR CODE"),
+                     TEXT("REQUEST N MINUTES [NOTE]"), TEXT("UNLOCK PIN"),
                      TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"), TEXT("RULES YEAR [N]")}));
 }
 

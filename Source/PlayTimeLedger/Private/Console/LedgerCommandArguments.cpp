@@ -171,6 +171,33 @@ TOptional<EDayOfWeek> FLedgerCommandArguments::OptionalDayOfWeek(const TCHAR* Na
     return Day;
 }
 
+FString FLedgerCommandArguments::Word(const TCHAR* Name)
+{
+    FString Next;
+    if (!bFailed && !NextWord(Next))
+    {
+        Fail(Name, Next);
+    }
+    return bFailed ? FString() : Next;
+}
+
+FString FLedgerCommandArguments::Rest(const TCHAR* Name, int32 MaxChars)
+{
+    if (bFailed)
+    {
+        return FString();
+    }
+    FString Left = FString(Cursor).TrimStartAndEnd();
+    Cursor += FCString::Strlen(Cursor);
+    if (Left.Len() > MaxChars)
+    {
+        Fail(*FString::Printf(TEXT("%s of at most %d characters"), Name, MaxChars),
+             FString::Printf(TEXT("%d characters"), Left.Len()));
+        return FString();
+    }
+    return Left;
+}
+
 bool FLedgerCommandArguments::TakeWord(const TCHAR* Word)
 {
     const TCHAR* Before = Cursor;

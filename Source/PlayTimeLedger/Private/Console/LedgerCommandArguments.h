@@ -36,6 +36,10 @@ public:
     FString ZoneName(const TCHAR* Name);
     // A weekday's name, or unset when the line ends here.
     TOptional<EDayOfWeek> OptionalDayOfWeek(const TCHAR* Name);
+    // The next word as it is; empty on failure (the line ended).
+    FString Word(const TCHAR* Name);
+    // What is left of the line, blanks around it dropped; may be empty. At most MaxChars characters.
+    FString Rest(const TCHAR* Name, int32 MaxChars);
     // Whether the next word is Word (any letter case); takes it only then.
     bool TakeWord(const TCHAR* Word);
     // Takes the next word when it is Word (any letter case); else fails saying Expected.

@@ -1,8 +1,10 @@
 #include "PlayTimeLedgerCommands.h"
 
+#include "Console/LedgerChangeGate.h"
 #include "Console/LedgerCommandArguments.h"
 #include "Console/LedgerRulesCommand.h"
 #include "Console/LedgerStatusLine.h"
+#include "Guard/LedgerParentLock.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLedgerLog.h"
 #include "Schedule/BudgetPeriods.h"
@@ -37,6 +39,29 @@ FPlayTimeLedgerUser* FindRecord(FPlayTimeLedger& Ledger, const FUniqueNetId& Use
     return Record;
 }
 
+// Whether a command that changes limits may run: never where the family server keeps them, and on a
+// local store with a parent PIN only while it is unlocked. One Warning when not.
+bool MayChange(FPlayTimeLedger& Ledger, const TCHAR* Syntax)
+{
+    FString Command(TEXT("PlayTimeLedger "));
+    for (const TCHAR* Cursor = Syntax; *Cursor && *Cursor != TEXT(' '); ++Cursor)
+    {
+        Command.AppendChar(*Cursor);
+    }
+    if (FLedgerChangeGate::RefusedByServer(Ledger.GetSettings(), *Command))
+    {
+        return false;
+    }
+    if (!Ledger.AreChangesUnlocked())
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("%s: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for %d minutes"),
+                 *Command, static_cast<int32>(FLedgerParentLock::UnlockSeconds / 60.0));
+        return false;
+    }
+    return true;
+}
+
 void RunStatus(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     FLedgerCommandArguments Args(TEXT("STATUS"), Arguments);
@@ -57,6 +82,10 @@ void RunStatus(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("GRANT N MINUTES");
+    if (!MayChange(Ledger, Syntax))
+    {
+        return;
+    }
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     const int32 Minutes = Args.Number(TEXT("MINUTES"), -MaxGrantMinutes, MaxGrantMinutes);
@@ -82,6 +111,10 @@ using FMinutesSetter = bool (FPlayTimeLedger::*)(const FUniqueNetId&, const TOpt
 void RunMinutesSetting(FPlayTimeLedger& Ledger, const TCHAR* Arguments, const TCHAR* Syntax, int32 MaxMinutes,
                        FMinutesSetter Set)
 {
+    if (!MayChange(Ledger, Syntax))
+    {
+        return;
+    }
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     TOptional<int32> Minutes;
@@ -118,6 +151,10 @@ void RunMonthly(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 void RunWindows(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("WINDOWS N HOURS|any|none [DAY]");
+    if (!MayChange(Ledger, Syntax))
+    {
+        return;
+    }
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     const FPlayTimeLedgerDayWindows Hours = Args.Hours(TEXT("HOURS"));
@@ -133,6 +170,10 @@ void RunWindows(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 void RunLimit(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("LIMIT N true|false");
+    if (!MayChange(Ledger, Syntax))
+    {
+        return;
+    }
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     const bool bLimited = Args.Flag();
@@ -147,6 +188,10 @@ void RunLimit(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 void RunZone(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("ZONE N NAME|none");
+    if (!MayChange(Ledger, Syntax))
+    {
+        return;
+    }
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     const FString Zone = Args.TakeWord(TEXT("none")) ? FString() : Args.ZoneName(TEXT("NAME or none"));
@@ -161,6 +206,10 @@ void RunZone(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 void RunDate(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR");
+    if (!MayChange(Ledger, Syntax))
+    {
+        return;
+    }
     FLedgerCommandArguments Args(Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
     const FCalendarDay Day = Args.Date(TEXT("the date"));
@@ -236,6 +285,48 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
              FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
 }
 
+void RunPair(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    FLedgerCommandArguments Args(TEXT("PAIR CODE"), Arguments);
+    const FString Code = Args.Word(TEXT("CODE, the pairing code from the parents' page"));
+    if (Args.End())
+    {
+        Ledger.Pair(Code);
+    }
+}
+
+void RunRequest(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    FLedgerCommandArguments Args(TEXT("REQUEST N MINUTES [NOTE]"), Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const int32 Minutes = Args.Number(TEXT("MINUTES"), 1, FPlayTimeLedger::MaxRequestMinutes);
+    const FString Note = Args.Rest(TEXT("NOTE"), FPlayTimeLedger::MaxRequestNoteChars);
+    if (Args.End())
+    {
+        Ledger.RequestMoreTime(*UserId, Minutes, Note);
+    }
+}
+
+// The PIN goes to the lock alone: no message of this command repeats it.
+void RunUnlock(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    FLedgerCommandArguments Args(TEXT("UNLOCK PIN"), Arguments);
+    const FString Pin = Args.Word(TEXT("PIN"));
+    const TCHAR* Rest = Arguments;
+    FString Extra;
+    if (!Args.Ok())
+    {
+        return;
+    }
+    FParse::Token(Rest, Extra, false);
+    if (FParse::Token(Rest, Extra, false))
+    {
+        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger UNLOCK PIN: expected the PIN alone, one word"));
+        return;
+    }
+    Ledger.UnlockChanges(Pin);
+}
+
 const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("STATUS"), TEXT(""), TEXT("one line per user: day, minutes played, budget, bonus, left, window, rule")},
      &RunStatus},
@@ -260,6 +351,13 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("ZONE"), TEXT("N NAME|none"),
       TEXT("the user's own time zone (Europe/Berlin); none goes back to the configured one")},
      &RunZone},
+    {{TEXT("PAIR"), TEXT("CODE"), TEXT("pairs this device with the family server (Store=server) by a parent's code"), true},
+     &RunPair},
+    {{TEXT("REQUEST"), TEXT("N MINUTES [NOTE]"),
+      TEXT("asks the parents for more minutes today (1..240, Store=server); the answer comes with a flush")},
+     &RunRequest},
+    {{TEXT("UNLOCK"), TEXT("PIN"), TEXT("opens the changing commands for 10 minutes where ParentPinHash is set"), true},
+     &RunUnlock},
     {{TEXT("DATE"), TEXT("N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"),
       TEXT("the user's own one-off day, over the weekday's rules for that date only; CLEAR drops it")},
      &RunDate},

@@ -57,7 +57,7 @@ void FPlayTimeLedgerUser::Tick()
     CountSince(FPlatformTime::Seconds(), UtcNow);
     FollowBreak(UtcNow);
     FollowCalendar(UtcNow);
-    if (UNLIKELY(!Settings.Dates.IsEmpty()))
+    if (UNLIKELY(!Settings.Dates.IsEmpty()) && Ledger && !Ledger->AreLimitsKeptByServer())
     {
         DropOldDates();
     }

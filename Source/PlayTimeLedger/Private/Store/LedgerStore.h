@@ -20,6 +20,8 @@
 
 #include <atomic>
 
+class ILedgerDevice;
+
 // One user to read back with a flush: the account's settings and its days around Day.
 struct FLedgerReadRequest
 {
@@ -56,6 +58,10 @@ public:
     // A flag another thread may set: a call waiting on the disk or the network then gives up soon
     // (the batch stays unwritten). Set once, before the first call; the flag outlives the store's use.
     virtual void SetAbortFlag(const std::atomic<bool>* /*Flag*/) {}
+
+    // A store that speaks for a paired device (the family server) answers its device side; the others
+    // have none. Writer thread only, but for the mailbox, which the device may hand out at once.
+    virtual ILedgerDevice* GetDevice() { return nullptr; }
 
     // A flush that reads nothing.
     bool Apply(const FLedgerBatch& Batch, FString& OutError)

@@ -87,6 +87,15 @@ void FLedgerWriter::RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read)
     WakeWriter.notify_one();
 }
 
+void FLedgerWriter::RunOnWriterThread(FStoreJob&& Job)
+{
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        Jobs.Add(std::move(Job));
+    }
+    WakeWriter.notify_one();
+}
+
 bool FLedgerWriter::WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds)
 {
     std::unique_lock<std::mutex> Lock(Mutex);
@@ -134,6 +143,7 @@ void FLedgerWriter::Run()
 {
     TArray<FTaken> Taken;
     TArray<TSharedRef<FLedgerHistoryRead>> TakenHistoryReads;
+    TArray<FStoreJob> TakenJobs;
     LoadOutbox();
     // Opened up front, so a fault shows at start-up and the first registration does not wait for it.
     EnsureOpen();
@@ -145,7 +155,7 @@ void FLedgerWriter::Run()
             std::unique_lock<std::mutex> Lock(Mutex);
             const bool bWork = WakeWriter.wait_for(Lock, std::chrono::duration<double>(WakeIntervalSeconds), [this] {
                 return bStopping || bFlushRequested.load(std::memory_order_relaxed) || !Inbox.IsEmpty() ||
-                       !HistoryReads.IsEmpty();
+                       !HistoryReads.IsEmpty() || !Jobs.IsEmpty();
             });
             if (!bWork)
             {
@@ -159,8 +169,18 @@ void FLedgerWriter::Run()
                 TakeSlots(Working, Taken);
             }
             std::swap(TakenHistoryReads, HistoryReads);
+            std::swap(TakenJobs, Jobs);
             bStop = bStopping;
         }
+        // Before the flush, so it goes with what a job changed (a new token).
+        for (const FStoreJob& Job : TakenJobs)
+        {
+            if (!bStop)
+            {
+                Job(*Store);
+            }
+        }
+        TakenJobs.Reset();
         if (!Working.IsEmpty())
         {
             Waiting.Merge(Working);

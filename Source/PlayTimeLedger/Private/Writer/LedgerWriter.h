@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -63,6 +64,12 @@ public:
     void RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read);
     // Waits until the request is answered or TimeoutSeconds of real time passed; answers whether it was.
     bool WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds);
+
+    // Runs Job on the writer thread with the store before the next flush (within WakeIntervalSeconds):
+    // a call that may wait on the network (pairing, asking for time) without the game thread waiting.
+    // Jobs run in the order given; one still queued when the writer stops is dropped.
+    using FStoreJob = std::function<void(ILedgerStore& Store)>;
+    void RunOnWriterThread(FStoreJob&& Job);
 
     // The calendar time to go by, which a store whose clock decides sets at each flush.
     const TSharedRef<FLedgerClock>& GetClock() const { return Clock; }
@@ -122,6 +129,7 @@ private:
     FLedgerBatch Inbox;
     TArray<TSharedRef<FLedgerSlot>> Slots;
     TArray<TSharedRef<FLedgerHistoryRead>> HistoryReads;
+    TArray<FStoreJob> Jobs;
     bool bStopping = false;
     bool bStopped = false;
     std::atomic<bool> bFlushRequested{true};

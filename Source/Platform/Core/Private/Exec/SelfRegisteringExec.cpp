@@ -1,7 +1,9 @@
 #include "Exec/SelfRegisteringExec.h"
 
 #include "Containers/Array.h"
+#include "Exec/ConsoleSubCommandTable.h"
 #include "Misc/AssertionMacros.h"
+#include "Strings/Parse.h"
 
 #include <new>
 
@@ -93,4 +95,22 @@ TArray<const IConsoleSubCommands*> FSelfRegisteringExec::GetAllSubCommands()
         }
     }
     return Tables;
+}
+
+FString FSelfRegisteringExec::MaskSecretArguments(const FString& Line)
+{
+    for (const IConsoleSubCommands* Table : GetAllSubCommands())
+    {
+        const TCHAR* Cursor = *Line;
+        if (!FParse::Command(Cursor, Table->GetCommandWord(), true))
+        {
+            continue;
+        }
+        const int32 Index = Table->FindIndex(Cursor);
+        if (Index != INDEX_NONE && Table->GetEntryText(Index).bSecretArguments)
+        {
+            return Line.Left(static_cast<int32>(Cursor - *Line)).TrimStartAndEnd() + TEXT(" ***");
+        }
+    }
+    return Line;
 }

@@ -23,6 +23,9 @@ struct FConsoleSubCommandText
     // The arguments after the word, as a usage line shows them; empty for none.
     const TCHAR* Arguments;
     const TCHAR* Summary;
+    // The arguments are a secret (a PIN, a pairing code): echoes and records of the line show the words
+    // alone (FSelfRegisteringExec::MaskSecretArguments).
+    bool bSecretArguments = false;
 };
 
 // A table seen without its handlers, whatever they take.

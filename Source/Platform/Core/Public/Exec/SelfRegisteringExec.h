@@ -12,6 +12,7 @@
 #include "Containers/Array.h"
 #include "CoreTypes.h"
 #include "Exec/Exec.h"
+#include "Strings/String.h"
 
 class IConsoleSubCommands;
 
@@ -35,6 +36,10 @@ public:
     // The sub-command table of every registered exec that has one, in registration order, for help and
     // tools. A pointer stays valid while its exec lives.
     static TArray<const IConsoleSubCommands*> GetAllSubCommands();
+
+    // Line as it may be echoed or recorded: when it names a sub-command whose arguments are secret, the
+    // command and sub-command words followed by "***"; else Line unchanged.
+    static FString MaskSecretArguments(const FString& Line);
 
     // The table this exec dispatches from, if it has one (ConsoleSubCommandTable.h).
     virtual const IConsoleSubCommands* GetSubCommands() const { return nullptr; }

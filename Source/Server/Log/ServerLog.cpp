@@ -1,0 +1,36 @@
+#include "Log/ServerLog.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace
+{
+std::mutex LogMutex;
+
+const char* LevelName(ELogLevel Level)
+{
+    switch (Level)
+    {
+    case ELogLevel::Warning:
+        return "warning";
+    case ELogLevel::Error:
+        return "error";
+    case ELogLevel::Info:
+        break;
+    }
+    return "info";
+}
+} // namespace
+
+void ServerLog(ELogLevel Level, const std::string& Message)
+{
+    const std::time_t Now = std::time(nullptr);
+    std::tm Utc{};
+    gmtime_r(&Now, &Utc);
+    char Stamp[32];
+    std::strftime(Stamp, sizeof(Stamp), "%Y-%m-%dT%H:%M:%SZ", &Utc);
+    const std::lock_guard<std::mutex> Lock(LogMutex);
+    std::fprintf(stderr, "%s %s %s\n", Stamp, LevelName(Level), Message.c_str());
+    std::fflush(stderr);
+}

@@ -1,0 +1,15 @@
+// The family store's tables, one text for SQLite and PostgreSQL. `ptl-server init` installs them (on
+// PostgreSQL as the owner role); `serve` only checks the version, so its role needs no DDL.
+#pragma once
+
+#include "Store/Database.h"
+
+#include <string>
+
+inline constexpr int FamilySchemaVersion = 1;
+
+// Creates what is missing and records the version; false with OutError when the store holds a
+// newer or unknown version.
+bool InstallFamilySchema(IDatabaseConnection& Connection, std::string& OutError);
+// True when the store holds this version's tables.
+bool HasFamilySchema(IDatabaseConnection& Connection, std::string& OutError);
