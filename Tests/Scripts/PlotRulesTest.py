@@ -56,11 +56,15 @@ class PlotRulesTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.folder), ["rules.svg"])
 
     def test_a_users_own_one_off_day_is_marked_on_their_picture(self):
-        ini = os.path.join(self.folder, "Family.ini")
-        with open(ini, "w", encoding="utf-8") as file:
-            file.write("[PlayTimeLimit]\nbEnabled=True\n[DemoGame]\nRecords=Ledger\n[PlayTimeLedger]\nbEnabled=True\n"
-                       f"Database={self.folder}/family.db\nDailyMinutes=60\nWeeklyMinutes=300\n"
-                       "[PlayTimeLedger.Dates]\n2028-02-29=Budget 90\n")
+        def family_ini(name, users):
+            path = os.path.join(self.folder, name)
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(f"[PlayTimeLimit]\nbEnabled=True\n[DemoGame]\nRecords=Ledger\n{users}[PlayTimeLedger]\n"
+                           f"bEnabled=True\nDatabase={self.folder}/family.db\nDailyMinutes=60\nWeeklyMinutes=300\n"
+                           "[PlayTimeLedger.Dates]\n2028-02-29=Budget 90\n")
+            return path
+
+        ini = family_ini("Family.ini", "")
         setup = subprocess.run([PTL_HOST, "--ini", ini, "--exec", "login 3 Ann",
                                 "--exec", "PlayTimeLedger DATE 3 2028-03-03 NONE"],
                                capture_output=True, text=True, timeout=60)
@@ -70,6 +74,11 @@ class PlotRulesTest(unittest.TestCase):
         self.assertEqual(len(ids_of(output, "day-")), 366)
         self.assertEqual(ids_of(output, "date-"), ["date-2028-02-29", "date-2028-03-03"])
         self.assertTrue(any(text.startswith("weekly cap 300 min") for text in texts_of(output)))
+        # Also when the INI logs the user in itself.
+        done, output = self.plot(family_ini("FamilyWithAnn.ini", "+User=Bob,limited,0\n+User=Ann,limited,0\n"),
+                                 "--year", "2028", "--user", "Ann")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(ids_of(output, "date-"), ["date-2028-02-29", "date-2028-03-03"])
         # Without the user, only the INI's date.
         done, output = self.plot(ini, "--year", "2028")
         self.assertEqual(done.returncode, 0, done.stderr)
