@@ -385,10 +385,13 @@ TEST_F(FPlayTimeLedgerSettingsTest, RulesByDateBreaksAndGraceAreReadWithTheirDef
     EXPECT_EQ(Defaults.BreakMinutes, 15);
     EXPECT_EQ(Defaults.GraceMinutes, 0);
     EXPECT_EQ(Defaults.GraceRate, 1.0);
+    EXPECT_EQ(Defaults.TitleId, FString(TEXT("PlayTimeLedgerTests"))) << "the executable's name";
+    EXPECT_FALSE(Defaults.TitleDailyMinutes.IsSet());
 
     const FPlayTimeLedgerSettings Set =
         Read(TEXT("[PlayTimeLedger]\nHistoryDays=30\nHolidayMinutes=180\nHolidayAllowedHours=09:00-20:00\n"
                   "SessionMaxMinutes=45\nBreakMinutes=10\nGraceMinutes=5\nGraceRate=0.25\n"
+                  "TitleId=Racing\nTitleDailyMinutes=40\n"
                   "[PlayTimeLedger.Dates]\n2027-01-06=Budget 120, Hours 07:00-23:00\n2027-01-07=none\n"));
     EXPECT_EQ(Set.HistoryDays, 30);
     EXPECT_EQ(Set.HolidayMinutes, TOptional<int32>(180));
@@ -397,6 +400,8 @@ TEST_F(FPlayTimeLedgerSettingsTest, RulesByDateBreaksAndGraceAreReadWithTheirDef
     EXPECT_EQ(Set.BreakMinutes, 10);
     EXPECT_EQ(Set.GraceMinutes, 5);
     EXPECT_EQ(Set.GraceRate, 0.25);
+    EXPECT_EQ(Set.TitleId, FString(TEXT("Racing")));
+    EXPECT_EQ(Set.TitleDailyMinutes, TOptional<int32>(40));
     EXPECT_EQ(Set.Dates.ToString(), FString(TEXT("2027-01-06=Budget 120, Hours 07:00-23:00; 2027-01-07=No play")));
 
     // A value that would weaken a limit is an Error with its fallback; one that only loosens is a Warning.
@@ -419,6 +424,8 @@ TEST_F(FPlayTimeLedgerSettingsTest, RulesByDateBreaksAndGraceAreReadWithTheirDef
          TEXT("Error: Saved/Engine.ini [PlayTimeLedger] HolidayMinutes=2000: expected "
               "whole minutes from 0 to 1440; 60 applies"),
          0, 15},
+        {TEXT("TitleDailyMinutes=-1"), TEXT("Error: Saved/Engine.ini [PlayTimeLedger] TitleDailyMinutes=-1: "
+                                            "expected whole minutes from 0 to 1440; 60 applies"), 0, 15},
         {TEXT("GraceMinutes=61"),
          TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] GraceMinutes=61: expected whole "
               "minutes from 0 to 60; the default stays"),

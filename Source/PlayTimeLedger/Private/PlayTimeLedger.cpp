@@ -27,6 +27,12 @@ constexpr double RegistrationReadTimeoutSeconds = 0.5;
 // Real seconds the console waits for HISTORY.
 constexpr double HistoryReadTimeoutSeconds = 2.0;
 
+TSharedRef<ILedgerStore> WithTitle(const TSharedRef<ILedgerStore>& Store, const FString& Title)
+{
+    Store->SetTitle(Title);
+    return Store;
+}
+
 FString MakeUserKeyText(const FUniqueNetId& UserId)
 {
     return UserId.GetType().ToString() + TEXT(":") + UserId.ToString();
@@ -63,7 +69,7 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath())),
+      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(WithTitle(Store, InSettings.TitleId), InSettings.ResolveOutboxPath())),
       // The PIN guards local stores; the family server keeps its limits itself.
       ParentLock(std::make_unique<FLedgerParentLock>(
           InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash))

@@ -7,6 +7,9 @@
 #include "Strings/StrictValueParse.h"
 #include "Time/TimeZone.h"
 
+#include <cstring>
+#include <unistd.h>
+
 namespace
 {
 constexpr const TCHAR* Section = TEXT("PlayTimeLedger");
@@ -21,6 +24,20 @@ constexpr const TCHAR* WeekdayHoursKeys[7] = {
     TEXT("ThursdayAllowedHours"), TEXT("FridayAllowedHours"),  TEXT("SaturdayAllowedHours"),
     TEXT("SundayAllowedHours"),
 };
+
+// The running program's file name, the default TitleId; "game" when the system does not say.
+FString ExecutableName()
+{
+    char Path[4096];
+    const ssize_t Length = readlink("/proc/self/exe", Path, sizeof(Path) - 1);
+    if (Length <= 0)
+    {
+        return FString(TEXT("game"));
+    }
+    Path[Length] = '\0';
+    const char* Slash = std::strrchr(Path, '/');
+    return FString::FromUtf8(Slash ? Slash + 1 : Path);
+}
 
 class FSettingsReader
 {
@@ -353,6 +370,9 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.LimitWholeMinutes(TEXT("BreakMinutes"), Settings.BreakMinutes, 1, MaxBudgetMinutes, Settings.BreakMinutes);
     Read.WholeMinutes(TEXT("GraceMinutes"), Settings.GraceMinutes, 0, MaxGraceMinutes);
     Read.Fraction(TEXT("GraceRate"), Settings.GraceRate);
+    Settings.TitleId = ExecutableName();
+    Read.Text(TEXT("TitleId"), Settings.TitleId);
+    Read.LimitMinutes(TEXT("TitleDailyMinutes"), Settings.TitleDailyMinutes, MaxBudgetMinutes, FallbackDailyMinutes);
     FPlayTimeLedgerRuleSettings::ReadDates(Config, Filename, Settings);
     FPlayTimeLedgerRuleSettings::ReadHolidays(Config, Filename, Settings);
     return Settings;

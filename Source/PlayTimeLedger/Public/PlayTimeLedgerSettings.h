@@ -48,6 +48,9 @@
 //   GraceMinutes=5                       ; 0 to 60; RequestGrace's minutes, once per user and day
 //   GraceRate=0.5                        ; 0 to 1; the reward rate during grace
 //
+//   TitleId=MyGame                       ; this game's name in the stores; absent: the executable's
+//   TitleDailyMinutes=60                 ; 0 to 1440, this title's cap within the day's budget
+//
 //   [PlayTimeLedger.Dates]               ; one-off days: see PlayTimeLedgerRuleSettings.h
 //   2027-01-06=Budget 120, Hours 07:00-23:00
 #pragma once
@@ -152,6 +155,10 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     int32 BreakMinutes = 15;
     int32 GraceMinutes = 0;
     double GraceRate = 1.0;
+    // The game's name: the stores keep each user's seconds per title and day beside the day's total.
+    FString TitleId;
+    // This title's own cap of the day, within the day's budget and the caps; unset: none.
+    TOptional<int32> TitleDailyMinutes;
 
     static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
 

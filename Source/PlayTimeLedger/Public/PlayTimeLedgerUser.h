@@ -64,6 +64,8 @@ public:
     const FCalendarDay& GetDay() const { return Today.Day; }
     // Stored and counted, earlier sessions of the day included.
     double GetPlayedSecondsToday() const { return Today.PlayedSeconds; }
+    // The same of this game's title alone (TitleId).
+    double GetTitlePlayedSecondsToday() const { return TitlePlayedSeconds; }
     int32 GetBonusMinutesToday() const { return Today.BonusMinutes; }
     const FPlayTimeLedgerUserSettings& GetSettings() const { return Settings; }
     // The day's budget as the rules by date give it (Schedule/DayRules.h); unset when there is none.
@@ -146,6 +148,8 @@ private:
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
+    // Today's seconds of this title, within Today.PlayedSeconds.
+    double TitlePlayedSeconds = 0.0;
     const TSharedRef<FLedgerUserSchedule> Schedule;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;

@@ -193,6 +193,33 @@ const struct
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    TOptional<FPlayTimeLedgerUserSettings>(Change.Settings));
      }},
+    {"two titles' seconds are kept apart beside the day's one total",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const auto TitledStore = [&](const TCHAR* Title) {
+             TSharedRef<ILedgerStore> Store = Factory.Make(Location);
+             Store->SetTitle(FString(Title));
+             FString Error;
+             EXPECT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
+             return Store;
+         };
+         const TSharedRef<ILedgerStore> Racing = TitledStore(TEXT("Racing"));
+         const TSharedRef<ILedgerStore> Puzzle = TitledStore(TEXT("Puzzle"));
+         FLedgerBatch Batch;
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 600.0));
+         Apply(*Racing, Batch);
+         Apply(*Racing, Batch);
+         Batch.Reset();
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 300.0, 5));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 60.0));
+         Apply(*Puzzle, Batch);
+         const FLedgerUserSnapshot SeenByRacing = Read(*Racing, TEXT("Local:Ann"), Dec31);
+         EXPECT_EQ(SeenByRacing.Requested, (FPlayTimeLedgerDay{Dec31, 1500.0, 5}));
+         EXPECT_EQ(SeenByRacing.TitlePlayedSeconds, 1200.0);
+         EXPECT_EQ(Read(*Puzzle, TEXT("Local:Ann"), Dec31).TitlePlayedSeconds, 300.0);
+         EXPECT_EQ(Read(*Puzzle, TEXT("Local:Ann"), Dec30).TitlePlayedSeconds, 60.0);
+         EXPECT_EQ(Read(*Racing, TEXT("Local:Ann"), Dec30).TitlePlayedSeconds, 0.0);
+         EXPECT_EQ(Read(*TitledStore(TEXT("")), TEXT("Local:Ann"), Dec31).TitlePlayedSeconds, 0.0);
+     }},
     {"a user comes with the recent days, newest first, for the week's and the month's minutes",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {
          const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);

@@ -6,10 +6,12 @@
 #include "Record/LedgerNotice.h"
 #include "Schedule/ClockTime.h"
 #include "Schedule/LedgerUserSchedule.h"
+#include "Schedule/PeriodTotals.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -131,6 +133,13 @@ FMinutesLeft FPlayTimeLedgerUser::GetMinutesLeft() const
         const int64 Left = int64(Budget.GetValue()) + Today.BonusMinutes - GetPlayTimeMinutes();
         TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
     }
+    if (UNLIKELY(Config->TitleDailyMinutes.IsSet()))
+    {
+        // The title's cap within the day's; a bonus adds to the day, not to the title.
+        const int32 TitleLeft = std::max(Config->TitleDailyMinutes.GetValue() -
+                                             FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
+        TodayLeft = TodayLeft && TodayLeft.GetValue() < TitleLeft ? TodayLeft : TOptional<int32>(TitleLeft);
+    }
     return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, GetWeeklyMinutes(), GetMonthlyMinutes());
 }
 
@@ -198,6 +207,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
     }
     const double CountedSince = CountedToday - Answer.IncludedSeconds;
     Today.PlayedSeconds = Snapshot.Requested.PlayedSeconds + (CountedSince > 0.0 ? CountedSince : 0.0);
+    TitlePlayedSeconds = Snapshot.TitlePlayedSeconds + (CountedSince > 0.0 ? CountedSince : 0.0);
     Today.BonusMinutes =
         FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + (GrantedToday - Answer.IncludedBonus));
 }
@@ -222,6 +232,8 @@ bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
     // before stays with the day it was counted in.
     MoveToDay(Latest.Day);
     Today = Latest;
+    // The next answer, for this day, brings the title's share.
+    TitlePlayedSeconds = 0.0;
     bExitRequested = false;
     return true;
 }
@@ -237,6 +249,7 @@ void FPlayTimeLedgerUser::CountSince(double Now, double UtcNow)
     }
     const double Counted = Gap < Config->MaxCountedGapSeconds ? Gap : Config->MaxCountedGapSeconds;
     Today.PlayedSeconds += Counted;
+    TitlePlayedSeconds += Counted;
     CountedToday += Counted;
     Slot->Add(Counted);
     if (UNLIKELY(Config->SessionMaxMinutes > 0))
@@ -322,6 +335,7 @@ void FPlayTimeLedgerUser::FollowZone(double UtcNow)
         MoveToDay(ZoneDay);
         Today = FPlayTimeLedgerDay();
         Today.Day = ZoneDay;
+        TitlePlayedSeconds = 0.0;
     }
     FollowCalendar(UtcNow);
 }
@@ -346,6 +360,7 @@ void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
     MoveToDay(Day);
     Today = FPlayTimeLedgerDay();
     Today.Day = Day;
+    TitlePlayedSeconds = 0.0;
     bExitRequested = false;
     GraceEndsAtPlayedSeconds = -1.0;
 }

@@ -38,15 +38,24 @@ constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUM
 constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUMN time_zone TEXT;"
                                              "PRAGMA user_version = 3;";
 // Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
-// the day of their latest grace (null: none).
+// the day of their latest grace (null: none); each user's seconds per title and day.
 constexpr const char* UpgradeToDatesSql = "ALTER TABLE ledger_users ADD COLUMN dates TEXT;"
                                           "ALTER TABLE ledger_users ADD COLUMN grace_day TEXT;"
+                                          "CREATE TABLE ledger_title_days ("
+                                          " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
+                                          " played_seconds REAL NOT NULL DEFAULT 0,"
+                                          " PRIMARY KEY (user_key, day, title));"
                                           "PRAGMA user_version = 4;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
     " bonus_minutes = bonus_minutes + ?4";
+constexpr const char* AddToTitleDaySql =
+    "INSERT INTO ledger_title_days (user_key, day, title, played_seconds) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = played_seconds + ?4";
+constexpr const char* SelectTitleDaySql =
+    "SELECT played_seconds FROM ledger_title_days WHERE user_key = ?1 AND day = ?2 AND title = ?3";
 constexpr const char* SetUserSql =
     "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
     " grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2,"
@@ -394,6 +403,23 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         return false;
     }
 
+    if (!Title.IsEmpty())
+    {
+        FSqliteStatement TitleDay(Statements, Database, SelectTitleDaySql);
+        TitleDay.Bind(1, UserKey);
+        TitleDay.Bind(2, Day.ToString());
+        TitleDay.Bind(3, Title);
+        Result = TitleDay.Step();
+        if (Result == SQLITE_ROW)
+        {
+            OutSnapshot.TitlePlayedSeconds = FPlayTimeLedgerDay::ClampPlayed(TitleDay.ColumnDouble(0));
+        }
+        else if (Result != SQLITE_DONE)
+        {
+            OutError = TakeError(Result);
+            return false;
+        }
+    }
     if (!ReadDays(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, OutError))
     {
         return false;
@@ -511,7 +537,16 @@ bool FSqliteLedgerStore::ApplyIncrements(const FLedgerBatch& Batch, FString& Out
         Add.Bind(2, Increment.Amount.Day.ToString());
         Add.Bind(3, Increment.Amount.PlayedSeconds);
         Add.Bind(4, static_cast<int64>(Increment.Amount.BonusMinutes));
-        const int32 Result = Add.Step();
+        int32 Result = Add.Step();
+        if (Result == SQLITE_DONE && !Title.IsEmpty() && Increment.Amount.PlayedSeconds != 0.0)
+        {
+            FSqliteStatement AddTitle(Statements, Database, AddToTitleDaySql);
+            AddTitle.Bind(1, *Increment.UserKey);
+            AddTitle.Bind(2, Increment.Amount.Day.ToString());
+            AddTitle.Bind(3, Title);
+            AddTitle.Bind(4, Increment.Amount.PlayedSeconds);
+            Result = AddTitle.Step();
+        }
         if (Result != SQLITE_DONE)
         {
             OutError = TakeError(Result);

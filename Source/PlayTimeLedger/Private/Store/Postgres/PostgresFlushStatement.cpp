@@ -29,6 +29,14 @@ const char* const FlushSql =
     " bonus_minutes = greatest(least(D.bonus_minutes::bigint + EXCLUDED.bonus_minutes, 2147483647), -2147483648),"
     " changed_at = now()"
     " RETURNING 1),"
+    // This title's share of the same seconds; an empty title keeps none.
+    " Titled AS ("
+    " INSERT INTO ledger_title_days AS T (user_key, day, title, played_seconds)"
+    " SELECT R.user_key, R.day, $18, sum(R.played)"
+    " FROM Claim, unnest($3::text[], $4::text[], $5::float8[]) AS R(user_key, day, played) WHERE $18 <> ''"
+    " GROUP BY R.user_key, R.day HAVING sum(R.played) <> 0 ORDER BY R.user_key, R.day"
+    " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = T.played_seconds + EXCLUDED.played_seconds"
+    " RETURNING 1),"
     " Latest AS ("
     " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.zone, S.dates,"
     " S.grace_day, S.n FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[], $11::integer[],"
@@ -57,11 +65,12 @@ const char* const FlushSql =
     " ON CONFLICT (user_key, day) DO UPDATE SET hours = EXCLUDED.hours"
     " RETURNING 1)"
     " SELECT (SELECT count(*) FROM Claim), (SELECT count(*) FROM Added), (SELECT count(*) FROM Settled),"
-    " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed)";
+    " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed), (SELECT count(*) FROM Titled)";
 } // namespace
 
-FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence)
-    : SessionId(InSessionId, static_cast<int32>(std::strlen(InSessionId)))
+FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence, const char* InTitle)
+    : SessionId(InSessionId, static_cast<int32>(std::strlen(InSessionId))),
+      Title(InTitle, static_cast<int32>(std::strlen(InTitle)))
 {
     std::snprintf(Sequence, sizeof(Sequence), "%" PRId64, static_cast<int64_t>(InSequence));
 }
@@ -132,7 +141,7 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
     for (const char* Parameter :
          {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
           BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(),
-          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Dates.Get(), GraceDays.Get()})
+          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Dates.Get(), GraceDays.Get(), Title.Get()})
     {
         Statement.Parameters.Add(Parameter);
     }

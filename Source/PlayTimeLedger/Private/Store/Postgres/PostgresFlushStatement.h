@@ -32,7 +32,8 @@ enum class EPostgresFlushResult
 class FPostgresFlushStatement
 {
 public:
-    FPostgresFlushStatement(const char* SessionId, int64 Sequence);
+    // Title: whose share of the seconds is kept per title too; "" for none.
+    FPostgresFlushStatement(const char* SessionId, int64 Sequence, const char* Title = "");
 
     void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes);
     // Replaces what is kept of the user: budget, limit, caps, windows, zone, one-off days and grace day (an
@@ -48,6 +49,7 @@ public:
 
 private:
     FUtf8String SessionId;
+    FUtf8String Title;
     char Sequence[24];
     FPostgresArrayLiteral UserKeys;
     FPostgresArrayLiteral Days;

@@ -40,6 +40,10 @@ const char* const SelectRecentDaysSql =
     " SELECT day, played_seconds, bonus_minutes FROM ledger_days WHERE K.since IS NOT NULL"
     " AND user_key = K.user_key AND changed_at >= to_timestamp(K.since) AND day >= $3) AS D"
     " ORDER BY K.n, D.day DESC";
+// The requested day's seconds of this title, for each read by its place.
+const char* const SelectTitleDaysSql =
+    "SELECT K.n, T.played_seconds FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS K(user_key, day, n)"
+    " JOIN ledger_title_days AS T ON T.user_key = K.user_key AND T.day = K.day AND T.title = $3";
 const char* const SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
                                   " WHERE user_key = $1 ORDER BY day DESC LIMIT $2::integer";
 
@@ -146,7 +150,7 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     // The write and the reads go out together, in one transaction and one round trip.
     FPostgresFlushStatement Write(Batch.Id ? Batch.Id->SessionId.Get() : SessionId.Get(),
-                                  Batch.Id ? Batch.Id->Sequence : NextSequence);
+                                  Batch.Id ? Batch.Id->Sequence : NextSequence, Title.Get());
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         Write.AddDay(Increment.UserKey->ToUtf8().Get(), Increment.Amount.Day.ToString().ToUtf8().Get(),
@@ -158,10 +162,12 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     FPostgresArrayLiteral Keys;
     FPostgresArrayLiteral Since;
+    FPostgresArrayLiteral RequestedDays;
     int64 EarliestDay = Reads.IsEmpty() ? 0 : Reads[0].Day.ToDaysSinceEpoch();
     for (const FLedgerReadRequest& Read : Reads)
     {
         Keys.AddText(Read.UserKey->ToUtf8().Get());
+        RequestedDays.AddText(Read.Day.ToString().ToUtf8().Get());
         const TOptional<double> Changed = Image.ChangedSince(*Read.UserKey);
         if (Changed)
         {
@@ -194,6 +200,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
         Statements.Add(
             FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Since.Get(), FromDay.Get(), Limit}, "ptl_read_days"});
         Statements.Add(FPostgresStatement{SelectClockSql, {DeviceTime}, "ptl_read_clock"});
+        Statements.Add(
+            FPostgresStatement{SelectTitleDaysSql, {Keys.Get(), RequestedDays.Get(), Title.Get()}, "ptl_read_title_days"});
     }
     if (Statements.IsEmpty())
     {
@@ -213,6 +221,16 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
         const FPostgresResult& Clock = Done.GetResult(FirstRead + 3);
         ReadUsers(Reads, Done.GetResult(FirstRead), Done.GetResult(FirstRead + 1), Done.GetResult(FirstRead + 2),
                   Clock.GetDouble(0, 1), OutSnapshots);
+        const FPostgresResult& Titles = Done.GetResult(FirstRead + 4);
+        for (int32 Row = 0; Row < Titles.NumRows(); ++Row)
+        {
+            const int64 Place = Titles.GetInt64(Row, 0);
+            if (Place >= 1 && Place <= OutSnapshots.Num())
+            {
+                OutSnapshots[static_cast<int32>(Place - 1)].TitlePlayedSeconds =
+                    FPlayTimeLedgerDay::ClampPlayed(Titles.GetDouble(Row, 1));
+            }
+        }
         const double Offset = Clock.GetDouble(0, 0) - DeviceSeconds;
         for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
         {

@@ -40,6 +40,9 @@ const char* const CreateStatements[] = {
 const char* const DatesStatements[] = {
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS dates text",
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS grace_day text",
+    // Each user's seconds per title and day, beside the day's total in ledger_days.
+    "CREATE TABLE IF NOT EXISTS ledger_title_days (user_key text NOT NULL, day text NOT NULL, title text NOT NULL,"
+    " played_seconds double precision NOT NULL DEFAULT 0, PRIMARY KEY (user_key, day, title))",
 };
 
 bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size_t Count, FString& OutError);
