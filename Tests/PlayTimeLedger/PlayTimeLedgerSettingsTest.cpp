@@ -312,6 +312,49 @@ TEST_F(FPlayTimeLedgerSettingsTest, BadLimitAppliesItsFallbackWithAnErrorAndRang
 }
 
 // The host merges its INI files under the logical name "Engine": the message names the file to fix.
+// The family server's keys and the parent PIN: a bad address is no server (an Error), a hash that
+// does not read still locks (an Error that does not repeat it), so a typo never opens the console.
+TEST_F(FPlayTimeLedgerSettingsTest, ServerKeysAndTheParentPinHashReadStrictly)
+{
+    const FString Hash(TEXT("$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNoaGFzaA"));
+    const FPlayTimeLedgerSettings Set = Read(*(FString(TEXT("[PlayTimeLedger]\nStore=Server\n"
+                                                             "ServerUrl= https://family.example:8470/ \n"
+                                                             "DeviceTokenPath=Saved/Tablet.token\nParentPinHash=")) +
+                                               Hash + TEXT("\n")));
+    EXPECT_EQ(Set.Store, EPlayTimeLedgerStore::Server);
+    EXPECT_EQ(Set.ServerUrl, FString(TEXT("https://family.example:8470")));
+    EXPECT_EQ(Set.DeviceTokenPath, FString(TEXT("Saved/Tablet.token")));
+    EXPECT_EQ(Set.ParentPinHash, Hash);
+    EXPECT_EQ(Set.ResolveOutboxPath(), FString(TEXT("Saved/PlayTimeLedgerOutbox.db")));
+    EXPECT_EQ(FPlayTimeLedgerSettings().DeviceTokenPath, FString(TEXT("Saved/PlayTimeLedgerDevice.token")));
+
+    const struct
+    {
+        const TCHAR* Line;
+        const TCHAR* Error;
+    } Cases[] = {
+        {TEXT("ServerUrl=family.example:8470"),
+         TEXT("ServerUrl=family.example:8470: expected an http:// or https:// address without blanks; the family "
+              "server is not used")},
+        {TEXT("ServerUrl=http://family example"),
+         TEXT("ServerUrl=http://family example: expected an http:// or https:// address without blanks; the family "
+              "server is not used")},
+        {TEXT("ParentPinHash=2468"),
+         TEXT("ParentPinHash=...: expected an argon2id hash as ptl-server hash-pin makes; the changing console "
+              "commands stay locked and no PIN opens them")},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(FString(Case.Line).ToUtf8().Get());
+        FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+        const FPlayTimeLedgerSettings Bad = Read(*(FString(TEXT("[PlayTimeLedger]\n")) + Case.Line));
+        EXPECT_EQ(Messages(Capture),
+                  TArray<FString>({FString(TEXT("Error: Saved/Engine.ini [PlayTimeLedger] ")) + Case.Error}));
+        EXPECT_TRUE(Bad.ServerUrl.IsEmpty());
+    }
+    EXPECT_EQ(Read(TEXT("[PlayTimeLedger]\nParentPinHash=2468\n")).ParentPinHash, FString(TEXT("2468")));
+}
+
 TEST_F(FPlayTimeLedgerSettingsTest, MessageNamesTheLoadedFileThatSetTheBadValue)
 {
     const FTempFolder Folder;

@@ -1,7 +1,7 @@
 // What devices and parents do through a real ptl-server: pairing, flushes counted exactly once across a
 // restart, one budget shared by two devices, grants and answered requests in the next flush's answer,
 // history per device and the audit log.
-#include "ServerProcess.h"
+#include "Server/Support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,10 @@ protected:
     nlohmann::json FlushAnn(FApiClient& Device, const std::string& Session, int64_t Sequence, double Seconds,
                             double Clock = TestNow)
     {
-        const std::vector<nlohmann::json> Increments = Seconds > 0 ? std::vector{Played(Seconds)} : std::vector<nlohmann::json>{};
-        const FAnswer Answer = Device.Post("/v1/device/flush", FlushBody(Session, Sequence, Clock, Increments, {AnnToday}));
+        const std::vector<nlohmann::json> Increments =
+            Seconds > 0 ? std::vector{Played(Seconds)} : std::vector<nlohmann::json>{};
+        const FAnswer Answer =
+            Device.Post("/v1/device/flush", FlushBody(Session, Sequence, Clock, Increments, {AnnToday}));
         EXPECT_EQ(Answer.Status, 200) << Answer.Text;
         return Answer.Body.is_object() ? Answer.Body["users"][0] : nlohmann::json();
     }
@@ -77,7 +79,8 @@ TEST_F(ServerFlowTest, APairingCodeWorksOnceAndExpiresAfterTenMinutes)
     {
         SCOPED_TRACE(Age.After);
         FlushAnn(Clock, SessionA, 2 + static_cast<int64_t>(Age.After), 0, TestNow);
-        const std::string Fresh = Smiths.Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
+        const std::string Fresh =
+            Smiths.Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
         FlushAnn(Clock, SessionA, 3 + static_cast<int64_t>(Age.After), 0, TestNow + Age.After);
         FApiClient Late(Server);
         EXPECT_EQ(Late.Post("/v1/devices/pair", {{"code", Fresh}, {"name", "Late"}}).Status, Age.Status);
@@ -139,13 +142,36 @@ TEST_F(ServerFlowTest, TwoDevicesShareOneBudget)
     EXPECT_EQ(Child["week"]["from"], "2026-12-28");
 }
 
+TEST_F(ServerFlowTest, TheWeeksCapBindsWhateverTodaysBonus)
+{
+    FApiClient Device = PairDevice(Server, Smiths.Parent, "PC");
+    // Monday to Friday of this week: 580 of the week's 600 minutes; last Sunday is last week's.
+    const FAnswer Earlier =
+        Device.Post("/v1/device/flush", FlushBody(SessionA, 1, TestNow,
+                                                  {Played(7200, "2026-12-31"), Played(27600, "2027-01-01"),
+                                                   Played(3600, "2027-01-01"), Played(86400, "2026-12-27")},
+                                                  {}));
+    ASSERT_EQ(Earlier.Status, 400) << "a day more than two days back";
+    FlushAnn(Device, SessionA, 2, 0);
+    Device.Post("/v1/device/flush",
+                FlushBody(SessionA, 3, TestNow, {Played(7200, "2026-12-31"), Played(27600, "2027-01-01")}, {}));
+    const nlohmann::json Ann = FlushAnn(Device, SessionA, 4, 60);
+    EXPECT_EQ(Ann["minutes_left"], 600 - 120 - 460 - 1);
+    Smiths.Parent.Post("/v1/children/" + ChildId + "/bonus", {{"minutes", 30}});
+    const FAnswer Child = Smiths.Parent.Get("/v1/children/" + ChildId);
+    EXPECT_EQ(Child.Body["minutes_left"], 19) << "a bonus is today's, not the week's";
+    EXPECT_EQ(Child.Body["binding"], "week");
+    EXPECT_EQ(Child.Body["week"]["seconds"], 7200 + 27600 + 60.0);
+}
+
 TEST_F(ServerFlowTest, AParentsGrantAndAnswersReachTheNextFlush)
 {
     FApiClient Device = PairDevice(Server, Smiths.Parent, "PC");
     FlushAnn(Device, SessionA, 1, 5400);
     EXPECT_EQ(FlushAnn(Device, SessionA, 2, 0)["minutes_left"], 0);
 
-    const FAnswer Asked = Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 20}, {"note", "one more match"}});
+    const FAnswer Asked =
+        Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 20}, {"note", "one more match"}});
     ASSERT_EQ(Asked.Status, 201) << Asked.Text;
     const FAnswer Declinable = Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 30}});
     const nlohmann::json Pending = FlushAnn(Device, SessionA, 3, 0)["requests"];
@@ -180,8 +206,15 @@ TEST_F(ServerFlowTest, AParentsGrantAndAnswersReachTheNextFlush)
     Smiths.Parent.Post("/v1/children/" + ChildId + "/bonus", {{"minutes", -1440}});
     EXPECT_EQ(FlushAnn(Device, SessionA, 7, 0)["day"]["bonus"], -1440);
 
-    // Answers older than a day leave the flush's list.
-    EXPECT_EQ(FlushAnn(Device, SessionA, 8, 0, TestNow + 90000)["requests"].size(), 0u);
+    // Five may wait at once per device and child.
+    for (int Index = 0; Index < 5; ++Index)
+    {
+        EXPECT_EQ(Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 5}}).Status, 201);
+    }
+    EXPECT_EQ(Device.Post("/v1/device/requests", {{"account", "Local:Ann"}, {"minutes", 5}}).Status, 429);
+
+    // Answers older than a day leave the flush's list; pending ones stay.
+    EXPECT_EQ(FlushAnn(Device, SessionA, 8, 0, TestNow + 90000)["requests"].size(), 5u);
 }
 
 TEST_F(ServerFlowTest, EveryParentChangeIsAudited)

@@ -1,8 +1,12 @@
 // The family server's guards against a real ptl-server process: who may call each route, signing in,
 // cookies, bad input, hostile names and secrets kept out of the log.
-#include "ServerProcess.h"
+#include "Server/Support/ServerProcess.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -14,8 +18,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server.IsRunning()) << Server.ReadLog();
-        ChildId = AddChild(Smiths.Parent, {{"name", "Ann"}, {"account", "Local:Ann"}, {"zone", "Europe/Berlin"},
-                                           {"budgets", {{"every_day", 60}}}});
+        ChildId = AddChild(
+            Smiths.Parent,
+            {{"name", "Ann"}, {"account", "Local:Ann"}, {"zone", "Europe/Berlin"}, {"budgets", {{"every_day", 60}}}});
         ASSERT_FALSE(ChildId.empty());
         Device = std::make_unique<FApiClient>(PairDevice(Server, Smiths.Parent, "Living room"));
         ASSERT_FALSE(Device->DeviceToken.empty());
@@ -123,8 +128,9 @@ TEST_F(ServerSecurityTest, AnotherFamilysChildAndDeviceAreNotFound)
     // A device of the Joneses neither counts for nor reads the Smiths' Ann.
     FApiClient JonesDevice = PairDevice(Server, Joneses.Parent, "Jones PC");
     const FAnswer Flush = JonesDevice.Post(
-        "/v1/device/flush", FlushBody(AnnSession, 1, TestNow, {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 60}}},
-                                      {{{"account", "Local:Ann"}, {"day", "2027-01-02"}}}));
+        "/v1/device/flush",
+        FlushBody(AnnSession, 1, TestNow, {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 60}}},
+                  {{{"account", "Local:Ann"}, {"day", "2027-01-02"}}}));
     ASSERT_EQ(Flush.Status, 200) << Flush.Text;
     EXPECT_EQ(Flush.Body["users"][0]["known"], false);
     EXPECT_EQ(Smiths.Parent.Get("/v1/children/" + ChildId).Body["today"]["seconds"], 0.0);
@@ -147,7 +153,8 @@ TEST_F(ServerSecurityTest, SignInAnswersAlikeAndLimitsTries)
 {
     FApiClient Caller(Server);
     const FAnswer Wrong = Caller.Post("/v1/session", {{"email", Smiths.Email}, {"password", "not the password"}});
-    const FAnswer Unknown = Caller.Post("/v1/session", {{"email", "nobody@example.org"}, {"password", "not the password"}});
+    const FAnswer Unknown =
+        Caller.Post("/v1/session", {{"email", "nobody@example.org"}, {"password", "not the password"}});
     EXPECT_EQ(Wrong.Status, 401);
     EXPECT_EQ(Wrong.Status, Unknown.Status);
     EXPECT_EQ(Wrong.Text, Unknown.Text);
@@ -164,7 +171,8 @@ TEST_F(ServerSecurityTest, SignInAnswersAlikeAndLimitsTries)
 
     // A minute later by the server's clock the right password signs in, with the session's cookie.
     ASSERT_EQ(Device->Post("/v1/device/flush", FlushBody(AnnSession, 2, TestNow + 61, {}, {})).Status, 200);
-    const FAnswer Right = Caller.Post("/v1/session", {{"email", "ANN.Parent@example.org"}, {"password", Smiths.Password}});
+    const FAnswer Right =
+        Caller.Post("/v1/session", {{"email", "ANN.Parent@example.org"}, {"password", Smiths.Password}});
     ASSERT_EQ(Right.Status, 200) << Right.Text;
     const std::string Cookie = Right.Header("Set-Cookie");
     EXPECT_NE(Cookie.find("HttpOnly"), std::string::npos);
@@ -173,16 +181,54 @@ TEST_F(ServerSecurityTest, SignInAnswersAlikeAndLimitsTries)
     EXPECT_EQ(Cookie.find("Secure"), std::string::npos) << "plain HTTP";
 }
 
-TEST_F(ServerSecurityTest, TheLimitIsPerAccountToo)
+// A sign-in from another loopback address (the whole of 127/8 is this machine): the status only.
+int SignInFrom(const char* Address, int Port, const std::string& Email, const std::string& Password)
 {
-    // Five wrong tries on one account lock it, whatever address asks next (here the same one, so
-    // the account's own count is what the last line shows by its wait).
-    FApiClient Caller(Server);
+    const int Socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in Source{};
+    Source.sin_family = AF_INET;
+    inet_pton(AF_INET, Address, &Source.sin_addr);
+    sockaddr_in Target{};
+    Target.sin_family = AF_INET;
+    Target.sin_port = htons(static_cast<uint16_t>(Port));
+    inet_pton(AF_INET, "127.0.0.1", &Target.sin_addr);
+    const timeval Timeout{30, 0};
+    setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof(Timeout));
+    if (bind(Socket, reinterpret_cast<sockaddr*>(&Source), sizeof(Source)) != 0 ||
+        connect(Socket, reinterpret_cast<sockaddr*>(&Target), sizeof(Target)) != 0)
+    {
+        close(Socket);
+        return -1;
+    }
+    const std::string Body = nlohmann::json{{"email", Email}, {"password", Password}}.dump();
+    const std::string Request = "POST /v1/session HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                "Content-Type: application/json\r\nContent-Length: " +
+                                std::to_string(Body.size()) + "\r\n\r\n" + Body;
+    (void)send(Socket, Request.data(), Request.size(), 0);
+    char Answer[64] = {};
+    const ssize_t Read = recv(Socket, Answer, sizeof(Answer) - 1, 0);
+    close(Socket);
+    return Read > 12 ? std::atoi(Answer + 9) : -1;
+}
+
+TEST_F(ServerSecurityTest, TheLimitsArePerAddressAndPerAccount)
+{
+    const int Port = Server.GetPort();
+    // Five wrong tries from one address on five accounts: that address waits, another does not.
     for (int Try = 0; Try < 5; ++Try)
     {
-        EXPECT_EQ(Caller.Post("/v1/session", {{"email", Smiths.Email}, {"password", "wrong wrong"}}).Status, 401);
+        EXPECT_EQ(SignInFrom("127.0.0.3", Port, "nobody" + std::to_string(Try) + "@example.org", "wrong wrong"), 401);
     }
-    EXPECT_EQ(Caller.Post("/v1/session", {{"email", Smiths.Email}, {"password", Smiths.Password}}).Status, 429);
+    EXPECT_EQ(SignInFrom("127.0.0.3", Port, Smiths.Email, Smiths.Password), 429);
+    EXPECT_EQ(SignInFrom("127.0.0.4", Port, Smiths.Email, Smiths.Password), 200);
+    // Five wrong tries on one account from five addresses: that account waits, from anywhere.
+    for (int Try = 0; Try < 5; ++Try)
+    {
+        const std::string Address = "127.0.1." + std::to_string(Try + 1);
+        EXPECT_EQ(SignInFrom(Address.c_str(), Port, Smiths.Email, "wrong wrong"), 401);
+    }
+    EXPECT_EQ(SignInFrom("127.0.0.5", Port, Smiths.Email, Smiths.Password), 429);
+    EXPECT_EQ(SignInFrom("127.0.0.5", Port, "nobody@example.org", "wrong wrong"), 401) << "the address may still try";
 }
 
 TEST_F(ServerSecurityTest, SessionsExpireAndSignOutEndsThem)
@@ -240,7 +286,8 @@ TEST_F(ServerSecurityTest, BadBodiesAreRefusedNamingTheFieldAndChangeNothing)
     {
         SCOPED_TRACE(Case.Why);
         const std::string Path = Fill(Case.Path, ChildId, DeviceId);
-        const FAnswer Answer = Smiths.Parent.Call(Path.find("bonus") != std::string::npos ? "POST" : "PATCH", Path, Case.Body);
+        const FAnswer Answer =
+            Smiths.Parent.Call(Path.find("bonus") != std::string::npos ? "POST" : "PATCH", Path, Case.Body);
         EXPECT_EQ(Answer.Status, 400) << Answer.Text;
         EXPECT_EQ(Answer.Body.value("field", ""), Case.Field) << Answer.Text;
     }
@@ -251,8 +298,7 @@ TEST_F(ServerSecurityTest, BadBodiesAreRefusedNamingTheFieldAndChangeNothing)
 TEST_F(ServerSecurityTest, DeviceBodiesAreCheckedAsStrictly)
 {
     const nlohmann::json Increment = {{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 60}};
-    auto With = [&](const char* Key, const nlohmann::json& Value)
-    {
+    auto With = [&](const char* Key, const nlohmann::json& Value) {
         nlohmann::json Changed = Increment;
         Changed[Key] = Value;
         return FlushBody(AnnSession, 5, TestNow, {Changed}, {});
@@ -326,17 +372,25 @@ TEST_F(ServerSecurityTest, NoSecretReachesTheLogOrAnError)
     EXPECT_EQ(Reused.Status, 403);
     const std::string Invite = Server.MakeInvite();
     FApiClient Stranger(Server);
-    const FAnswer BadSignUp = Stranger.Post("/v1/signup", {{"invite", Invite}, {"family", "X"}, {"email", "bad"},
-                                                           {"password", "secret password"}});
+    const FAnswer BadSignUp = Stranger.Post(
+        "/v1/signup", {{"invite", Invite}, {"family", "X"}, {"email", "bad"}, {"password", "secret password"}});
     EXPECT_EQ(BadSignUp.Status, 400);
-    const FAnswer BadSignIn = Stranger.Post("/v1/session", {{"email", Smiths.Email}, {"password", Smiths.Password + "x"}});
+    const FAnswer BadSignIn =
+        Stranger.Post("/v1/session", {{"email", Smiths.Email}, {"password", Smiths.Password + "x"}});
     int Status = -1;
     Server.RunCommand({"add-parent", "second@example.org"}, "another long secret\n", &Status);
     EXPECT_EQ(Status, 0);
 
-    const std::string Secrets[] = {Smiths.Password, Smiths.Password + "x", "another long secret", Smiths.Parent.Cookie,
-                                   Smiths.Parent.Csrf, Device->DeviceToken, Paired.Body.value("token", ""), PairingCode,
-                                   Invite, "secret password"};
+    const std::string Secrets[] = {Smiths.Password,
+                                   Smiths.Password + "x",
+                                   "another long secret",
+                                   Smiths.Parent.Cookie,
+                                   Smiths.Parent.Csrf,
+                                   Device->DeviceToken,
+                                   Paired.Body.value("token", ""),
+                                   PairingCode,
+                                   Invite,
+                                   "secret password"};
     const std::string Log = Server.ReadLog();
     const std::string Errors = Reused.Text + BadSignUp.Text + BadSignIn.Text;
     for (const std::string& Secret : Secrets)

@@ -316,8 +316,8 @@ bool FPlayTimeLedger::Pair(const FString& Code)
 bool FPlayTimeLedger::RequestMoreTime(const FUniqueNetId& UserId, int32 Minutes, const FString& Note)
 {
     const FPlayTimeLedgerUser* Record = FindUser(UserId);
-    const TCHAR* Problem = !DeviceMailbox.IsValid() || bShutDown ? TEXT("asking for time needs Store=server")
-                           : !Record                             ? TEXT("the user has no ledger record")
+    const TCHAR* Problem = !DeviceMailbox.IsValid() || bShutDown        ? TEXT("asking for time needs Store=server")
+                           : !Record                                    ? TEXT("the user has no ledger record")
                            : Minutes < 1 || Minutes > MaxRequestMinutes ? TEXT("minutes must be from 1 to 240")
                            : Note.Len() > MaxRequestNoteChars           ? TEXT("the note is longer than 200 characters")
                                                                         : nullptr;
@@ -366,8 +366,9 @@ void FPlayTimeLedger::DeliverTimeRequestAnswers()
         const FString Note = Answer.Note.IsEmpty() ? FString() : FString(TEXT(": ")) + Answer.Note;
         if (Answer.bGranted)
         {
-            CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: the parents granted [%s] %d more minutes (asked %d)%s"),
-                     *Answer.UserKey, Answer.GrantedMinutes, Answer.AskedMinutes, *Note);
+            CORE_LOG(LogPlayTimeLedger, Display,
+                     TEXT("PlayTimeLedger: the parents granted [%s] %d more minutes (asked %d)%s"), *Answer.UserKey,
+                     Answer.GrantedMinutes, Answer.AskedMinutes, *Note);
         }
         else
         {

@@ -86,7 +86,8 @@ std::optional<int64_t> ChooseFamily(FTransaction& Tx, const FServerOptions& Opti
     {
         return InsertFamily(Tx, "Family", Now);
     }
-    ServerLog(ELogLevel::Error, "the store has several families: name one with --family f_N or make one with --new-family");
+    ServerLog(ELogLevel::Error,
+              "the store has several families: name one with --family f_N or make one with --new-family");
     return std::nullopt;
 }
 
@@ -171,7 +172,7 @@ int Serve(const FServerOptions& Options)
     }
     FServerClock Clock(Options.bTrustDeviceClock);
     const bool bTls = !Options.TlsCertificate.empty();
-    FServerContext Context{*Pool, Clock, bTls};
+    FServerContext Context(*Pool, Clock, bTls);
     FFamilyServer Server(Context, FTlsFiles{Options.TlsCertificate, Options.TlsKey});
     if (!Server.IsValid())
     {
@@ -181,23 +182,22 @@ int Serve(const FServerOptions& Options)
     const int Port = Server.Bind(Options.ListenHost, Options.ListenPort);
     if (Port < 0)
     {
-        ServerLog(ELogLevel::Error, "cannot listen on " + Options.ListenHost + ":" + std::to_string(Options.ListenPort));
+        ServerLog(ELogLevel::Error,
+                  "cannot listen on " + Options.ListenHost + ":" + std::to_string(Options.ListenPort));
         return 1;
     }
     ServerLog(ELogLevel::Info, "store: " + DescribeStore(Options.Store) +
                                    (Clock.TrustsDevice() ? "; the devices' clock is trusted" : ""));
-    const std::string Host = Options.ListenHost.find(':') != std::string::npos ? "[" + Options.ListenHost + "]"
-                                                                                : Options.ListenHost;
+    const std::string Host =
+        Options.ListenHost.find(':') != std::string::npos ? "[" + Options.ListenHost + "]" : Options.ListenHost;
     std::printf("listening on %s://%s:%d\n", bTls ? "https" : "http", Host.c_str(), Port);
     std::fflush(stdout);
-    std::thread Stopper(
-        [&Server, Signals]
-        {
-            int Signal = 0;
-            sigwait(&Signals, &Signal);
-            ServerLog(ELogLevel::Info, "stopping on signal " + std::to_string(Signal));
-            Server.Stop();
-        });
+    std::thread Stopper([&Server, Signals] {
+        int Signal = 0;
+        sigwait(&Signals, &Signal);
+        ServerLog(ELogLevel::Info, "stopping on signal " + std::to_string(Signal));
+        Server.Stop();
+    });
     Server.Run();
     // Run ends on a signal, or on a listen failure: wake the stopper either way.
     pthread_kill(Stopper.native_handle(), SIGTERM);

@@ -11,8 +11,9 @@ struct FCommandName
 };
 
 constexpr FCommandName CommandNames[] = {
-    {"init", EServerCommand::Init},   {"add-parent", EServerCommand::AddParent}, {"serve", EServerCommand::Serve},
-    {"hash-pin", EServerCommand::HashPin}, {"help", EServerCommand::Help},
+    {"init", EServerCommand::Init},   {"add-parent", EServerCommand::AddParent},
+    {"serve", EServerCommand::Serve}, {"hash-pin", EServerCommand::HashPin},
+    {"help", EServerCommand::Help},
 };
 
 // Loopback only: a server for other machines sits behind a reverse proxy or TLS on this one.
@@ -44,7 +45,8 @@ bool ParseListen(const std::string& Text, FServerOptions& Options, std::string& 
     }
     if (!IsLoopbackHost(Host))
     {
-        OutError = "--listen: only a loopback address (127.0.0.1, ::1, localhost); put a reverse proxy in front for others";
+        OutError =
+            "--listen: only a loopback address (127.0.0.1, ::1, localhost); put a reverse proxy in front for others";
         return false;
     }
     Options.ListenHost = Host;
@@ -200,7 +202,8 @@ std::string ServerUsage(EServerCommand Command)
                "sign-up link, valid 7 days, for the first parent of a new family. Run it again for another family.\n" +
                Store + "  --listen HOST:PORT      the address the link names (default 127.0.0.1:8470)\n";
     case EServerCommand::AddParent:
-        return "usage: ptl-server add-parent EMAIL [--family f_N | --new-family NAME] [--database FILE | --postgres C]\n"
+        return "usage: ptl-server add-parent EMAIL [--family f_N | --new-family NAME] [--database FILE | --postgres "
+               "C]\n"
                "Adds a parent; the password is read from the terminal (asked twice) or one line of standard input.\n"
                "The parent joins the store's only family, the family --family names, or a new one.\n" +
                Store;

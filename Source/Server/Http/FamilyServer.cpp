@@ -1,8 +1,8 @@
 #include "Http/FamilyServer.h"
 
-#include "Json/JsonFields.h"
 #include "Http/RouteTable.h"
 #include "Log/ServerLog.h"
+#include "Json/JsonFields.h"
 
 #include <httplib.h>
 
@@ -87,8 +87,7 @@ void FFamilyServer::Mount()
     for (const FRoute& Route : ApiRoutes())
     {
         const std::string Method = Route.Method;
-        auto Handler = [this, &Route](const httplib::Request& Request, httplib::Response& Response)
-        {
+        auto Handler = [this, &Route](const httplib::Request& Request, httplib::Response& Response) {
             const FApiResponse Answer = Handle(Context, Route, Request);
             Send(Response, Answer);
             LogCall(Request, Answer.Status);
@@ -110,33 +109,29 @@ void FFamilyServer::Mount()
             Server->Delete(Route.Pattern, Handler);
         }
     }
-    Server->set_error_handler(
-        [](const httplib::Request& Request, httplib::Response& Response)
+    Server->set_error_handler([](const httplib::Request& Request, httplib::Response& Response) {
+        if (!Response.body.empty())
         {
-            if (!Response.body.empty())
-            {
-                return;
-            }
-            if (Response.status == 413)
-            {
-                Send(Response, FApiResponse::Error(400, "the body is over 64 KiB", "body"));
-            }
-            else if (Response.status == 404)
-            {
-                Send(Response, FApiResponse::Error(404, "no such route"));
-            }
-            else
-            {
-                Send(Response, FApiResponse::Error(Response.status, "the request could not be read"));
-            }
-            LogCall(Request, Response.status);
-        });
-    Server->set_exception_handler(
-        [](const httplib::Request& Request, httplib::Response& Response, std::exception_ptr)
+            return;
+        }
+        if (Response.status == 413)
         {
-            Send(Response, FApiResponse::Error(500, "the server failed on this call"));
-            LogCall(Request, 500);
-        });
+            Send(Response, FApiResponse::Error(400, "the body is over 64 KiB", "body"));
+        }
+        else if (Response.status == 404)
+        {
+            Send(Response, FApiResponse::Error(404, "no such route"));
+        }
+        else
+        {
+            Send(Response, FApiResponse::Error(Response.status, "the request could not be read"));
+        }
+        LogCall(Request, Response.status);
+    });
+    Server->set_exception_handler([](const httplib::Request& Request, httplib::Response& Response, std::exception_ptr) {
+        Send(Response, FApiResponse::Error(500, "the server failed on this call"));
+        LogCall(Request, 500);
+    });
 }
 
 int FFamilyServer::Bind(const std::string& Host, int Port)

@@ -24,8 +24,7 @@ enum class EPresence
 };
 
 // A field that may be absent, null (cleared) or a value: for edits, where absent keeps what is set.
-template <typename T>
-struct TNullableField
+template <typename T> struct TNullableField
 {
     bool bPresent = false;
     std::optional<T> Value;

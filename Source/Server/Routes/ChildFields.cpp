@@ -6,8 +6,9 @@ namespace
 {
 bool IsLanguageTag(const std::string& Text)
 {
-    return !Text.empty() && Text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
-                                std::string::npos;
+    return !Text.empty() &&
+           Text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
+               std::string::npos;
 }
 
 std::optional<int> Narrow(const std::optional<int64_t>& Value)

@@ -2,8 +2,8 @@
 // account required), any of them for an edit (absent keeps what is set, null clears a cap).
 #pragma once
 
-#include "Json/JsonFields.h"
 #include "Store/ChildRows.h"
+#include "Json/JsonFields.h"
 
 // False (the error in Fields) when a field is wrong; Child is then partly changed and not to be kept.
 bool ReadChildFields(FJsonFields& Fields, EPresence NameAndAccount, FChild& Child);

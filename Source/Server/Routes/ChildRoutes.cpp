@@ -58,7 +58,8 @@ FApiResponse Create(FServerContext& Context, FCall& Call)
                               : FApiResponse::Error(409, "the family has a child of that account already", "account");
     }
     Child.Id = *Id;
-    WriteAudit(Tx, {Call.FamilyId, Call.ParentId, Call.Now, "child.create", ChildKey(Child.Id), nullptr, ChildJson(Child)});
+    WriteAudit(Tx,
+               {Call.FamilyId, Call.ParentId, Call.Now, "child.create", ChildKey(Child.Id), nullptr, ChildJson(Child)});
     return Committed(Tx, ChildStatusJson(Tx, Child, Call.Now), 201);
 }
 
@@ -83,8 +84,9 @@ FApiResponse Edit(FServerContext& Context, FCall& Call)
     {
         if (!UpdateChild(Tx, *Child))
         {
-            return Tx.HasFailed() ? FApiResponse::StoreUnavailable()
-                                  : FApiResponse::Error(409, "the family has a child of that account already", "account");
+            return Tx.HasFailed()
+                       ? FApiResponse::StoreUnavailable()
+                       : FApiResponse::Error(409, "the family has a child of that account already", "account");
         }
         WriteAudit(Tx, {Call.FamilyId, Call.ParentId, Call.Now, "child.edit", ChildKey(Child->Id), Old, New});
     }
@@ -94,7 +96,8 @@ FApiResponse Edit(FServerContext& Context, FCall& Call)
 FApiResponse GrantMinutes(FServerContext& Context, FCall& Call)
 {
     FJsonFields Fields(Call.Body);
-    const auto Minutes = Fields.Int("minutes", -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
+    const auto Minutes =
+        Fields.Int("minutes", -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
     const auto Note = Fields.Text("note", 0, 200, EPresence::Optional);
     if (Minutes && *Minutes == 0)
     {
@@ -113,7 +116,11 @@ FApiResponse GrantMinutes(FServerContext& Context, FCall& Call)
     const std::string Today = DayText(TodayOf(Child->Limits, Call.Now));
     const int OldBonus = DayOf(Tx, Child->Id, Today).Bonus;
     const int NewBonus = AddBonusMinutes(Tx, Child->Id, Today, static_cast<int>(*Minutes));
-    WriteAudit(Tx, {Call.FamilyId, Call.ParentId, Call.Now, *Minutes > 0 ? "child.grant" : "child.cut", ChildKey(Child->Id),
+    WriteAudit(Tx, {Call.FamilyId,
+                    Call.ParentId,
+                    Call.Now,
+                    *Minutes > 0 ? "child.grant" : "child.cut",
+                    ChildKey(Child->Id),
                     {{"day", Today}, {"bonus", OldBonus}},
                     {{"day", Today}, {"bonus", NewBonus}, {"minutes", *Minutes}, {"note", Note.value_or("")}}});
     return Committed(Tx, ChildStatusJson(Tx, *Child, Call.Now));
@@ -150,7 +157,8 @@ FApiResponse History(FServerContext& Context, FCall& Call)
             Day = DayRowJson(FDayRow{Row.Day, 0.0, 0});
             Day["devices"] = nlohmann::json::array();
         }
-        Day["devices"].push_back({{"device", DeviceKey(Row.DeviceId)}, {"name", Row.DeviceName}, {"seconds", Row.Seconds}});
+        Day["devices"].push_back(
+            {{"device", DeviceKey(Row.DeviceId)}, {"name", Row.DeviceName}, {"seconds", Row.Seconds}});
     }
     nlohmann::json List = nlohmann::json::array();
     for (auto& Entry : ByDay)

@@ -1,39 +1,18 @@
 #include "Crypto/Secrets.h"
 #include "Log/ServerLog.h"
+#include "Routes/FlushBatch.h"
 #include "Routes/Handlers.h"
 #include "Routes/RouteSupport.h"
 #include "Rules/ChildDay.h"
 #include "Store/AccountRows.h"
 #include "Store/RequestRows.h"
 
-#include <unordered_map>
-
 namespace
 {
 constexpr size_t MaxEntries = 256;
+// Requests of one device for one child that may wait for an answer at once.
+constexpr size_t MaxPendingRequests = 5;
 constexpr double SecondsPerDay = 86400.0;
-
-struct FIncrement
-{
-    std::string Account;
-    std::string Day;
-    double Seconds = 0.0;
-};
-
-struct FRead
-{
-    std::string Account;
-    std::string Day;
-};
-
-struct FFlush
-{
-    std::string Session;
-    int64_t Sequence = 0;
-    std::optional<double> Clock;
-    std::vector<FIncrement> Increments;
-    std::vector<FRead> Reads;
-};
 
 bool IsHex(const std::string& Text)
 {
@@ -80,7 +59,7 @@ std::optional<FFlush> ReadFlush(FJsonFields& Fields)
     for (size_t Index = 0; Increments && Index < Increments->size(); ++Index)
     {
         FJsonFields Entry((*Increments)[Index], "increments[" + std::to_string(Index) + "]");
-        FIncrement Increment;
+        FFlushIncrement Increment;
         const bool bRead = ReadAccountDay(Entry, Increment.Account, Increment.Day);
         const auto Seconds = Entry.Number("seconds", 0.0, SecondsPerDay);
         (void)Entry.Int("bonus", 0, 0, EPresence::Optional);
@@ -95,7 +74,7 @@ std::optional<FFlush> ReadFlush(FJsonFields& Fields)
     for (size_t Index = 0; Reads && Index < Reads->size(); ++Index)
     {
         FJsonFields Entry((*Reads)[Index], "reads[" + std::to_string(Index) + "]");
-        FRead Read;
+        FFlushRead Read;
         const bool bRead = ReadAccountDay(Entry, Read.Account, Read.Day);
         if (!Entry.Finish() || !bRead)
         {
@@ -107,51 +86,6 @@ std::optional<FFlush> ReadFlush(FJsonFields& Fields)
     return Flush;
 }
 
-nlohmann::json SettingsJson(const FChild& Child, const FCalendarDay& Day)
-{
-    const FChildLimits& Limits = Child.Limits;
-    const std::optional<int> Budget = BudgetOn(Limits, Day);
-    auto Optional = [](const std::optional<int>& Value)
-    { return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr); };
-    return {{"limited", Limits.bLimited},
-            {"budget_minutes", Optional(Budget)},
-            {"weekly_minutes", Optional(Limits.WeeklyMinutes)},
-            {"monthly_minutes", Optional(Limits.MonthlyMinutes)},
-            {"zone", Limits.Zone},
-            {"windows", WindowsToJson(Limits.Windows)},
-            {"day_starts_at", FLocalCalendar::TimeOfDayText(Limits.DayStartsAtMinutes).ToUtf8().Get()},
-            {"week_starts_on", WeekdayName(Limits.WeekStartsOn)},
-            {"language", Child.Language}};
-}
-
-nlohmann::json UserJson(FTransaction& Tx, const FCall& Call, const FChild& Child, const FRead& Read)
-{
-    const std::vector<FDayRow> Recent = LatestDays(Tx, Child.Id, RecentDayCount);
-    const FChildStanding Standing = StandingOf(Child.Limits, Call.Now, Recent);
-    const FDayRow Day = DayOf(Tx, Child.Id, Read.Day);
-    nlohmann::json RecentJson = nlohmann::json::array();
-    for (const FDayRow& Row : Recent)
-    {
-        RecentJson.push_back(DayRowJson(Row));
-    }
-    nlohmann::json Requests = nlohmann::json::array();
-    for (const FRequestRow& Request : DeviceRequests(Tx, Call.DeviceId, Child.Id, Call.Now - SecondsPerDay))
-    {
-        Requests.push_back(RequestJson(Request));
-    }
-    const nlohmann::json Left =
-        Standing.Left.Minutes ? nlohmann::json(Standing.Left.Minutes.GetValue()) : nlohmann::json(nullptr);
-    return {{"account", Read.Account},
-            {"known", true},
-            {"today", DayText(Standing.Today)},
-            {"settings", SettingsJson(Child, *ParseDayText(Read.Day))},
-            {"day", DayRowJson(Day)},
-            {"latest", DayRowJson(Recent.empty() ? Day : Recent.front())},
-            {"recent", RecentJson},
-            {"minutes_left", Left},
-            {"window", WindowJson(Standing)},
-            {"requests", Requests}};
-}
 } // namespace
 
 namespace DeviceRoutes
@@ -217,7 +151,7 @@ FApiResponse Children(FServerContext& Context, FCall& Call)
 FApiResponse Flush(FServerContext& Context, FCall& Call)
 {
     FJsonFields Fields(Call.Body);
-    const std::optional<FFlush> Flush = ReadFlush(Fields);
+    std::optional<FFlush> Flush = ReadFlush(Fields);
     if (!Flush)
     {
         return Refused(Fields);
@@ -227,53 +161,9 @@ FApiResponse Flush(FServerContext& Context, FCall& Call)
         Context.Clock.Report(*Flush->Clock);
         Call.Now = Context.Clock.Now();
     }
-    FTransaction Tx(Context.Pool);
-    std::unordered_map<std::string, FChild> ChildrenByAccount;
-    for (FChild& Child : FamilyChildren(Tx, Call.FamilyId))
-    {
-        ChildrenByAccount.emplace(Child.Account, std::move(Child));
-    }
-    // Every day is checked before anything is counted, so a refused flush changes nothing.
-    for (size_t Index = 0; Index < Flush->Increments.size(); ++Index)
-    {
-        const FIncrement& Increment = Flush->Increments[Index];
-        const auto Child = ChildrenByAccount.find(Increment.Account);
-        if (Child == ChildrenByAccount.end())
-        {
-            continue;
-        }
-        const int64_t Today = TodayOf(Child->second.Limits, Call.Now).ToDaysSinceEpoch();
-        const int64_t Day = ParseDayText(Increment.Day)->ToDaysSinceEpoch();
-        if (Day < Today - MaxDaysFromToday || Day > Today + MaxDaysFromToday)
-        {
-            const std::string Field = "increments[" + std::to_string(Index) + "].day";
-            return FApiResponse::Error(400, Field + " is more than two days from the server's day", Field);
-        }
-    }
-    if (AdvanceFlushSequence(Tx, Call.DeviceId, Flush->Session, Flush->Sequence))
-    {
-        for (const FIncrement& Increment : Flush->Increments)
-        {
-            const auto Child = ChildrenByAccount.find(Increment.Account);
-            if (Child != ChildrenByAccount.end() && Increment.Seconds > 0.0)
-            {
-                AddPlayedSeconds(Tx, Child->second.Id, Call.DeviceId, Increment.Day, Increment.Seconds);
-            }
-        }
-    }
-    TouchDevice(Tx, Call.DeviceId, Call.Now);
-    nlohmann::json Users = nlohmann::json::array();
-    for (const FRead& Read : Flush->Reads)
-    {
-        const auto Child = ChildrenByAccount.find(Read.Account);
-        Users.push_back(Child == ChildrenByAccount.end() ? nlohmann::json{{"account", Read.Account}, {"known", false}}
-                                                         : UserJson(Tx, Call, Child->second, Read));
-    }
-    if (!Tx.Commit())
-    {
-        return FApiResponse::StoreUnavailable();
-    }
-    return FApiResponse::Json({{"now", Call.Now}, {"users", Users}});
+    FFlushJob Job{std::move(*Flush), Call.FamilyId, Call.DeviceId, Call.Now, {}};
+    Context.Flushes.Run(Job);
+    return Job.Answer;
 }
 
 FApiResponse AskForTime(FServerContext& Context, FCall& Call)
@@ -293,9 +183,15 @@ FApiResponse AskForTime(FServerContext& Context, FCall& Call)
         return Tx.HasFailed() ? FApiResponse::StoreUnavailable()
                               : FApiResponse::Error(404, "account is no child of this family", "account");
     }
-    const int64_t Id = InsertRequest(Tx, Call.FamilyId, Child->Id, Call.DeviceId,
-                                     DayText(TodayOf(Child->Limits, Call.Now)), static_cast<int>(*Minutes),
-                                     Note.value_or(""), Call.Now);
+    // Answered since Now: none, so these are the pending ones.
+    if (DeviceRequests(Tx, Call.DeviceId, Child->Id, Call.Now).size() >= MaxPendingRequests)
+    {
+        return Tx.HasFailed() ? FApiResponse::StoreUnavailable()
+                              : FApiResponse::Error(429, "five requests wait for an answer already");
+    }
+    const int64_t Id =
+        InsertRequest(Tx, Call.FamilyId, Child->Id, Call.DeviceId, DayText(TodayOf(Child->Limits, Call.Now)),
+                      static_cast<int>(*Minutes), Note.value_or(""), Call.Now);
     if (!Tx.Commit())
     {
         return FApiResponse::StoreUnavailable();

@@ -22,7 +22,8 @@ FApiResponse MakePairingCode(FServerContext& Context, FCall& Call)
     FTransaction Tx(Context.Pool);
     InsertPairingCode(Tx, HashToken(Code), Call.FamilyId, ExpiresAt);
     // The code itself stays out of the audit log: it lets a device in until it is used.
-    WriteAudit(Tx, {Call.FamilyId, Call.ParentId, Call.Now, "pairing.code", "family", nullptr, {{"expires_at", ExpiresAt}}});
+    WriteAudit(
+        Tx, {Call.FamilyId, Call.ParentId, Call.Now, "pairing.code", "family", nullptr, {{"expires_at", ExpiresAt}}});
     if (!Tx.Commit())
     {
         return FApiResponse::StoreUnavailable();
@@ -60,8 +61,13 @@ FApiResponse Rename(FServerContext& Context, FCall& Call)
         return Refused(Fields);
     }
     RenameDevice(Tx, Device->Id, *Name);
-    WriteAudit(Tx, {Call.FamilyId, Call.ParentId, Call.Now, "device.rename", DeviceKey(Device->Id),
-                    {{"name", Device->Name}}, {{"name", *Name}}});
+    WriteAudit(Tx, {Call.FamilyId,
+                    Call.ParentId,
+                    Call.Now,
+                    "device.rename",
+                    DeviceKey(Device->Id),
+                    {{"name", Device->Name}},
+                    {{"name", *Name}}});
     Device->Name = *Name;
     if (!Tx.Commit())
     {
@@ -86,8 +92,13 @@ FApiResponse Revoke(FServerContext& Context, FCall& Call)
     if (!Device->RevokedAt)
     {
         RevokeDevice(Tx, Device->Id, Call.Now);
-        WriteAudit(Tx, {Call.FamilyId, Call.ParentId, Call.Now, "device.revoke", DeviceKey(Device->Id),
-                        {{"revoked", false}}, {{"revoked", true}}});
+        WriteAudit(Tx, {Call.FamilyId,
+                        Call.ParentId,
+                        Call.Now,
+                        "device.revoke",
+                        DeviceKey(Device->Id),
+                        {{"revoked", false}},
+                        {{"revoked", true}}});
         Device->RevokedAt = Call.Now;
     }
     if (!Tx.Commit())

@@ -52,8 +52,8 @@ FApiResponse Answer(FServerContext& Context, FCall& Call)
         return Refused(Fields);
     }
     const bool bGrant = *Decision == "grant";
-    const std::optional<int> Granted = bGrant ? std::optional<int>(static_cast<int>(Minutes.value_or(Request->Minutes)))
-                                              : std::nullopt;
+    const std::optional<int> Granted =
+        bGrant ? std::optional<int>(static_cast<int>(Minutes.value_or(Request->Minutes))) : std::nullopt;
     if (!AnswerRequest(Tx, Request->Id, bGrant ? "granted" : "declined", Granted, Note.value_or(""), Call.ParentId,
                        Call.Now))
     {
@@ -72,8 +72,13 @@ FApiResponse Answer(FServerContext& Context, FCall& Call)
             New["granted_minutes"] = *Granted;
         }
     }
-    WriteAudit(Tx, {Call.FamilyId, Call.ParentId, Call.Now, bGrant ? "request.grant" : "request.decline",
-                    "r_" + std::to_string(Request->Id), {{"status", "pending"}, {"minutes", Request->Minutes}}, New});
+    WriteAudit(Tx, {Call.FamilyId,
+                    Call.ParentId,
+                    Call.Now,
+                    bGrant ? "request.grant" : "request.decline",
+                    "r_" + std::to_string(Request->Id),
+                    {{"status", "pending"}, {"minutes", Request->Minutes}},
+                    New});
     const std::optional<FRequestRow> Answered = FindRequest(Tx, Call.FamilyId, Request->Id);
     if (!Tx.Commit() || !Answered)
     {

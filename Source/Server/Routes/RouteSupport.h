@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Http/RouteTable.h"
-#include "Json/JsonFields.h"
 #include "Store/ChildRows.h"
 #include "Store/DeviceRows.h"
+#include "Json/JsonFields.h"
 
 #include <optional>
 

@@ -80,7 +80,12 @@ FApiResponse SignUp(FServerContext& Context, FCall& Call)
         return Tx.HasFailed() ? FApiResponse::StoreUnavailable()
                               : FApiResponse::Error(409, "email already has an account", "email");
     }
-    WriteAudit(Tx, {FamilyId, *Parent, Call.Now, "family.create", "f_" + std::to_string(FamilyId), nullptr,
+    WriteAudit(Tx, {FamilyId,
+                    *Parent,
+                    Call.Now,
+                    "family.create",
+                    "f_" + std::to_string(FamilyId),
+                    nullptr,
                     {{"family", *Family}, {"parent", *Email}}});
     const std::string Token = StartSession(Tx, *Parent, Call.Now);
     if (!Tx.Commit())
@@ -117,7 +122,8 @@ FApiResponse SignIn(FServerContext& Context, FCall& Call)
         }
     }
     // An unknown email costs what a wrong password costs and answers the same.
-    const bool bRight = Parent ? VerifyPassword(Parent->PasswordHash, *Password) : (VerifyAgainstNothing(*Password), false);
+    const bool bRight =
+        Parent ? VerifyPassword(Parent->PasswordHash, *Password) : (VerifyAgainstNothing(*Password), false);
     if (!bRight)
     {
         Context.SignInsByAccount.RecordFailure(Account, Call.Now);

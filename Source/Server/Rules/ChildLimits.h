@@ -6,10 +6,10 @@
 //   "windows": {"every_day": "07:00-20:00", "Sunday": "none"}
 #pragma once
 
-#include "Json/JsonFields.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "Time/CalendarDay.h"
 #include "Time/LocalCalendar.h"
+#include "Json/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,13 +7,13 @@
 
 namespace
 {
-TOptional<int32> LeftOf(const std::optional<int>& Limit, int Bonus, double Seconds)
+TOptional<int32> LeftOf(const std::optional<int>& Limit, int Bonus, int32 PlayedMinutes)
 {
     if (!Limit)
     {
         return {};
     }
-    const int64 Left = int64(*Limit) + Bonus - FPeriodTotals::WholeMinutes(Seconds);
+    const int64 Left = int64(*Limit) + Bonus - PlayedMinutes;
     return static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
 }
 
@@ -41,6 +41,8 @@ FChildStanding StandingOf(const FChildLimits& Limits, double UtcNow, const std::
     Standing.Budget = BudgetOn(Limits, Standing.Today);
     Standing.WeekStart = FirstDayOfWeek(Standing.Today, Limits.WeekStartsOn);
     Standing.MonthStart = FirstDayOfMonth(Standing.Today);
+    // The ledger's own days and totals, so the week's and the month's minutes are the ledger's.
+    TArray<FPlayTimeLedgerDay> Days;
     for (const FDayRow& Row : Recent)
     {
         const std::optional<FCalendarDay> Day = ParseDayText(Row.Day);
@@ -48,26 +50,24 @@ FChildStanding StandingOf(const FChildLimits& Limits, double UtcNow, const std::
         {
             continue;
         }
-        const double Seconds = FPlayTimeLedgerDay::ClampPlayed(Row.Seconds);
         if (*Day == Standing.Today)
         {
             Standing.TodayRow = Row;
         }
-        if (*Day >= Standing.WeekStart)
-        {
-            Standing.WeekSeconds += Seconds;
-        }
-        if (*Day >= Standing.MonthStart)
-        {
-            Standing.MonthSeconds += Seconds;
-        }
+        Days.Add(FPlayTimeLedgerDay{*Day, FPlayTimeLedgerDay::ClampPlayed(Row.Seconds), Row.Bonus});
     }
+    Standing.WeekSeconds = FPeriodTotals::SumPlayedSeconds(Days, Standing.WeekStart, Standing.Today);
+    Standing.MonthSeconds = FPeriodTotals::SumPlayedSeconds(Days, Standing.MonthStart, Standing.Today);
     if (Limits.bLimited)
     {
-        // A bonus is the day's: the week's and the month's caps count today's bonus only, as the ledger does.
-        Standing.Left = LeastMinutesLeft(LeftOf(Standing.Budget, Standing.TodayRow.Bonus, Standing.TodayRow.Seconds),
-                                         LeftOf(Limits.WeeklyMinutes, Standing.TodayRow.Bonus, Standing.WeekSeconds),
-                                         LeftOf(Limits.MonthlyMinutes, Standing.TodayRow.Bonus, Standing.MonthSeconds));
+        FPeriodTotals Totals;
+        Totals.TakeRecentDays(Days, Standing.Today, Limits.WeekStartsOn);
+        const double TodaySeconds = FPlayTimeLedgerDay::ClampPlayed(Standing.TodayRow.Seconds);
+        // The day's bonus is the day's: the week's and the month's caps count played minutes only.
+        Standing.Left = LeastMinutesLeft(
+            LeftOf(Standing.Budget, Standing.TodayRow.Bonus, FPeriodTotals::WholeMinutes(TodaySeconds)),
+            LeftOf(Limits.WeeklyMinutes, 0, Totals.WeekMinutes(TodaySeconds)),
+            LeftOf(Limits.MonthlyMinutes, 0, Totals.MonthMinutes(TodaySeconds)));
         const FWeekWindows Week = FWeekWindows::Resolve(Limits.Windows, FPlayTimeLedgerWindowPlan());
         const int32 Offset = Calendar.GetZone().GetUtcOffsetSeconds(UtcNow);
         Standing.Window = Week.Evaluate(static_cast<int64>(std::floor(UtcNow)) + Offset);
@@ -100,17 +100,18 @@ nlohmann::json StandingJson(const FChildLimits& Limits, const FChildStanding& St
     Today["budget_minutes"] = Standing.Budget ? nlohmann::json(*Standing.Budget) : nlohmann::json(nullptr);
     const nlohmann::json Left =
         Standing.Left.Minutes ? nlohmann::json(Standing.Left.Minutes.GetValue()) : nlohmann::json(nullptr);
-    return {{"today", Today},
-            {"week",
-             {{"from", DayText(Standing.WeekStart)},
-              {"seconds", Standing.WeekSeconds},
-              {"weekly_minutes", Limits.WeeklyMinutes ? nlohmann::json(*Limits.WeeklyMinutes) : nlohmann::json(nullptr)}}},
-            {"month",
-             {{"from", DayText(Standing.MonthStart)},
-              {"seconds", Standing.MonthSeconds},
-              {"monthly_minutes",
-               Limits.MonthlyMinutes ? nlohmann::json(*Limits.MonthlyMinutes) : nlohmann::json(nullptr)}}},
-            {"minutes_left", Left},
-            {"binding", FString(BudgetPeriodName(Standing.Left.Binding)).ToUtf8().Get()},
-            {"window", WindowJson(Standing)}};
+    return {
+        {"today", Today},
+        {"week",
+         {{"from", DayText(Standing.WeekStart)},
+          {"seconds", Standing.WeekSeconds},
+          {"weekly_minutes", Limits.WeeklyMinutes ? nlohmann::json(*Limits.WeeklyMinutes) : nlohmann::json(nullptr)}}},
+        {"month",
+         {{"from", DayText(Standing.MonthStart)},
+          {"seconds", Standing.MonthSeconds},
+          {"monthly_minutes",
+           Limits.MonthlyMinutes ? nlohmann::json(*Limits.MonthlyMinutes) : nlohmann::json(nullptr)}}},
+        {"minutes_left", Left},
+        {"binding", FString(BudgetPeriodName(Standing.Left.Binding)).ToUtf8().Get()},
+        {"window", WindowJson(Standing)}};
 }

@@ -5,16 +5,16 @@ namespace
 constexpr FSql InsertFamilySql{"family_insert", "INSERT INTO families (name, created_at) VALUES (?1, ?2) RETURNING id"};
 constexpr FSql FamilyNameSql{"family_name", "SELECT name FROM families WHERE id = ?1"};
 constexpr FSql FamilyIdsSql{"family_ids", "SELECT id FROM families ORDER BY id"};
-constexpr FSql InsertParentSql{"parent_insert",
-                               "INSERT INTO parents (family_id, email, password_hash, created_at) VALUES (?1, ?2, ?3, ?4) "
-                               "ON CONFLICT (email) DO NOTHING RETURNING id"};
+constexpr FSql InsertParentSql{
+    "parent_insert", "INSERT INTO parents (family_id, email, password_hash, created_at) VALUES (?1, ?2, ?3, ?4) "
+                     "ON CONFLICT (email) DO NOTHING RETURNING id"};
 constexpr FSql FindParentSql{"parent_by_email",
                              "SELECT p.id, p.family_id, p.email, p.password_hash, f.name FROM parents p "
                              "JOIN families f ON f.id = p.family_id WHERE p.email = ?1"};
 constexpr FSql InsertInviteSql{"invite_insert", "INSERT INTO invites (token_hash, expires_at) VALUES (?1, ?2)"};
-constexpr FSql UseInviteSql{"invite_use",
-                            "UPDATE invites SET used_at = ?2 WHERE token_hash = ?1 AND used_at IS NULL AND expires_at > ?2 "
-                            "RETURNING token_hash"};
+constexpr FSql UseInviteSql{
+    "invite_use", "UPDATE invites SET used_at = ?2 WHERE token_hash = ?1 AND used_at IS NULL AND expires_at > ?2 "
+                  "RETURNING token_hash"};
 constexpr FSql InsertSessionSql{"session_insert",
                                 "INSERT INTO sessions (token_hash, parent_id, expires_at) VALUES (?1, ?2, ?3)"};
 constexpr FSql FindSessionSql{"session_find",

@@ -20,7 +20,8 @@ nlohmann::json ParseStored(const std::string& Text)
 void WriteAudit(FTransaction& Tx, const FAuditEntry& Entry)
 {
     const FSqlParam Parent = Entry.ParentId ? FSqlParam(Entry.ParentId) : FSqlParam(nullptr);
-    Tx.Query(InsertSql, {Entry.FamilyId, Parent, Entry.At, Entry.Action, Entry.Target, Entry.Old.dump(), Entry.New.dump()});
+    Tx.Query(InsertSql,
+             {Entry.FamilyId, Parent, Entry.At, Entry.Action, Entry.Target, Entry.Old.dump(), Entry.New.dump()});
 }
 
 nlohmann::json ReadAudit(FTransaction& Tx, int64_t FamilyId, int64_t Before, int Limit)

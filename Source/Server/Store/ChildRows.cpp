@@ -7,9 +7,10 @@
 namespace
 {
 #define PTL_CHILD_COLUMNS                                                                                              \
-    "id, family_id, name, account, language, zone, day_starts_at, week_starts_on, limited, budgets, windows, "          \
+    "id, family_id, name, account, language, zone, day_starts_at, week_starts_on, limited, budgets, windows, "         \
     "weekly_minutes, monthly_minutes"
-constexpr FSql FindChildSql{"child_find", "SELECT " PTL_CHILD_COLUMNS " FROM children WHERE id = ?2 AND family_id = ?1"};
+constexpr FSql FindChildSql{"child_find",
+                            "SELECT " PTL_CHILD_COLUMNS " FROM children WHERE id = ?2 AND family_id = ?1"};
 constexpr FSql FindByAccountSql{"child_by_account",
                                 "SELECT " PTL_CHILD_COLUMNS " FROM children WHERE family_id = ?1 AND account = ?2"};
 constexpr FSql FamilyChildrenSql{"children_of_family",
@@ -67,9 +68,10 @@ FChild ChildOf(const FSqlRow& Row)
     const nlohmann::json Windows = nlohmann::json::parse(Row.Text(10), nullptr, false);
     const nlohmann::json Empty = nlohmann::json::object();
     FJsonFields Ignored(Empty);
-    Limits.Budgets = BudgetsFromJson(Budgets.is_object() ? Budgets : Empty, Ignored, "budgets").value_or(FChildBudgets());
-    Limits.Windows =
-        WindowsFromJson(Windows.is_object() ? Windows : Empty, Ignored, "windows").value_or(FPlayTimeLedgerWindowPlan());
+    Limits.Budgets =
+        BudgetsFromJson(Budgets.is_object() ? Budgets : Empty, Ignored, "budgets").value_or(FChildBudgets());
+    Limits.Windows = WindowsFromJson(Windows.is_object() ? Windows : Empty, Ignored, "windows")
+                         .value_or(FPlayTimeLedgerWindowPlan());
     const auto Weekly = Row.OptionalInt(11);
     const auto Monthly = Row.OptionalInt(12);
     Limits.WeeklyMinutes = Weekly ? std::optional<int>(static_cast<int>(*Weekly)) : std::nullopt;
@@ -178,15 +180,20 @@ FDayRow DayOf(FTransaction& Tx, int64_t ChildId, const std::string& Day)
     return Days.empty() ? FDayRow{Day, 0.0, 0} : Days.front();
 }
 
-void AddPlayedSeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day, double Seconds)
+void AddDaySeconds(FTransaction& Tx, int64_t ChildId, const std::string& Day, double Seconds)
 {
     Tx.Query(AddSecondsSql, {ChildId, Day, Seconds});
+}
+
+void AddDeviceDaySeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day, double Seconds)
+{
     Tx.Query(AddDeviceSecondsSql, {ChildId, DeviceId, Day, Seconds});
 }
 
 int AddBonusMinutes(FTransaction& Tx, int64_t ChildId, const std::string& Day, int Minutes)
 {
-    const auto Row = Tx.QueryOne(AddBonusSql, {ChildId, Day, int64_t(Minutes), int64_t(FPlayTimeLedgerDay::MaxBonusMinutes)});
+    const auto Row =
+        Tx.QueryOne(AddBonusSql, {ChildId, Day, int64_t(Minutes), int64_t(FPlayTimeLedgerDay::MaxBonusMinutes)});
     // A new row takes Minutes as it is; the caller keeps Minutes within a day's.
     return Row ? static_cast<int>(Row->Int(0)) : 0;
 }
@@ -194,8 +201,9 @@ int AddBonusMinutes(FTransaction& Tx, int64_t ChildId, const std::string& Day, i
 nlohmann::json ChildJson(const FChild& Child)
 {
     const FChildLimits& Limits = Child.Limits;
-    auto Optional = [](const std::optional<int>& Value)
-    { return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr); };
+    auto Optional = [](const std::optional<int>& Value) {
+        return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr);
+    };
     return {{"id", ChildKey(Child.Id)},
             {"name", Child.Name},
             {"account", Child.Account},

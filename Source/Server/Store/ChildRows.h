@@ -44,7 +44,9 @@ std::vector<FDeviceDayRow> DeviceDaysBetween(FTransaction& Tx, int64_t ChildId, 
                                              const std::string& Until);
 FDayRow DayOf(FTransaction& Tx, int64_t ChildId, const std::string& Day);
 
-void AddPlayedSeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day, double Seconds);
+// Counted seconds of all the family's devices, and of one device, for a child's day.
+void AddDaySeconds(FTransaction& Tx, int64_t ChildId, const std::string& Day, double Seconds);
+void AddDeviceDaySeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day, double Seconds);
 // Adds Minutes to the day's bonus, kept within a day's minutes either way; answers the new bonus.
 int AddBonusMinutes(FTransaction& Tx, int64_t ChildId, const std::string& Day, int Minutes);
 

@@ -12,7 +12,8 @@ constexpr FSql InsertDeviceSql{"device_insert", "INSERT INTO devices (family_id,
                                                 "VALUES (?1, ?2, ?3, ?4) RETURNING id"};
 constexpr FSql FindByTokenSql{"device_by_token", "SELECT " PTL_DEVICE_COLUMNS
                                                  " FROM devices WHERE token_hash = ?1 AND revoked_at IS NULL"};
-constexpr FSql FindDeviceSql{"device_find", "SELECT " PTL_DEVICE_COLUMNS " FROM devices WHERE id = ?2 AND family_id = ?1"};
+constexpr FSql FindDeviceSql{"device_find",
+                             "SELECT " PTL_DEVICE_COLUMNS " FROM devices WHERE id = ?2 AND family_id = ?1"};
 constexpr FSql FamilyDevicesSql{"devices_of_family",
                                 "SELECT " PTL_DEVICE_COLUMNS " FROM devices WHERE family_id = ?1 ORDER BY id"};
 #undef PTL_DEVICE_COLUMNS
@@ -31,7 +32,8 @@ std::optional<double> OptionalDouble(const FSqlRow& Row, size_t Column)
 
 FDeviceRow DeviceOf(const FSqlRow& Row)
 {
-    return FDeviceRow{Row.Int(0), Row.Int(1), Row.Text(2), Row.Double(3), OptionalDouble(Row, 4), OptionalDouble(Row, 5)};
+    return FDeviceRow{
+        Row.Int(0), Row.Int(1), Row.Text(2), Row.Double(3), OptionalDouble(Row, 4), OptionalDouble(Row, 5)};
 }
 } // namespace
 
@@ -97,8 +99,9 @@ bool AdvanceFlushSequence(FTransaction& Tx, int64_t DeviceId, const std::string&
 
 nlohmann::json DeviceJson(const FDeviceRow& Device)
 {
-    auto Optional = [](const std::optional<double>& Value)
-    { return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr); };
+    auto Optional = [](const std::optional<double>& Value) {
+        return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr);
+    };
     return {{"id", DeviceKey(Device.Id)},
             {"name", Device.Name},
             {"paired_at", Device.PairedAt},

@@ -106,8 +106,8 @@ bool FPostgresDatabaseConnection::Execute(const FSql& Sql, const std::vector<FSq
         Texts.push_back(bNull ? std::string() : ParamText(Param));
         Values.push_back(bNull ? nullptr : Texts.back().c_str());
     }
-    PGresult* Result = PQexecPrepared(Connection, Sql.Name, static_cast<int>(Values.size()), Values.data(), nullptr,
-                                      nullptr, 0);
+    PGresult* Result =
+        PQexecPrepared(Connection, Sql.Name, static_cast<int>(Values.size()), Values.data(), nullptr, nullptr, 0);
     const ExecStatusType Status = PQresultStatus(Result);
     if (Status != PGRES_COMMAND_OK && Status != PGRES_TUPLES_OK)
     {

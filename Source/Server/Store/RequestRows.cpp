@@ -7,14 +7,15 @@ namespace
 {
 #define PTL_REQUEST_COLUMNS                                                                                            \
     "id, child_id, device_id, day, minutes, note, status, granted_minutes, answer_note, created_at, answered_at"
-constexpr FSql InsertSql{"request_insert",
-                         "INSERT INTO requests (family_id, child_id, device_id, day, minutes, note, status, answer_note, "
-                         "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'pending', '', ?7) RETURNING id"};
+constexpr FSql InsertSql{
+    "request_insert", "INSERT INTO requests (family_id, child_id, device_id, day, minutes, note, status, answer_note, "
+                      "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'pending', '', ?7) RETURNING id"};
 constexpr FSql FindSql{"request_find", "SELECT " PTL_REQUEST_COLUMNS " FROM requests WHERE family_id = ?1 AND id = ?2"};
-constexpr FSql FamilySql{"requests_of_family", "SELECT " PTL_REQUEST_COLUMNS
-                                               " FROM requests WHERE family_id = ?1 ORDER BY id DESC LIMIT ?2"};
+constexpr FSql FamilySql{"requests_of_family",
+                         "SELECT " PTL_REQUEST_COLUMNS " FROM requests WHERE family_id = ?1 ORDER BY id DESC LIMIT ?2"};
 constexpr FSql FamilyPendingSql{"requests_pending_of_family",
-                                "SELECT " PTL_REQUEST_COLUMNS " FROM requests WHERE family_id = ?1 AND status = 'pending' "
+                                "SELECT " PTL_REQUEST_COLUMNS
+                                " FROM requests WHERE family_id = ?1 AND status = 'pending' "
                                 "ORDER BY id DESC LIMIT ?2"};
 constexpr FSql DeviceSql{"requests_of_device",
                          "SELECT " PTL_REQUEST_COLUMNS " FROM requests WHERE device_id = ?1 AND child_id = ?2 "
@@ -94,12 +95,13 @@ bool AnswerRequest(FTransaction& Tx, int64_t RequestId, const std::string& Statu
 
 nlohmann::json RequestJson(const FRequestRow& Request)
 {
-    return {{"id", Request.Id},
-            {"minutes", Request.Minutes},
-            {"note", Request.Note},
-            {"status", Request.Status},
-            {"granted_minutes", Request.GrantedMinutes ? nlohmann::json(*Request.GrantedMinutes) : nlohmann::json(nullptr)},
-            {"answer_note", Request.AnswerNote}};
+    return {
+        {"id", Request.Id},
+        {"minutes", Request.Minutes},
+        {"note", Request.Note},
+        {"status", Request.Status},
+        {"granted_minutes", Request.GrantedMinutes ? nlohmann::json(*Request.GrantedMinutes) : nlohmann::json(nullptr)},
+        {"answer_note", Request.AnswerNote}};
 }
 
 nlohmann::json RequestJsonForParents(const FRequestRow& Request)

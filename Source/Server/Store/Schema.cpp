@@ -48,11 +48,11 @@ CREATE INDEX IF NOT EXISTS audit_by_family ON audit (family_id, id);
 )SQL";
 
 constexpr FSql ReadVersion{"schema_version", "SELECT value FROM ptl_meta WHERE key = 'schema_version'"};
-constexpr FSql WriteVersion{"schema_version_write",
-                            "INSERT INTO ptl_meta (key, value) VALUES ('schema_version', ?1) "
-                            "ON CONFLICT (key) DO UPDATE SET value = excluded.value"};
-constexpr FSql HasMeta{"schema_has_meta",
-                       "SELECT 1 FROM information_schema.tables WHERE table_name = 'ptl_meta' AND table_schema = current_schema()"};
+constexpr FSql WriteVersion{"schema_version_write", "INSERT INTO ptl_meta (key, value) VALUES ('schema_version', ?1) "
+                                                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value"};
+constexpr FSql HasMeta{
+    "schema_has_meta",
+    "SELECT 1 FROM information_schema.tables WHERE table_name = 'ptl_meta' AND table_schema = current_schema()"};
 constexpr FSql HasMetaSqlite{"schema_has_meta_sqlite", "SELECT 1 FROM sqlite_master WHERE name = 'ptl_meta'"};
 
 std::string SchemaFor(EDatabaseKind Kind)
@@ -116,8 +116,9 @@ bool HasFamilySchema(IDatabaseConnection& Connection, std::string& OutError)
     }
     if (Version >= 0)
     {
-        OutError = Version == 0 ? "the store has no tables: run ptl-server init first"
-                                : "the store's tables are of another ptl-server version (" + std::to_string(Version) + ")";
+        OutError = Version == 0
+                       ? "the store has no tables: run ptl-server init first"
+                       : "the store's tables are of another ptl-server version (" + std::to_string(Version) + ")";
     }
     return false;
 }

@@ -8,7 +8,8 @@ std::unique_ptr<FSqliteConnection> FSqliteConnection::Open(const std::string& Pa
     const int Flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (bCreate ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(Path.c_str(), &Database, Flags, nullptr) != SQLITE_OK)
     {
-        OutError = "cannot open " + Path + ": " + (Database ? sqlite3_errmsg(Database) : "out of memory");
+        OutError = "cannot open " + Path + ": " + (Database ? sqlite3_errmsg(Database) : "out of memory") +
+                   (bCreate ? "" : " (ptl-server init makes it)");
         sqlite3_close(Database);
         return nullptr;
     }

@@ -1,7 +1,7 @@
 #include "Store/StoreTarget.h"
 
-#include "Store/PostgresDatabaseConnection.h"
 #include "Store/Postgres/PostgresConnectionString.h"
+#include "Store/PostgresDatabaseConnection.h"
 #include "Store/Schema.h"
 #include "Store/SqliteConnection.h"
 
@@ -16,13 +16,15 @@ FDatabasePool::FOpener OpenerFor(const FStoreOptions& Options, EStoreOpen Mode)
     {
         const std::string Path = Options.DatabasePath;
         const bool bCreate = Mode == EStoreOpen::Install;
-        return [Path, bCreate](std::string& OutError) -> std::unique_ptr<IDatabaseConnection>
-        { return FSqliteConnection::Open(Path, bCreate, OutError); };
+        return [Path, bCreate](std::string& OutError) -> std::unique_ptr<IDatabaseConnection> {
+            return FSqliteConnection::Open(Path, bCreate, OutError);
+        };
     }
     const auto Target = std::make_shared<FPostgresConnectionString>(
         FString::FromUtf8(Options.Postgres.c_str(), static_cast<int32>(Options.Postgres.size())));
-    return [Target](std::string& OutError) -> std::unique_ptr<IDatabaseConnection>
-    { return FPostgresDatabaseConnection::Open(*Target, OutError); };
+    return [Target](std::string& OutError) -> std::unique_ptr<IDatabaseConnection> {
+        return FPostgresDatabaseConnection::Open(*Target, OutError);
+    };
 }
 } // namespace
 
@@ -45,8 +47,8 @@ std::unique_ptr<FDatabasePool> OpenStore(const FStoreOptions& Options, EStoreOpe
     {
         return nullptr;
     }
-    const bool bReady = Mode == EStoreOpen::Install ? InstallFamilySchema(*First, OutError)
-                                                    : HasFamilySchema(*First, OutError);
+    const bool bReady =
+        Mode == EStoreOpen::Install ? InstallFamilySchema(*First, OutError) : HasFamilySchema(*First, OutError);
     if (!bReady)
     {
         return nullptr;

@@ -4,15 +4,14 @@
 
 #include <chrono>
 
-FDatabasePool::FDatabasePool(FOpener InOpener, size_t InSize) : Opener(std::move(InOpener)), Size(InSize)
-{}
+FDatabasePool::FDatabasePool(FOpener InOpener, size_t InSize) : Opener(std::move(InOpener)), Size(InSize) {}
 
 std::unique_ptr<IDatabaseConnection> FDatabasePool::Acquire()
 {
     {
         std::unique_lock<std::mutex> Lock(Mutex);
-        const bool bFree = Returned.wait_for(Lock, std::chrono::seconds(10),
-                                             [this] { return !Idle.empty() || NumOut < Size; });
+        const bool bFree =
+            Returned.wait_for(Lock, std::chrono::seconds(10), [this] { return !Idle.empty() || NumOut < Size; });
         if (!bFree)
         {
             ServerLog(ELogLevel::Warning, "no database connection free within 10 s");

@@ -54,9 +54,10 @@ bool MayChange(FPlayTimeLedger& Ledger, const TCHAR* Syntax)
     }
     if (!Ledger.AreChangesUnlocked())
     {
-        CORE_LOG(LogPlayTimeLedger, Warning,
-                 TEXT("%s: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for %d minutes"),
-                 *Command, static_cast<int32>(FLedgerParentLock::UnlockSeconds / 60.0));
+        CORE_LOG(
+            LogPlayTimeLedger, Warning,
+            TEXT("%s: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for %d minutes"),
+            *Command, static_cast<int32>(FLedgerParentLock::UnlockSeconds / 60.0));
         return false;
     }
     return true;
@@ -351,7 +352,8 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("ZONE"), TEXT("N NAME|none"),
       TEXT("the user's own time zone (Europe/Berlin); none goes back to the configured one")},
      &RunZone},
-    {{TEXT("PAIR"), TEXT("CODE"), TEXT("pairs this device with the family server (Store=server) by a parent's code"), true},
+    {{TEXT("PAIR"), TEXT("CODE"), TEXT("pairs this device with the family server (Store=server) by a parent's code"),
+      true},
      &RunPair},
     {{TEXT("REQUEST"), TEXT("N MINUTES [NOTE]"),
       TEXT("asks the parents for more minutes today (1..240, Store=server); the answer comes with a flush")},

@@ -1,6 +1,6 @@
 // The device token's file: owner-only whatever the umask, replaced whole, read back without blanks.
-#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "Store/Server/DeviceTokenFile.h"
+#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 
 #include <dirent.h>
 #include <fstream>

@@ -1,8 +1,8 @@
 // The family server's device API as the ledger writes and reads it, without a network: what a flush
 // sends (never a bonus or settings), and how an answer becomes the snapshots a record follows.
+#include "Store/Server/ServerMessages.h"
 #include "Platform/Core/Strings/StringPrinters.h"
 #include "PlayTimeLedgerSettings.h"
-#include "Store/Server/ServerMessages.h"
 #include "Store/Server/ServerTimeRequests.h"
 
 #include <gtest/gtest.h>
@@ -145,16 +145,20 @@ TEST_F(FServerMessagesTest, AnAnswerOfAnotherShapeIsRefusedWholeNamingWhere)
         {User(Settings + ", " + R"("day": {"day": "2027-01-03", "seconds": 10, "bonus": 0}, "recent": [])"),
          TEXT("the day read at users.day.day")},
         {User(R"("settings": {"limited": "yes", "budget_minutes": 60, "weekly_minutes": null, "monthly_minutes": null,
-              "zone": "UTC"}, )" + Days),
+              "zone": "UTC"}, )" +
+              Days),
          TEXT("true or false at settings.limited")},
         {User(R"("settings": {"limited": true, "budget_minutes": 1441, "weekly_minutes": null, "monthly_minutes": null,
-              "zone": "UTC"}, )" + Days),
+              "zone": "UTC"}, )" +
+              Days),
          TEXT("budget_minutes")},
         {User(R"("settings": {"limited": true, "budget_minutes": 60, "weekly_minutes": null, "monthly_minutes": null,
-              "zone": "UTC", "windows": {"Funday": "any"}}, )" + Days),
+              "zone": "UTC", "windows": {"Funday": "any"}}, )" +
+              Days),
          TEXT("settings.windows.Funday")},
         {User(R"("settings": {"limited": true, "budget_minutes": 60, "weekly_minutes": null, "monthly_minutes": null,
-              "zone": "UTC", "windows": {"every_day": "7 to 9"}}, )" + Days),
+              "zone": "UTC", "windows": {"every_day": "7 to 9"}}, )" +
+              Days),
          TEXT("settings.windows.every_day")},
         {User(Settings + R"(, "day": {"day": "2027-01-02", "seconds": "ten", "bonus": 0}, "recent": [])"),
          TEXT("a number at users.day")},

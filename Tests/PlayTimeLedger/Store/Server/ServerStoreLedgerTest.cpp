@@ -153,7 +153,8 @@ TEST_F(FServerStoreLedgerTest, PairingAndRequestsNeedTheFamilyServer)
     EXPECT_FALSE(Ledger->Pair(FString(TEXT("K7Q2-9XPM"))));
     EXPECT_FALSE(Ledger->RequestMoreTime(*Ann, 20, FString()));
     EXPECT_EQ(Run(TEXT("REQUEST 0 20 one more match")),
-              TArray<FString>({FString(TEXT("PlayTimeLedger REQUEST: asking for time needs Store=server; nothing was asked"))}));
+              TArray<FString>(
+                  {FString(TEXT("PlayTimeLedger REQUEST: asking for time needs Store=server; nothing was asked"))}));
     EXPECT_EQ(Run(TEXT("REQUEST 0 241")).Num(), 1);
     EXPECT_EQ(Run(TEXT("PAIR")).Num(), 1);
 }
@@ -163,15 +164,16 @@ TEST_F(FServerStoreLedgerTest, AParentPinLocksTheChangingCommandsOfALocalStoreUn
     Settings.ParentPinHash = HashOf("73914");
     FScopedLogCapture Everything;
     StartWithAnn();
-    const FString Locked = FString(
-        TEXT("PlayTimeLedger GRANT: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for 10 "
-             "minutes"));
+    const FString Locked = FString(TEXT(
+        "PlayTimeLedger GRANT: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for 10 "
+        "minutes"));
     EXPECT_EQ(Run(TEXT("GRANT 0 30")), TArray<FString>({Locked}));
     EXPECT_EQ(Run(TEXT("BUDGET 0 1440")).Num(), 1);
     EXPECT_EQ(Ledger->FindUser(*Ann)->GetBonusMinutesToday(), 0);
     EXPECT_EQ(Ledger->FindUser(*Ann)->GetBudgetMinutes(), TOptional<int32>(60));
     EXPECT_EQ(Run(TEXT("UNLOCK 73915")),
-              TArray<FString>({FString(TEXT("PlayTimeLedger UNLOCK: wrong PIN; 4 more tries before it locks for 5 minutes"))}));
+              TArray<FString>(
+                  {FString(TEXT("PlayTimeLedger UNLOCK: wrong PIN; 4 more tries before it locks for 5 minutes"))}));
     EXPECT_EQ(Run(TEXT("UNLOCK 73914 73914")).Num(), 1);
     EXPECT_FALSE(Ledger->AreChangesUnlocked());
     EXPECT_EQ(Run(TEXT("UNLOCK 73914")),

@@ -13,7 +13,8 @@ namespace
 {
 FString ErrnoText(const char* What, const FString& Path)
 {
-    return FString::Printf(TEXT("%s %s: %s"), *FString::FromUtf8(What), *Path, *FString::FromUtf8(std::strerror(errno)));
+    return FString::Printf(TEXT("%s %s: %s"), *FString::FromUtf8(What), *Path,
+                           *FString::FromUtf8(std::strerror(errno)));
 }
 
 bool IsBlank(char Byte)

@@ -115,10 +115,10 @@ bool FServerHttpClient::Post(const char* Path, const std::string& Body, const FU
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, nullptr);
     if (Result != CURLE_OK)
     {
-        const char* Why = Received.bTooLarge            ? "the answer was too large"
+        const char* Why = Received.bTooLarge                    ? "the answer was too large"
                           : Result == CURLE_ABORTED_BY_CALLBACK ? "given up: the ledger is stopping"
-                          : ErrorText[0]                         ? ErrorText
-                                                                 : curl_easy_strerror(Result);
+                          : ErrorText[0]                        ? ErrorText
+                                                                : curl_easy_strerror(Result);
         OutError = FString::FromUtf8(Why);
         OutAnswer = FServerHttpAnswer();
         return false;

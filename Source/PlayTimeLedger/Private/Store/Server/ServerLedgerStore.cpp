@@ -97,8 +97,9 @@ bool FServerLedgerStore::PostWithToken(const char* Path, const std::string& Body
     }
     if (OutAnswer.Status == 401)
     {
-        CORE_LOG(LogPlayTimeLedger, Error, TEXT("PlayTimeLedger: %s refused this device: %s with PlayTimeLedger PAIR CODE"),
-                 *Describe(), NotPairedMessage());
+        CORE_LOG(LogPlayTimeLedger, Error,
+                 TEXT("PlayTimeLedger: %s refused this device: %s with PlayTimeLedger PAIR CODE"), *Describe(),
+                 NotPairedMessage());
         RefusedToken = Token;
         Close();
         OutError = FString(NotPairedMessage());
@@ -115,10 +116,13 @@ FString FServerLedgerStore::AnswerError(const FServerHttpAnswer& Answer) const
 }
 
 bool FServerLedgerStore::PostFlush(const FServerFlushBody& Body, const TArray<FLedgerReadRequest>& Reads,
-                                   double DeviceClock, FServerFlushAnswer& OutAnswer, FString& OutError)
+                                   double DeviceClock, FServerFlushAnswer& OutAnswer, long& OutStatus,
+                                   FString& OutError)
 {
     FServerHttpAnswer Answer;
-    if (!PostWithToken(FlushPath, Body.Json, Answer, OutError))
+    const bool bAnswered = PostWithToken(FlushPath, Body.Json, Answer, OutError);
+    OutStatus = Answer.Status;
+    if (!bAnswered)
     {
         return false;
     }
@@ -143,10 +147,11 @@ bool FServerLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
     const FServerFlushBody Body = FServerMessages::BuildFlush(Batch, Id, DeviceClock, Reads);
     FServerFlushAnswer Answer;
     FString Error;
-    if (!PostFlush(Body, Reads, DeviceClock, Answer, Error))
+    long Status = 0;
+    if (!PostFlush(Body, Reads, DeviceClock, Answer, Status, Error))
     {
         // Play the server will never take (a day too far from its own) must not hold up all later play.
-        if (!Body.bHasIncrements || !Error.StartsWith(TEXT("the family server answered 400")))
+        if (!Body.bHasIncrements || Status != 400)
         {
             OutError = Error;
             return false;
@@ -155,7 +160,7 @@ bool FServerLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
                  TEXT("PlayTimeLedger: %s refused %.0f s of play (%s); it is dropped so that later play is sent"),
                  *Describe(), Body.SentSeconds, *Error);
         const FServerFlushBody ReadsOnly = FServerMessages::BuildFlush(FLedgerBatch(), Id, DeviceClock, Reads);
-        if (!PostFlush(ReadsOnly, Reads, DeviceClock, Answer, OutError))
+        if (!PostFlush(ReadsOnly, Reads, DeviceClock, Answer, Status, OutError))
         {
             return false;
         }
@@ -254,8 +259,7 @@ bool FServerLedgerStore::RequestTime(const FString& UserKey, int32 Minutes, cons
     FServerHttpAnswer Answer;
     FString Error;
     int64 RequestId = 0;
-    bool bAsked =
-        PostWithToken(RequestsPath, FServerMessages::BuildTimeRequest(UserKey, Minutes, Note), Answer, Error);
+    bool bAsked = PostWithToken(RequestsPath, FServerMessages::BuildTimeRequest(UserKey, Minutes, Note), Answer, Error);
     if (bAsked && Answer.Status != 201)
     {
         Error = AnswerError(Answer);
@@ -271,8 +275,8 @@ bool FServerLedgerStore::RequestTime(const FString& UserKey, int32 Minutes, cons
     }
     else
     {
-        OutMessage = FString::Printf(TEXT("PlayTimeLedger REQUEST: [%s] could not ask %s (%s)"), *UserKey,
-                                     *Describe(), *Error);
+        OutMessage =
+            FString::Printf(TEXT("PlayTimeLedger REQUEST: [%s] could not ask %s (%s)"), *UserKey, *Describe(), *Error);
     }
     Mailbox->NumPending.store(Requests.NumPending(), std::memory_order_relaxed);
     return bAsked;

@@ -51,8 +51,9 @@ public:
 private:
     // One POST with the token; false with OutError for no answer or a refused token.
     bool PostWithToken(const char* Path, const std::string& Body, FServerHttpAnswer& OutAnswer, FString& OutError);
+    // OutStatus: the answer's, 0 when none came.
     bool PostFlush(const FServerFlushBody& Body, const TArray<FLedgerReadRequest>& Reads, double DeviceClock,
-                   FServerFlushAnswer& OutAnswer, FString& OutError);
+                   FServerFlushAnswer& OutAnswer, long& OutStatus, FString& OutError);
     FString AnswerError(const FServerHttpAnswer& Answer) const;
     void WarnDropped(const FServerFlushBody& Body);
     void HandOn(const FServerFlushAnswer& Answer, const TArray<FLedgerReadRequest>& Reads);

@@ -236,15 +236,15 @@ void ReadRequests(FAnswerReader& Read, const FJson* Requests, int32 ReadIndex, T
         FServerTimeRequest Request;
         Request.ReadIndex = ReadIndex;
         Request.Id = Read.Whole(Read.Member(Entry, "id", "requests"), "requests.id", 0, INT64_MAX);
-        Request.Minutes = static_cast<int32>(
-            Read.Whole(Read.Member(Entry, "minutes", "requests"), "requests.minutes", 0, FPlayTimeLedgerDay::MaxBonusMinutes));
+        Request.Minutes = static_cast<int32>(Read.Whole(Read.Member(Entry, "minutes", "requests"), "requests.minutes",
+                                                        0, FPlayTimeLedgerDay::MaxBonusMinutes));
         const FString Status = Read.Text(Read.Member(Entry, "status", "requests"), "requests.status");
         if (Status == TEXT("granted"))
         {
             Request.Status = EServerRequestStatus::Granted;
-            Request.GrantedMinutes = static_cast<int32>(Read.Whole(Read.Member(Entry, "granted_minutes", "requests"),
-                                                                   "requests.granted_minutes", 0,
-                                                                   FPlayTimeLedgerDay::MaxBonusMinutes));
+            Request.GrantedMinutes =
+                static_cast<int32>(Read.Whole(Read.Member(Entry, "granted_minutes", "requests"),
+                                              "requests.granted_minutes", 0, FPlayTimeLedgerDay::MaxBonusMinutes));
         }
         else if (Status == TEXT("declined"))
         {
@@ -320,15 +320,16 @@ FServerFlushBody FServerMessages::BuildFlush(const FLedgerBatch& Batch, const FL
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         Body.DroppedBonusMinutes += std::abs(int64(Increment.Amount.BonusMinutes));
-        const double Seconds = std::min(FPlayTimeLedgerDay::ClampPlayed(Increment.Amount.PlayedSeconds),
-                                        MaxIncrementSeconds);
+        const double Seconds =
+            std::min(FPlayTimeLedgerDay::ClampPlayed(Increment.Amount.PlayedSeconds), MaxIncrementSeconds);
         if (Seconds <= 0.0)
         {
             continue;
         }
         Body.SentSeconds += Seconds;
-        Increments.push_back(
-            {{"account", ToStd(*Increment.UserKey)}, {"day", ToStd(Increment.Amount.Day.ToString())}, {"seconds", Seconds}});
+        Increments.push_back({{"account", ToStd(*Increment.UserKey)},
+                              {"day", ToStd(Increment.Amount.Day.ToString())},
+                              {"seconds", Seconds}});
     }
     Body.DroppedSettings = Batch.Settings.Num();
     Body.bHasIncrements = !Increments.empty();

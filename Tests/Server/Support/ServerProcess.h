@@ -18,9 +18,10 @@
 class FServerProcess
 {
 public:
-    // Extra: options added to every command (--postgres CONNECTION); ServeExtra: to `serve` only.
+    // StoreOptions go to every command (--postgres CONNECTION), InitOptions instead to `init` when set
+    // (the tables' owner); ServeExtra to `serve` only.
     explicit FServerProcess(std::vector<std::string> InStoreOptions = {}, std::vector<std::string> InServeExtra = {},
-                            bool bStart = true);
+                            bool bStart = true, std::vector<std::string> InInitOptions = {});
     ~FServerProcess();
     FServerProcess(const FServerProcess&) = delete;
     FServerProcess& operator=(const FServerProcess&) = delete;
@@ -29,8 +30,10 @@ public:
 
     // False (the log tells why) when it does not print its address within 30 s.
     bool Start();
-    void Stop();
-    bool Restart() { Stop(); return Start(); }
+    // The exit status of a running server (SIGTERM: 0 unless it failed, a sanitizer's report
+    // included); 0 when none runs.
+    int Stop();
+    bool Restart() { return Stop() == 0 && Start(); }
 
     // Runs a ptl-server command, with the store options unless bWithStore is false; Input is its
     // standard input. Answers its standard output.
@@ -48,6 +51,7 @@ public:
 private:
     std::vector<std::string> StoreOptions;
     std::vector<std::string> ServeExtra;
+    std::vector<std::string> InitOptions;
     std::string Folder;
     pid_t Child = -1;
     int Port = -1;

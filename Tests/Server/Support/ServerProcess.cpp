@@ -1,6 +1,8 @@
-#include "ServerProcess.h"
+#include "Server/Support/ServerProcess.h"
 
 #include "Support/TestProcess.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -16,7 +18,8 @@ namespace
 {
 std::string MakeTempFolder()
 {
-    std::string Template = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ptl-server-test.XXXXXX";
+    std::string Template =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ptl-server-test.XXXXXX";
     const char* Made = mkdtemp(Template.data());
     return Made ? std::string(Made) : std::string();
 }
@@ -33,12 +36,18 @@ std::vector<char*> Argv(std::vector<std::string>& Arguments)
 }
 } // namespace
 
-FServerProcess::FServerProcess(std::vector<std::string> InStoreOptions, std::vector<std::string> InServeExtra, bool bStart)
-    : StoreOptions(std::move(InStoreOptions)), ServeExtra(std::move(InServeExtra)), Folder(MakeTempFolder())
+FServerProcess::FServerProcess(std::vector<std::string> InStoreOptions, std::vector<std::string> InServeExtra,
+                               bool bStart, std::vector<std::string> InInitOptions)
+    : StoreOptions(std::move(InStoreOptions)), ServeExtra(std::move(InServeExtra)),
+      InitOptions(std::move(InInitOptions)), Folder(MakeTempFolder())
 {
     if (StoreOptions.empty())
     {
         StoreOptions = {"--database", Folder + "/family.db"};
+    }
+    if (InitOptions.empty())
+    {
+        InitOptions = StoreOptions;
     }
     int Status = -1;
     RunCommand({"init"}, "", &Status);
@@ -50,7 +59,7 @@ FServerProcess::FServerProcess(std::vector<std::string> InStoreOptions, std::vec
 
 FServerProcess::~FServerProcess()
 {
-    Stop();
+    EXPECT_EQ(Stop(), 0) << "the server ended badly:\n" << ReadLog();
     ::RunCommand("rm -rf '" + Folder + "'");
 }
 
@@ -69,7 +78,8 @@ std::string FServerProcess::RunCommand(const std::vector<std::string>& Arguments
     Command.insert(Command.end(), Arguments.begin(), Arguments.end());
     if (bWithStore)
     {
-        Command.insert(Command.end(), StoreOptions.begin(), StoreOptions.end());
+        const std::vector<std::string>& Options = Arguments.front() == "init" ? InitOptions : StoreOptions;
+        Command.insert(Command.end(), Options.begin(), Options.end());
     }
     const pid_t Process = fork();
     if (Process == 0)
@@ -145,20 +155,22 @@ bool FServerProcess::Start()
     Port = Line.find("listening on ") == 0 && Colon != std::string::npos ? std::atoi(Line.c_str() + Colon + 1) : -1;
     if (Port <= 0)
     {
-        Stop();
+        (void)Stop();
         return false;
     }
     return true;
 }
 
-void FServerProcess::Stop()
+int FServerProcess::Stop()
 {
+    int Status = 0;
     if (Child > 0)
     {
         kill(Child, SIGTERM);
-        WaitChild(Child);
+        Status = WaitChild(Child);
         Child = -1;
     }
+    return Status;
 }
 
 std::string FServerProcess::ReadLog() const
@@ -175,8 +187,7 @@ std::string FAnswer::Header(const std::string& Name) const
     return Found == Headers.end() ? std::string() : Found->second;
 }
 
-FApiClient::FApiClient(const FServerProcess& Server) : FApiClient("127.0.0.1", Server.GetPort(), false)
-{}
+FApiClient::FApiClient(const FServerProcess& Server) : FApiClient("127.0.0.1", Server.GetPort(), false) {}
 
 FApiClient::FApiClient(const std::string& Host, int Port, bool bTls)
 {
@@ -233,7 +244,8 @@ FFamily SignUpFamily(FServerProcess& Server, const std::string& Name, const std:
 {
     FFamily Family{Email, "a long secret " + Email, FApiClient(Server)};
     const FAnswer Answer = Family.Parent.Post(
-        "/v1/signup", {{"invite", Server.MakeInvite()}, {"family", Name}, {"email", Email}, {"password", Family.Password}});
+        "/v1/signup",
+        {{"invite", Server.MakeInvite()}, {"family", Name}, {"email", Email}, {"password", Family.Password}});
     const std::string SetCookie = Answer.Header("Set-Cookie");
     const size_t At = SetCookie.find("ptl_session=");
     if (Answer.Status == 201 && At != std::string::npos)
@@ -262,5 +274,6 @@ FApiClient PairDevice(FServerProcess& Server, FApiClient& Parent, const std::str
 nlohmann::json FlushBody(const std::string& Session, int64_t Sequence, double Clock,
                          const std::vector<nlohmann::json>& Increments, const std::vector<nlohmann::json>& Reads)
 {
-    return {{"session", Session}, {"sequence", Sequence}, {"clock", Clock}, {"increments", Increments}, {"reads", Reads}};
+    return {
+        {"session", Session}, {"sequence", Sequence}, {"clock", Clock}, {"increments", Increments}, {"reads", Reads}};
 }

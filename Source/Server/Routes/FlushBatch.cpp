@@ -1,0 +1,157 @@
+#include "Routes/FlushBatch.h"
+
+#include "Routes/RouteSupport.h"
+#include "Rules/ChildDay.h"
+#include "Store/RequestRows.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+namespace
+{
+constexpr double SecondsPerDay = 86400.0;
+
+using FChildrenByAccount = std::unordered_map<std::string, FChild>;
+
+nlohmann::json SettingsJson(const FChild& Child, const FCalendarDay& Day)
+{
+    const FChildLimits& Limits = Child.Limits;
+    const std::optional<int> Budget = BudgetOn(Limits, Day);
+    auto Optional = [](const std::optional<int>& Value) {
+        return Value ? nlohmann::json(*Value) : nlohmann::json(nullptr);
+    };
+    return {{"limited", Limits.bLimited},
+            {"budget_minutes", Optional(Budget)},
+            {"weekly_minutes", Optional(Limits.WeeklyMinutes)},
+            {"monthly_minutes", Optional(Limits.MonthlyMinutes)},
+            {"zone", Limits.Zone},
+            {"windows", WindowsToJson(Limits.Windows)},
+            {"day_starts_at", FLocalCalendar::TimeOfDayText(Limits.DayStartsAtMinutes).ToUtf8().Get()},
+            {"week_starts_on", WeekdayName(Limits.WeekStartsOn)},
+            {"language", Child.Language}};
+}
+
+nlohmann::json UserJson(FTransaction& Tx, const FFlushJob& Job, const FChild& Child, const FFlushRead& Read)
+{
+    const std::vector<FDayRow> Recent = LatestDays(Tx, Child.Id, RecentDayCount);
+    const FChildStanding Standing = StandingOf(Child.Limits, Job.Now, Recent);
+    const FDayRow Day = DayOf(Tx, Child.Id, Read.Day);
+    nlohmann::json RecentJson = nlohmann::json::array();
+    for (const FDayRow& Row : Recent)
+    {
+        RecentJson.push_back(DayRowJson(Row));
+    }
+    nlohmann::json Requests = nlohmann::json::array();
+    for (const FRequestRow& Request : DeviceRequests(Tx, Job.DeviceId, Child.Id, Job.Now - SecondsPerDay))
+    {
+        Requests.push_back(RequestJson(Request));
+    }
+    const nlohmann::json Left =
+        Standing.Left.Minutes ? nlohmann::json(Standing.Left.Minutes.GetValue()) : nlohmann::json(nullptr);
+    return {{"account", Read.Account},
+            {"known", true},
+            {"today", DayText(Standing.Today)},
+            {"settings", SettingsJson(Child, *ParseDayText(Read.Day))},
+            {"day", DayRowJson(Day)},
+            {"latest", DayRowJson(Recent.empty() ? Day : Recent.front())},
+            {"recent", RecentJson},
+            {"minutes_left", Left},
+            {"window", WindowJson(Standing)},
+            {"requests", Requests}};
+}
+
+// The first increment whose day is more than two days from its child's today, if any.
+std::optional<size_t> DayTooFar(const FFlushJob& Job, const FChildrenByAccount& Children)
+{
+    for (size_t Index = 0; Index < Job.Flush.Increments.size(); ++Index)
+    {
+        const FFlushIncrement& Increment = Job.Flush.Increments[Index];
+        const auto Child = Children.find(Increment.Account);
+        if (Child == Children.end())
+        {
+            continue;
+        }
+        const int64_t Today = TodayOf(Child->second.Limits, Job.Now).ToDaysSinceEpoch();
+        const int64_t Day = ParseDayText(Increment.Day)->ToDaysSinceEpoch();
+        if (Day < Today - MaxDaysFromToday || Day > Today + MaxDaysFromToday)
+        {
+            return Index;
+        }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
+{
+    // Each family's children once per batch.
+    std::map<int64_t, FChildrenByAccount> Families;
+    std::vector<FFlushJob*> Counted;
+    for (FFlushJob* Job : Jobs)
+    {
+        auto [Family, bNew] = Families.try_emplace(Job->FamilyId);
+        if (bNew)
+        {
+            for (FChild& Child : FamilyChildren(Tx, Job->FamilyId))
+            {
+                Family->second.emplace(Child.Account, std::move(Child));
+            }
+        }
+        if (const std::optional<size_t> Index = DayTooFar(*Job, Family->second))
+        {
+            const std::string Field = "increments[" + std::to_string(*Index) + "].day";
+            Job->Answer = FApiResponse::Error(400, Field + " is more than two days from the server's day", Field);
+            continue;
+        }
+        Counted.push_back(Job);
+    }
+    std::sort(Counted.begin(), Counted.end(), [](const FFlushJob* A, const FFlushJob* B) {
+        return std::tie(A->DeviceId, A->Flush.Session, A->Flush.Sequence) <
+               std::tie(B->DeviceId, B->Flush.Session, B->Flush.Sequence);
+    });
+    std::map<std::tuple<int64_t, std::string>, double> DaySeconds;
+    std::map<std::tuple<int64_t, int64_t, std::string>, double> DeviceDaySeconds;
+    for (const FFlushJob* Job : Counted)
+    {
+        if (!AdvanceFlushSequence(Tx, Job->DeviceId, Job->Flush.Session, Job->Flush.Sequence))
+        {
+            continue;
+        }
+        const FChildrenByAccount& Children = Families[Job->FamilyId];
+        for (const FFlushIncrement& Increment : Job->Flush.Increments)
+        {
+            const auto Child = Children.find(Increment.Account);
+            if (Child != Children.end() && Increment.Seconds > 0.0)
+            {
+                DaySeconds[{Child->second.Id, Increment.Day}] += Increment.Seconds;
+                DeviceDaySeconds[{Child->second.Id, Job->DeviceId, Increment.Day}] += Increment.Seconds;
+            }
+        }
+    }
+    for (const auto& [Key, Seconds] : DaySeconds)
+    {
+        AddDaySeconds(Tx, std::get<0>(Key), std::get<1>(Key), Seconds);
+    }
+    for (const auto& [Key, Seconds] : DeviceDaySeconds)
+    {
+        AddDeviceDaySeconds(Tx, std::get<0>(Key), std::get<1>(Key), std::get<2>(Key), Seconds);
+    }
+    for (FFlushJob* Job : Counted)
+    {
+        TouchDevice(Tx, Job->DeviceId, Job->Now);
+    }
+    for (FFlushJob* Job : Counted)
+    {
+        const FChildrenByAccount& Children = Families[Job->FamilyId];
+        nlohmann::json Users = nlohmann::json::array();
+        for (const FFlushRead& Read : Job->Flush.Reads)
+        {
+            const auto Child = Children.find(Read.Account);
+            Users.push_back(Child == Children.end() ? nlohmann::json{{"account", Read.Account}, {"known", false}}
+                                                    : UserJson(Tx, *Job, Child->second, Read));
+        }
+        Job->Answer = FApiResponse::Json({{"now", Job->Now}, {"users", Users}});
+    }
+}
