@@ -19,10 +19,10 @@ def reject_constant(name):
     raise ValueError(f"{name} is not JSON")
 
 
-def run_host(script_path, events_path):
+def run_host(script_path, events_path, extra=(), ini=None):
     completed = subprocess.run(
-        [HOST, "--ini", os.path.join(SOURCE_DIR, "Config", "DefaultEngine.ini"), "--script", script_path,
-         "--events", events_path],
+        [HOST, "--ini", ini or os.path.join(SOURCE_DIR, "Config", "DefaultEngine.ini"), "--script", script_path,
+         "--events", events_path, *extra],
         stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     if completed.returncode != 0:
         raise AssertionError(f"ptl-host exited {completed.returncode}: {completed.stderr.decode(errors='replace')}")
@@ -129,6 +129,25 @@ class DemoEventLogTest(unittest.TestCase):
         warnings = [(event["minutes"], event["rate"], event["reason"]) for event in events if event["kind"] == "warning"]
         # The new record starts from full rewards again, so its first pass sees a change.
         self.assertEqual(warnings, [(180, 0.5, "rate-change"), (180, 0.5, "rate-change"), (180, 0.5, "reminder")])
+
+    def test_the_ledgers_warnings_carry_their_notices_facts_and_the_game_records_none(self):
+        self.assertFalse([event for event in self.events if event["kind"] == "warning" and "notice" in event])
+        with tempfile.TemporaryDirectory() as folder:
+            script = os.path.join(folder, "ledger.script")
+            with open(script, "w", encoding="utf-8") as file:
+                file.write("PlayTimeLedger BUDGET 0 12\nwait 800\n")
+            path = os.path.join(folder, "ledger.jsonl")
+            run_host(script, path, ("--database", os.path.join(folder, "ledger.db")),
+                     os.path.join(SOURCE_DIR, "Config", "Ledger.ini"))
+            events = read_events(path)
+        notices = [event["notice"] for event in events if event["kind"] == "warning"]
+        self.assertEqual([(n["reason"], n["left"], n["binding"], n["allowed"]) for n in notices], [
+            ("BudgetLow", 10, "today", True), ("BudgetLow", 5, "today", True), ("BudgetLow", 1, "today", True),
+            ("BudgetSpent", 0, "today", False)])
+        for notice in notices:
+            self.assertEqual(notice["opens"], "2027-01-01T04:00")
+            self.assertIsNone(notice["closes"])
+        self.assertEqual([n["played"] for n in notices], [2, 7, 11, 12])
 
     def test_events_on_standard_output_leave_the_transcript_to_standard_error(self):
         completed = subprocess.run(

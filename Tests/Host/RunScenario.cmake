@@ -10,8 +10,9 @@
 #   <name>.args      instead of the two options above, the whole command line, one argument a line;
 #                    @TEMP@ in it stands for a folder made empty for this run (a database goes there)
 #   <name>.status    the exit status expected (default: 0)
-# The host runs in SCENARIO_DIR, so paths in messages are the short names given here, and in the UTC
-# zone, so local calendar times read the same on every machine.
+# The host runs in SCENARIO_DIR, so paths in messages are the short names given here, in the UTC zone,
+# so local calendar times read the same on every machine, and in the C.UTF-8 locale, so the ledger's
+# texts are English with US times ("4:00 PM") unless the scenario's INI names a language.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(Required HOST SCENARIO_DIR SCENARIO)
@@ -41,7 +42,7 @@ if(EXISTS "${Base}.status")
 endif()
 
 execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${HOST}" ${Arguments}
+    COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC LANG=C.UTF-8 --unset=LC_ALL --unset=LC_MESSAGES "${HOST}" ${Arguments}
     WORKING_DIRECTORY "${SCENARIO_DIR}"
     INPUT_FILE /dev/null
     OUTPUT_VARIABLE Output

@@ -5,6 +5,7 @@
 
 #include "Config/ConfigCacheIni.h"
 #include "Logging/OutputDeviceMemory.h"
+#include "Logging/OutputDeviceRedirector.h"
 #include "Misc/CoreLifecycle.h"
 #include "Online/UniqueNetIdString.h"
 #include "Platform/Core/Strings/StringPrinters.h"
@@ -94,13 +95,15 @@ inline FUniqueNetIdRef MakeLedgerId(const TCHAR* Name)
     return FUniqueNetIdString::Create(FString(Name));
 }
 
-// Settings the tests start from: a fixed zone (UTC+01:00) so days do not depend on the machine.
+// Settings the tests start from: a fixed zone (UTC+01:00) and British English texts (times as 21:00),
+// so days and texts do not depend on the machine.
 inline FPlayTimeLedgerSettings MakeTestSettings(const FString& Database)
 {
     FPlayTimeLedgerSettings Settings;
     Settings.bEnabled = true;
     Settings.Database = Database;
     Settings.UtcOffsetMinutes = 60;
+    Settings.Notices.Language = FString(TEXT("en-GB"));
     return Settings;
 }
 

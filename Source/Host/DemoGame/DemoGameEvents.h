@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "Containers/Optional.h"
 #include "CoreTypes.h"
 #include "Strings/String.h"
 
@@ -33,6 +34,22 @@ struct FDemoTier
     float RewardRate = 1.0f;
 };
 
+// The ledger's notice that came with a warning, its facts as text and numbers.
+struct FDemoNoticeEvent
+{
+    // "BudgetLow", "WindowClosed", ...
+    FString Reason;
+    int32 PlayedMinutes = 0;
+    // Unset: no limit.
+    TOptional<int32> MinutesLeft;
+    // "today", "week", "month", "window" or "none".
+    FString Binding;
+    bool bPlayAllowed = true;
+    // Local times "2027-01-01T04:00"; empty when there is none.
+    FString NextOpens;
+    FString WindowCloses;
+};
+
 struct FDemoWarningEvent
 {
     int32 PlayTimeMinutes = 0;
@@ -42,6 +59,8 @@ struct FDemoWarningEvent
     FString Text1;
     FString Text2;
     FString Text3;
+    // With the ledger's records: the notice of this warning.
+    TOptional<FDemoNoticeEvent> Notice;
 };
 
 class IDemoGameEvents

@@ -23,6 +23,8 @@ bool FDemoGameModule::BindLedger()
     }
     Ledger = Running;
     Service->OnRequestCreateUser.BindRaw(Ledger, &FPlayTimeLedger::CreateUserRecord);
+    NoticeHandle = Ledger->OnNotice.AddRaw(this, &FDemoGameModule::OnLedgerNotice);
+    LedgerExitHandle = Ledger->OnExitRequest.AddRaw(this, &FDemoGameModule::OnLedgerExitRequest);
     ActivityTickerHandle =
         FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateRaw(this, &FDemoGameModule::TickActivity));
     return true;
@@ -36,6 +38,11 @@ void FDemoGameModule::UnbindLedger()
     }
     FTSTicker::RemoveTicker(ActivityTickerHandle);
     ActivityTickerHandle.Reset();
+    Ledger->OnExitRequest.Remove(LedgerExitHandle);
+    Ledger->OnNotice.Remove(NoticeHandle);
+    LedgerExitHandle.Reset();
+    NoticeHandle.Reset();
+    PendingWarning.Reset();
     Ledger = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "Features/ModularFeatures.h"
 #include "Logging/OutputDeviceRedirector.h"
 #include "Online/OnlineSubsystem.h"
+#include "PlayTimeLedger.h"
 #include "PlayTimeLedgerUser.h"
 #include "PlayTimeLimitImpl.h"
 #include "Time/PlatformTime.h"
@@ -37,6 +38,41 @@ FDemoEventUser DescribeUser(const FDemoPlayer& Player)
 }
 
 // The service's own test: "not within" the tolerance, so that a NaN counts as a change.
+// "2027-01-01T04:00".
+FString LocalTimeText(const TOptional<FPlayTimeLedgerLocalTime>& Time)
+{
+    return Time ? FString::Printf(TEXT("%sT%02d:%02d"), *Time->Day.ToString(), Time->Minutes / 60, Time->Minutes % 60)
+                : FString();
+}
+
+FDemoNoticeEvent DescribeNotice(const FPlayTimeLedgerNotice& Notice)
+{
+    FDemoNoticeEvent Facts;
+    Facts.Reason = FPlayTimeLedgerNotice::ReasonName(Notice.Reason);
+    Facts.PlayedMinutes = Notice.PlayedMinutes;
+    Facts.MinutesLeft = Notice.Left.Minutes;
+    Facts.Binding = FPlayTimeLedgerNotice::LimitName(Notice.Left.Binding);
+    Facts.bPlayAllowed = Notice.bPlayAllowed;
+    Facts.NextOpens = LocalTimeText(Notice.Left.NextOpens);
+    Facts.WindowCloses = LocalTimeText(Notice.WindowCloses);
+    return Facts;
+}
+
+// "BudgetLow (today, 10 min left, next 2027-01-01T04:00)".
+FString DescribeNoticeInOneLine(const FDemoNoticeEvent& Facts)
+{
+    if (!Facts.MinutesLeft)
+    {
+        return Facts.Reason + TEXT(" (no limit)");
+    }
+    FString Line = FString::Printf(TEXT("%s (%s, %d min left"), *Facts.Reason, *Facts.Binding, *Facts.MinutesLeft);
+    if (!Facts.NextOpens.IsEmpty())
+    {
+        Line += FString::Printf(TEXT(", next %s"), *Facts.NextOpens);
+    }
+    return Line + TEXT(")");
+}
+
 bool IsRateChange(float Rate, float KnownRate)
 {
     constexpr float RewardRateTolerance = 1e-8f;
@@ -363,16 +399,57 @@ void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayT
     Warning.Text2 = WarningText2;
     Warning.Text3 = WarningText3;
     Warning.RewardRate = RewardRate;
-    for (const FString& Line : FDemoWarningPanel::Format(Warning))
-    {
-        GLog->Log(Line);
-    }
     // The service compared the rate with the one it last acted on; the game follows that rate, so it
     // can tell which of the two reasons this warning has. A stranger's warnings count as reminders.
     const bool bRateChanged = Player && IsRateChange(RewardRate, Player->RateKnownToService);
     if (bRateChanged)
     {
         Player->RateKnownToService = RewardRate;
+    }
+    FDemoWarningEvent Event;
+    Event.PlayTimeMinutes = PlayTimeMinutes;
+    Event.RewardRate = RewardRate;
+    Event.bRateChanged = bRateChanged;
+    Event.Text1 = WarningText1;
+    Event.Text2 = WarningText2;
+    Event.Text3 = WarningText3;
+    if (const FPlayTimeLedgerUser* Record = Ledger ? Ledger->FindUser(UserId) : nullptr)
+    {
+        // Its notice comes right after this broadcast, in the same frame.
+        PendingWarning = FPendingWarning{Record->UserId, Player, Warning, Event};
+        return;
+    }
+    ShowWarning(Player, Warning, Event, UserId);
+}
+
+void FDemoGameModule::OnLedgerExitRequest(const FPlayTimeLedgerNotice& Notice)
+{
+    const TSharedPtr<FDemoPlayer> Player = Notice.UserId ? FindPlayer(*Notice.UserId) : TSharedPtr<FDemoPlayer>();
+    GLog->Log(*FString::Printf(TEXT("[DemoGame] The play-time ledger asks the game to end for %s: %s"),
+                               Player ? *Player->Name : TEXT("a stranger"),
+                               FPlayTimeLedgerNotice::ReasonName(Notice.Reason)));
+}
+
+void FDemoGameModule::OnLedgerNotice(const FPlayTimeLedgerNotice& Notice)
+{
+    if (!PendingWarning || !Notice.UserId || !(*PendingWarning->UserId == *Notice.UserId))
+    {
+        return;
+    }
+    FPendingWarning Pending = std::move(PendingWarning.GetValue());
+    PendingWarning.Reset();
+    FDemoNoticeEvent Facts = DescribeNotice(Notice);
+    Pending.Warning.Reason = DescribeNoticeInOneLine(Facts);
+    Pending.Event.Notice = std::move(Facts);
+    ShowWarning(Pending.Player, Pending.Warning, Pending.Event, *Pending.UserId);
+}
+
+void FDemoGameModule::ShowWarning(const TSharedPtr<FDemoPlayer>& Player, FDemoWarning& Warning,
+                                  FDemoWarningEvent& Event, const FUniqueNetId& UserId)
+{
+    for (const FString& Line : FDemoWarningPanel::Format(Warning))
+    {
+        GLog->Log(Line);
     }
     if (Events)
     {
@@ -385,17 +462,10 @@ void FDemoGameModule::OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayT
         {
             User.UserIdText = UserId.ToString();
         }
-        FDemoWarningEvent Event;
-        Event.PlayTimeMinutes = PlayTimeMinutes;
-        Event.RewardRate = RewardRate;
-        Event.bRateChanged = bRateChanged;
-        Event.Text1 = WarningText1;
-        Event.Text2 = WarningText2;
-        Event.Text3 = WarningText3;
         Events->OnWarning(User, Event);
     }
 
-    if (bLogoutOnZeroRate && Player && RewardRate <= 0.0f)
+    if (bLogoutOnZeroRate && Player && Warning.RewardRate <= 0.0f)
     {
         CORE_LOG(LogDemoGame, Display, TEXT("%s earns no rewards any more: logging out"), *Player->Name);
         LogoutUser(Player->LocalUserNum);

@@ -15,6 +15,7 @@
 #include "DemoGame.h"
 #include "DemoGameEvents.h"
 #include "DemoPlayer.h"
+#include "DemoWarningPanel.h"
 #include "Online/OnlineIdentity.h"
 #include "Templates/SharedPointer.h"
 #include "Ticker/Ticker.h"
@@ -24,6 +25,7 @@ class FPlayTimeLimitImpl;
 class FPlayTimeLedgerUser;
 class FPlayTimeLimitUser;
 class FUniqueNetId;
+struct FPlayTimeLedgerNotice;
 
 class FDemoGameModule : public IDemoGame
 {
@@ -69,6 +71,12 @@ private:
     void OnWarnUserPlayTime(const FUniqueNetId& UserId, int32 PlayTimeMinutes, const FString& WarningText1,
                             const FString& WarningText2, const FString& WarningText3, float RewardRate);
     void OnGameExitByRequest();
+    // The ledger's notice of the warning just broadcast: the panel and the event show its facts.
+    void OnLedgerNotice(const FPlayTimeLedgerNotice& Notice);
+    // Says whose time ran out, before the service's plain request.
+    void OnLedgerExitRequest(const FPlayTimeLedgerNotice& Notice);
+    void ShowWarning(const TSharedPtr<FDemoPlayer>& Player, FDemoWarning& Warning, FDemoWarningEvent& Event,
+                     const FUniqueNetId& UserId);
 
     IOnlineIdentityPtr GetLocalIdentity() const;
     bool CheckLoginArguments(int32 LocalUserNum, const FString& Name) const;
@@ -90,6 +98,17 @@ private:
     FTSTicker::FDelegateHandle ActivityTickerHandle;
     FDelegateHandle WarningHandle;
     FDelegateHandle GameExitHandle;
+    FDelegateHandle NoticeHandle;
+    FDelegateHandle LedgerExitHandle;
+    // A warning about a ledger record, shown when its notice follows in the same broadcast.
+    struct FPendingWarning
+    {
+        FUniqueNetIdRef UserId;
+        TSharedPtr<FDemoPlayer> Player;
+        FDemoWarning Warning;
+        FDemoWarningEvent Event;
+    };
+    TOptional<FPendingWarning> PendingWarning;
     // Ascending by local user number.
     TArray<TSharedRef<FDemoPlayer>> Players;
     bool bLogoutOnZeroRate = false;

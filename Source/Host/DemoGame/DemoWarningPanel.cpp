@@ -128,6 +128,10 @@ TArray<FString> FDemoWarningPanel::Format(const FDemoWarning& Warning)
     AddWrapped(Lines, Warning.Text1);
     AddWrapped(Lines, Warning.Text2);
     AddWrapped(Lines, Warning.Text3);
+    if (!Warning.Reason.IsEmpty())
+    {
+        AddWrapped(Lines, FString(TEXT("Why: ")) + Warning.Reason);
+    }
     AddWrapped(Lines, FString(TEXT("Rewards: ")) + FormatRewardRate(Warning.RewardRate));
     Lines.Add(BorderLine());
     return Lines;

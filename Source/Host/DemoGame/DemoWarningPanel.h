@@ -5,6 +5,7 @@
 //   | Ann (local user 0) has played for 180 minutes.                 |
 //   | You have played for over three hours: rewards are halved.      |
 //   | ...                                                            |
+//   | Why: BudgetLow (today, 10 min left)                            |
 //   | Rewards: 50%                                                   |
 //   +----------------------------------------------------------------+
 //
@@ -25,6 +26,8 @@ struct FDemoWarning
     FString Text1;
     FString Text2;
     FString Text3;
+    // The ledger's notice in one line; empty for the game's own records.
+    FString Reason;
     float RewardRate = 1.0f;
 };
 

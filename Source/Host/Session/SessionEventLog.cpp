@@ -179,6 +179,29 @@ void FSessionEventLog::OnWarning(const FDemoEventUser& User, const FDemoWarningE
     Json.Key(TEXT("rate")).Number(Warning.RewardRate, RateDecimals);
     Json.Key(TEXT("reason")).String(FString(Warning.bRateChanged ? TEXT("rate-change") : TEXT("reminder")));
     Json.Key(TEXT("texts")).BeginArray().String(Warning.Text1).String(Warning.Text2).String(Warning.Text3).EndArray();
+    if (Warning.Notice)
+    {
+        const FDemoNoticeEvent& Notice = Warning.Notice.GetValue();
+        const auto TimeOrNull = [&Json](const TCHAR* Key, const FString& Time) {
+            if (Time.IsEmpty())
+            {
+                Json.Key(Key).Null();
+            }
+            else
+            {
+                Json.Key(Key).String(Time);
+            }
+        };
+        Json.Key(TEXT("notice")).BeginObject();
+        Json.Key(TEXT("reason")).String(Notice.Reason);
+        Json.Key(TEXT("played")).Int(Notice.PlayedMinutes);
+        WriteOptionalInt(Json.Key(TEXT("left")), Notice.MinutesLeft);
+        Json.Key(TEXT("binding")).String(Notice.Binding);
+        Json.Key(TEXT("allowed")).Bool(Notice.bPlayAllowed);
+        TimeOrNull(TEXT("opens"), Notice.NextOpens);
+        TimeOrNull(TEXT("closes"), Notice.WindowCloses);
+        Json.EndObject();
+    }
     WriteEvent(Json);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Console/LedgerChangeGate.h"
 #include "Guard/LedgerParentLock.h"
+#include "Notice/LedgerDayMarks.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
@@ -10,6 +11,7 @@
 #include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/Server/ServerLedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
+#include "Texts/LedgerTextCatalog.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerWriter.h"
@@ -69,16 +71,21 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(WithTitle(Store, InSettings.TitleId), InSettings.ResolveOutboxPath())),
+      Calendar(InSettings.MakeCalendar()),
+      Writer(MakeShared<FLedgerWriter>(WithTitle(Store, InSettings.TitleId), InSettings.ResolveOutboxPath())),
       // The PIN guards local stores; the family server keeps its limits itself.
       ParentLock(std::make_unique<FLedgerParentLock>(
-          InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash))
+          InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash)),
+      Catalog(FLedgerTextCatalog::Load(InSettings.Notices.GameLocalization)), DayMarks(MakeShared<FLedgerDayMarks>())
 {
     // The mailbox was made with the store, so taking it races nothing on the writer thread.
     if (ILedgerDevice* Device = Store->GetDevice())
     {
         DeviceMailbox = Device->GetMailbox();
     }
+    const FLedgerLanguage Language = ChooseDefaultLanguage(*Catalog, InSettings.Notices.Language);
+    DefaultLanguage = Language.Catalog;
+    DefaultLocale = Language.Locale;
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
         FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateRaw(this, &FPlayTimeLedger::TickFlush), 0.0f);
@@ -247,6 +254,15 @@ void FPlayTimeLedger::TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks)
     }
 }
 
+bool FPlayTimeLedger::SetLanguage(const FUniqueNetId& UserId, const FString& Language)
+{
+    if (!Language.IsEmpty() && Catalog->Resolve(Language).IsEmpty())
+    {
+        return false;
+    }
+    return ChangeSettings(UserId, [&Language](FPlayTimeLedgerUserSettings& Changed) { Changed.Language = Language; });
+}
+
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const
 {
     const FPlayTimeLedgerUser* Record = FindUser(UserId);
@@ -377,6 +393,11 @@ void FPlayTimeLedger::DeliverTimeRequestAnswers()
                      Answer.AskedMinutes, *Note);
         }
         OnTimeRequestAnswered.Broadcast(Delivered);
+        // The user hears of it through the record's notice too, in the next check pass.
+        if (Delivered.UserId)
+        {
+            RaiseRequestAnswered(*Delivered.UserId, Answer.bGranted ? Answer.GrantedMinutes : 0, Answer.Note);
+        }
     }
 }
 
@@ -436,24 +457,6 @@ void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
             break;
         }
     }
-}
-
-bool FPlayTimeLedger::TakeExitRequest(const FString& UserKey, const FCalendarDay& Day)
-{
-    for (FExitRequest& Request : ExitRequests)
-    {
-        if (Request.UserKey.Equals(UserKey, ESearchCase::CaseSensitive))
-        {
-            if (Request.Day == Day)
-            {
-                return false;
-            }
-            Request.Day = Day;
-            return true;
-        }
-    }
-    ExitRequests.Add(FExitRequest{UserKey, Day});
-    return true;
 }
 
 void FPlayTimeLedger::Shutdown()

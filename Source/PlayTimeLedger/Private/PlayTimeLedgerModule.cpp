@@ -7,6 +7,7 @@
 #include "PlayTimeLimitImpl.h"
 #include "Store/Postgres/PostgresClientLibrary.h"
 #include "Strings/Parse.h"
+#include "Texts/IcuLibraries.h"
 
 extern "C" DLLEXPORT IModuleInterface* InitializeModule()
 {
@@ -21,6 +22,7 @@ FPlayTimeLedgerModule::~FPlayTimeLedgerModule()
 void FPlayTimeLedgerModule::StartupModule()
 {
     FPostgresClientLibrary::KeepLoaded();
+    FIcuLibraries::KeepLoaded();
     if (!GConfig || Ledger)
     {
         return;
@@ -50,7 +52,7 @@ const IConsoleSubCommands* FPlayTimeLedgerModule::GetSubCommands() const
     return &FPlayTimeLedgerCommands::GetTable();
 }
 
-bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& /*Ar*/)
+bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, FOutputDevice& Ar)
 {
     const TCHAR* Cursor = Cmd;
     if (!FParse::Command(Cursor, TEXT("PlayTimeLedger"), true))
@@ -62,6 +64,6 @@ bool FPlayTimeLedgerModule::Exec_Runtime(UWorld* /*InWorld*/, const TCHAR* Cmd, 
         CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger is not enabled by config file"));
         return false;
     }
-    FPlayTimeLedgerCommands::Run(*Ledger, Cursor);
+    FPlayTimeLedgerCommands::Run(*Ledger, Cursor, Ar);
     return true;
 }

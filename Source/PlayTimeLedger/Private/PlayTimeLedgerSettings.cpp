@@ -375,6 +375,7 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.LimitMinutes(TEXT("TitleDailyMinutes"), Settings.TitleDailyMinutes, MaxBudgetMinutes, FallbackDailyMinutes);
     FPlayTimeLedgerRuleSettings::ReadDates(Config, Filename, Settings);
     FPlayTimeLedgerRuleSettings::ReadHolidays(Config, Filename, Settings);
+    FPlayTimeLedgerNoticeSettings::Read(Config, Filename, Settings.Notices);
     return Settings;
 }
 

@@ -23,6 +23,7 @@
 #include "Online/UniqueNetId.h"
 #include "PlayTimeLedgerApi.h"
 #include "PlayTimeLedgerDay.h"
+#include "PlayTimeLedgerNotice.h"
 #include "PlayTimeLedgerSettings.h"
 #include "PlayTimeLedgerTexts.h"
 #include "PlayTimeLedgerTimeRequest.h"
@@ -34,11 +35,13 @@
 
 #include <memory>
 
+class FLedgerDayMarks;
 class FLedgerDeviceMailbox;
 class FLedgerParentLock;
-class FPlayTimeLimitImpl;
-class FPlayBreaks;
+class FLedgerTextCatalog;
 class FLedgerWriter;
+class FPlayBreaks;
+class FPlayTimeLimitImpl;
 class ILedgerStore;
 
 class PLAYTIMELEDGER_API FPlayTimeLedger
@@ -103,7 +106,15 @@ public:
     bool RequestGrace(const FUniqueNetId& UserId);
     // GraceMinutes when Day is the day of the user's latest grace (their record's settings); else 0.
     int32 GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const;
-    // Unset when the user has no record, no budget or no limit.
+    // The user's own language of texts ("de", "de-AT", "zh-Hans"), kept; empty goes back to the
+    // ledger's. False, changing nothing, when UserId has no ledger record or no catalog serves Language.
+    bool SetLanguage(const FUniqueNetId& UserId, const FString& Language);
+    // Tells the user their request for time was answered (GrantedMinutes 0: refused; Note from the
+    // parent): a RequestAnswered notice in the next check pass. Grants nothing itself. False when
+    // UserId has no ledger record.
+    bool RaiseRequestAnswered(const FUniqueNetId& UserId, int32 GrantedMinutes, const FString& Note);
+    // Unset when the user has no record or no limit, or none of the budget, the caps and the play
+    // window limits them (see FPlayTimeLedgerUser::GetMinutesLeftToday).
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
 
     // Up to NumDays stored days of the user, newest first, what this process has not yet written
@@ -145,8 +156,13 @@ public:
     const FLocalCalendar& GetCalendar() const { return Calendar; }
     FPlayTimeLimitImpl& GetService() const { return Service; }
 
-    // Replaces the default texts of every record; see PlayTimeLedgerTexts.h.
+    // Has the last word on every record's texts; see PlayTimeLedgerTexts.h.
     FOnBuildLedgerTexts OnBuildTexts;
+    // Each record's notices, in the frame the service warns about it (see PlayTimeLedgerNotice.h).
+    FOnPlayTimeLedgerNotice OnNotice;
+    // A spent limit or a closed window asks for the exit (bRequestExitWhenSpent): broadcast with the
+    // notice that says for whom and why, right after it and before the service's OnGameExitByRequest.
+    FOnPlayTimeLedgerExitRequest OnExitRequest;
     // The parents' answers to this device's requests for more time (Store=server).
     FOnPlayTimeLedgerTimeRequestAnswered OnTimeRequestAnswered;
 
@@ -169,6 +185,11 @@ private:
     // counts as break.
     void KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks);
     void TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const;
+    void RaiseNotice(const FPlayTimeLedgerNotice& Notice);
+    void RequestExit(const FPlayTimeLedgerNotice& Notice);
+    // The catalog language and locale for a user's own language (empty: the ledger's), the ledger's
+    // when none serves it.
+    void ResolveLanguage(const FString& UserLanguage, FString& OutLanguage, FString& OutLocale) const;
     // Logs and broadcasts the parents' answers that the writer left; the one place they reach the game.
     void DeliverTimeRequestAnswers();
 
@@ -187,11 +208,10 @@ private:
     TArray<FPlayTimeLedgerUser*> Users;
     // Every user key this ledger made; increments point at them, so they stay until the writer stops.
     THashMap<FString, TSharedRef<const FString>> Keys;
-    struct FExitRequest
-    {
-        FString UserKey;
-        FCalendarDay Day;
-    };
-    TArray<FExitRequest> ExitRequests;
     THashMap<FString, TSharedRef<const FPlayBreaks>> BreaksOfGoneRecords;
+    const TSharedRef<FLedgerTextCatalog> Catalog;
+    // [PlayTimeLedger] Language, else the process's locale, as a catalog language and a locale.
+    FString DefaultLanguage;
+    FString DefaultLocale;
+    const TSharedRef<FLedgerDayMarks> DayMarks;
 };

@@ -59,6 +59,7 @@
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerApi.h"
 #include "PlayTimeLedgerDates.h"
+#include "PlayTimeLedgerNoticeSettings.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
 #include "Time/CalendarDay.h"
@@ -159,6 +160,8 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     FString TitleId;
     // This title's own cap of the day, within the day's budget and the caps; unset: none.
     TOptional<int32> TitleDailyMinutes;
+    // BudgetWarningMinutes, Language, GameLocalization: PlayTimeLedgerNoticeSettings.h.
+    FPlayTimeLedgerNoticeSettings Notices;
 
     static FPlayTimeLedgerSettings ReadFromConfig(const FConfigCacheIni& Config, const FString& Filename);
 

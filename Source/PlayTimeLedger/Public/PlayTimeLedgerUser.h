@@ -20,6 +20,7 @@
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerApi.h"
 #include "PlayTimeLedgerDay.h"
+#include "PlayTimeLedgerNotice.h"
 #include "PlayTimeLedgerTexts.h"
 #include "PlayTimeLedgerUserSettings.h"
 #include "PlayTimeLimitUser.h"
@@ -32,10 +33,13 @@
 
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
+class FLedgerTextCatalog;
 class FLedgerUserSchedule;
 struct FLedgerAnswer;
 struct FLedgerClock;
+struct FLedgerRulesCommand;
 struct FLedgerSlot;
+struct FLedgerStatusLine;
 struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
 
@@ -56,7 +60,9 @@ public:
     int32 GetPlayTimeMinutes() const override;
     // 0.0 also while a limited user's play window is closed.
     float GetRewardRate() const override;
-    // The window's last warning counts once it came at or after the warning moment before the close.
+    // Broadcasts the notice of this warning (FPlayTimeLedger::OnNotice), then makes the exit request
+    // the pass found due. The window's last warning counts once it came at or after the warning moment
+    // before the close.
     void OnWarned() override;
 
     // "Local:Ann": the id's type and text, the record's key in the store.
@@ -73,13 +79,19 @@ public:
     // The user's own caps, else the INI's; unset when there is none.
     TOptional<int32> GetWeeklyMinutes() const;
     TOptional<int32> GetMonthlyMinutes() const;
-    // The least of what today's budget, the weekly and the monthly cap leave. Unset when the user has
-    // none of them or no limit; never below zero.
+    // The least of what today's budget, the weekly and the monthly cap leave and the minutes until the
+    // play window closes (0 while it is closed or a break is due). Unset when the user has none of
+    // them or no limit; never below zero.
     TOptional<int32> GetMinutesLeftToday() const;
-    // The same with the period that leaves it (Schedule/BudgetPeriods.h), for the ledger's console.
-    FMinutesLeft GetMinutesLeft() const;
-    // Windows and the week's and month's minutes, for the ledger's console (Schedule/LedgerUserSchedule.h).
-    const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
+    // The same with the limit that binds and when it next gives time.
+    FPlayTimeLedgerMinutesLeft GetMinutesLeft() const;
+    // Whole minutes played this week and this month, today's included.
+    int32 GetPlayedMinutesThisWeek() const;
+    int32 GetPlayedMinutesThisMonth() const;
+    // The record's state as its texts and its next notice show it; Reason is the last notice's.
+    const FPlayTimeLedgerNotice& GetNotice() const { return Facts; }
+    // The catalog language of the texts: the user's own, else the ledger's.
+    const FString& GetLanguage() const { return Language; }
     bool IsIdle() const;
     bool IsPaused() const { return bPaused; }
     // A break is due after SessionMaxMinutes of continuous play (limited users only).
@@ -91,7 +103,18 @@ public:
 
 private:
     friend class FPlayTimeLedger;
+    friend struct FLedgerRulesCommand;
+    friend struct FLedgerStatusLine;
 
+    // Windows and the week's and month's minutes, for the ledger's console (Schedule/LedgerUserSchedule.h).
+    const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
+    // What the budget and the caps leave, the window aside.
+    FMinutesLeft GetBudgetLeft() const;
+    FPlayTimeLedgerMinutesLeft MinutesLeftAt(double UtcNow) const;
+    // The same, a due break aside.
+    FPlayTimeLedgerMinutesLeft LimitsLeftAt(double UtcNow) const;
+    // The notice of the answer to the user's request, in the next check pass.
+    void RaiseRequestAnswered(int32 GrantedMinutes, const FString& Note);
     void NotifyActivity();
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
     // Grace of GraceMinutes at GraceRate, when a limit holds and no grace was given today.
@@ -107,7 +130,7 @@ private:
     // ahead than MaxClockBackDays, is wrong (one Warning; the day follows the clock). True when moved.
     bool FollowStoredDay(const FPlayTimeLedgerDay& Latest);
     void CountSince(double Now, double UtcNow);
-    // Follows the due break: the rate and one notice when it starts and when it is over.
+    // Follows the due break, which holds the rate at 0 and binds the minutes left until it is over.
     void FollowBreak(double UtcNow);
     void FollowCalendar(double UtcNow);
     // Takes the user's own zone, or the ledger's, when it changed. A record that counted nothing yet
@@ -120,6 +143,15 @@ private:
     void MoveToDay(const FCalendarDay& Day);
     void RefreshTexts(double UtcNow);
     void RequestExitWhenSpent();
+    // The user's local time at UtcNow; looks the zone up, which may lock: for notices and texts only.
+    FPlayTimeLedgerLocalTime LocalNowAt(double UtcNow) const;
+    // The facts of the notice as of UtcNow, the reason aside.
+    void UpdateFacts(double UtcNow);
+    // Finds what this pass must tell (a spent limit, a closed window, minutes running low) and makes
+    // the service warn in it.
+    void FindDueNotice();
+    void RaiseInThisPass(EPlayTimeLedgerNoticeReason Reason);
+    void ResolveLanguage();
     // Follows the play window: the warning before a close as a reminder due at the warning moment,
     // the exit request once per closed stretch.
     void FollowWindow(double UtcNow);
@@ -137,6 +169,8 @@ private:
     const TSharedRef<const FLedgerClock> Clock;
     // Where counted seconds and grants go until the writer takes them, and where its answers come.
     const TSharedRef<FLedgerSlot> Slot;
+    // The ledger's texts, which a record that outlives the ledger keeps using.
+    const TSharedRef<const FLedgerTextCatalog> Catalog;
     // Counted and granted for Today by this record, all of it handed to the slot: an answer that
     // includes part of it adds the rest.
     double CountedToday = 0.0;
@@ -159,10 +193,30 @@ private:
     double LastActivityTime = 0.0;
     bool bPaused = false;
     bool bOnBreak = false;
+    // When the due (or last) break is over, in the user's local time, to the minute after.
+    FPlayTimeLedgerLocalTime BreakEnds;
     // Grace lasts until Today's played seconds reach this; below zero: none.
     double GraceEndsAtPlayedSeconds = -1.0;
     // Set once the exit request for Today was made (or found made by an earlier record).
     bool bExitRequested = false;
+    // The exit request found due in this pass, and why; made in OnWarned after the notice.
+    TOptional<EPlayTimeLedgerNoticeReason> ExitDue;
+    // What the next notice tells; unset: the warning's own cause (rate changed, reminder).
+    TOptional<EPlayTimeLedgerNoticeReason> DueReason;
+    // The rate before this pass, which tells a rate change from a reminder.
+    float RateBeforePass = 1.0f;
+    // The limit that stopped play when last looked at; None while play is allowed.
+    EPlayTimeLedgerLimit BlockedBy = EPlayTimeLedgerLimit::None;
+    // BudgetWarningMinutes' entries told today, by index, as the ledger's marks for Today say.
+    uint32 LowMarks = 0;
+    FCalendarDay LowMarksDay{0, 0, 0};
+    bool bHasAnswer = false;
+    FString Language;
+    // The locale that formats the texts' times ("en-GB"); its language is Language's.
+    FString Locale;
+    FPlayTimeLedgerNotice Facts;
     // What the texts were built from; unset until the first Tick.
-    TOptional<FPlayTimeLedgerTextState> ShownTextState;
+    TOptional<FPlayTimeLedgerNotice> ShownFacts;
+    FString ShownLocale;
+    bool bShownAnswer = false;
 };

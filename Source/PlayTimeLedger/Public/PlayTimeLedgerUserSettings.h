@@ -1,6 +1,6 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
 // own (which wins over the INI's), whether the play-time limit applies to them, their own play
-// windows, weekly and monthly caps, time zone, one-off days and the day of their latest grace.
+// windows, weekly and monthly caps, time zone, language, one-off days and the day of their latest grace.
 #pragma once
 
 #include "Containers/Optional.h"
@@ -22,6 +22,8 @@ struct FPlayTimeLedgerUserSettings
     TOptional<int32> MonthlyMinutes;
     // An IANA zone name ("Europe/Berlin") the user's days and hours follow; empty: the INI's zone.
     FString TimeZone;
+    // The language of the user's texts ("de", "zh-Hans"); empty: the ledger's.
+    FString Language;
     // Over the INI's one-off days, field by field.
     FPlayTimeLedgerDates Dates;
     // The day FPlayTimeLedger::RequestGrace last gave grace: once per day, across every process.

@@ -1,6 +1,7 @@
 #include "PlayTimeLimitImpl.h"
 
 #include "PlayTimeLimitLog.h"
+#include "PlayTimeLimitTiers.h"
 #include "Time/PlatformTime.h"
 #include "UserWalk.h"
 
@@ -10,12 +11,6 @@ namespace
 {
 // Set by the first out-of-range rate the query meets; cleared only by unloading the library.
 bool bWarnedOutOfRange = false;
-
-constexpr FPlayTimeLimitConfigEntry DefaultTiers[] = {
-    {0, 60, 1.0f},
-    {180, 30, 0.5f},
-    {300, 15, 0.0f},
-};
 
 // Rates closer than this count as unchanged.
 constexpr float RewardRateTolerance = 1e-8f;
@@ -53,9 +48,14 @@ FPlayTimeLimitImpl::~FPlayTimeLimitImpl() = default;
 
 void FPlayTimeLimitImpl::Initialize()
 {
+    Initialize(DefaultTierTable());
+}
+
+void FPlayTimeLimitImpl::Initialize(const TArray<FPlayTimeLimitConfigEntry>& Tiers)
+{
     IModularFeatures::Get().RegisterModularFeature(GetModularFeatureName(), this);
 
-    for (const FPlayTimeLimitConfigEntry& Tier : DefaultTiers)
+    for (const FPlayTimeLimitConfigEntry& Tier : Tiers)
     {
         ConfigEntries.Add(Tier);
     }

@@ -6,6 +6,7 @@
 #include "Online/OnlineSubsystem.h"
 #include "PlayTimeLimitImpl.h"
 #include "PlayTimeLimitLog.h"
+#include "PlayTimeLimitTiers.h"
 #include "Strings/Parse.h"
 #include "Strings/ToBoolHelper.h"
 #include "Strings/WidePlatformString.h"
@@ -32,7 +33,7 @@ void FPlayTimeLimitModule::StartupModule()
     {
         return;
     }
-    FPlayTimeLimitImpl::Get().Initialize();
+    FPlayTimeLimitImpl::Get().Initialize(ReadTierTable(*GConfig, GEngineIni));
 }
 
 void FPlayTimeLimitModule::ShutdownModule()

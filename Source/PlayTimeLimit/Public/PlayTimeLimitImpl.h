@@ -55,6 +55,9 @@ public:
 
     // Publishes the service, appends the default tiers and registers Tick on the core ticker (once).
     void Initialize();
+    // The same with Tiers instead of the default tiers (the module passes [PlayTimeLimit] RewardTiers
+    // and ReminderMinutes of the engine INI).
+    void Initialize(const TArray<FPlayTimeLimitConfigEntry>& Tiers);
     // Withdraws the service, removes the ticker registration and releases every user record. The tier
     // table, LastTickTime and the delegates stay as they are.
     void Shutdown();

@@ -26,6 +26,24 @@ TEST(DemoWarningPanelTest, APanelShowsTheWholeWarningInABox)
         << "an empty text takes no line";
 }
 
+TEST(DemoWarningPanelTest, TheLedgersNoticeShowsItsReasonAboveTheRewards)
+{
+    FDemoWarning Warning;
+    Warning.GameSeconds = 65 * 60;
+    Warning.UserLabel = TEXT("Ann (local user 0)");
+    Warning.PlayTimeMinutes = 65;
+    Warning.Text1 = TEXT("Du hast heute 65 Minuten gespielt.");
+    Warning.Reason = TEXT("BudgetLow (today, 10 min left, next 2027-01-01T04:00)");
+    EXPECT_EQ(JoinLines(FDemoWarningPanel::Format(Warning)),
+              "+----------------------------------------------------------------+\n"
+              "| PLAY TIME                                   game time 01:05:00 |\n"
+              "| Ann (local user 0) has played for 65 minutes.                  |\n"
+              "| Du hast heute 65 Minuten gespielt.                             |\n"
+              "| Why: BudgetLow (today, 10 min left, next 2027-01-01T04:00)     |\n"
+              "| Rewards: 100%                                                  |\n"
+              "+----------------------------------------------------------------+\n");
+}
+
 TEST(DemoWarningPanelTest, RatesShowAsPercentages)
 {
     const struct

@@ -77,7 +77,7 @@ fi
 # after it with minutes left.
 PanelTimes=$(awk '/game time [0-9]+:[0-9]+:[0-9]+/ { split($(NF - 1), T, ":"); At = T[1] * 3600 + T[2] * 60 + T[3] }
     !bUsedUp && /Today.s play time is used up\./ { bUsedUp = 1; printf "%d ", At }
-    bUsedUp && / min left today\./ { print At; exit }' "$Work/Player.out")
+    bUsedUp && / minutes? left today\./ { print At; exit }' "$Work/Player.out")
 read -r UsedUpGame BackGame <<<"$PanelTimes" || true
 if [ -z "${BackGame:-}" ]; then
     fail "player run: no panel with minutes left after the one saying the time is used up"

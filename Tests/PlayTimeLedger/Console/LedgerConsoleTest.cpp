@@ -43,7 +43,7 @@ protected:
     TArray<FString> Run(const TCHAR* Line)
     {
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
-        FPlayTimeLedgerCommands::Run(*Ledger, Line);
+        FPlayTimeLedgerCommands::Run(*Ledger, Line, *GLog);
         TArray<FString> Lines;
         for (const FLogLine& Logged : Capture.Lines())
         {
@@ -130,9 +130,9 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
     } Cases[] = {
         {TEXT(""),
          TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, ZONE, "
-              "PAIR, REQUEST, UNLOCK, DATE, RULES, got the end of the line")},
+              "PAIR, REQUEST, UNLOCK, LANGUAGE, DATE, RULES, got the end of the line")},
         {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
-                              "MONTHLY, ZONE, PAIR, REQUEST, UNLOCK, DATE, RULES, got \"FROB\"")},
+                              "MONTHLY, ZONE, PAIR, REQUEST, UNLOCK, LANGUAGE, DATE, RULES, got \"FROB\"")},
         {TEXT("GRANTED 0 5"), TEXT("")},
         {TEXT("STATUS now"), TEXT("PlayTimeLedger STATUS: expected nothing more, got \"now\"")},
         {TEXT("GRANT"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user from 0 "
@@ -245,7 +245,7 @@ TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
               Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),
                      TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
                      TEXT("MONTHLY N MINUTES|none"), TEXT("ZONE N NAME|none"), TEXT("PAIR CODE"),
-                     TEXT("REQUEST N MINUTES [NOTE]"), TEXT("UNLOCK PIN"),
+                     TEXT("REQUEST N MINUTES [NOTE]"), TEXT("UNLOCK PIN"), TEXT("LANGUAGE N LANGUAGE|none"),
                      TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"), TEXT("RULES YEAR [N]")}));
 }
 
@@ -335,5 +335,48 @@ TEST_F(FLedgerConsoleTest, DateSetsTheUsersOwnOneOffDayFieldByFieldAndClearDrops
         EXPECT_TRUE(Logged[0].Contains(Case.Warning)) << Logged[0].ToUtf8().Get();
     }
     EXPECT_EQ(Ledger->FindUser(*Ann)->GetSettings().Dates.ToString(), FString(TEXT("2027-01-01=Budget 5")));
+}
+} // namespace
+
+namespace
+{
+TEST_F(FLedgerConsoleTest, AnswersGoToTheDeviceTheExecWasGivenAndNotToTheLog)
+{
+    FOutputDeviceMemory Panel;
+    FScopedLogCapture Log(FName(TEXT("LogPlayTimeLedger")));
+    FPlayTimeLedgerCommands::Run(*Ledger, TEXT("STATUS"), Panel);
+    FPlayTimeLedgerCommands::Run(*Ledger, TEXT("GRANT 7 5"), Panel);
+    const TArray<FLogLine> Lines = Panel.GetLines();
+    ASSERT_EQ(Lines.Num(), 2);
+    EXPECT_TRUE(Lines[0].Text.StartsWith(TEXT("User [Local:Ann] day 2026-12-31")));
+    EXPECT_EQ(Lines[0].Verbosity, ELogVerbosity::Display);
+    EXPECT_EQ(Lines[1].Verbosity, ELogVerbosity::Warning);
+    EXPECT_TRUE(Log.Texts().IsEmpty()) << "an in-game panel gets the answers without filtering the log";
+}
+
+TEST_F(FLedgerConsoleTest, LanguageSetsTheUsersOwnKeptAndNoneGoesBack)
+{
+    EXPECT_EQ(Run(TEXT("LANGUAGE 0 de")), Lines({TEXT("Display: User [Local:Ann] texts in de")}));
+    FPlayTimeLedgerUser* Record = Ledger->FindUser(*Ann);
+    ASSERT_NE(Record, nullptr);
+    Play(4, &*Ann, 2.0);
+    EXPECT_EQ(Record->WarningText1, FString(TEXT("Du hast heute 0 Minuten gespielt.")));
+    EXPECT_EQ(Record->GetSettings().Language, FString(TEXT("de")));
+    EXPECT_EQ(Run(TEXT("LANGUAGE 0 klingon")),
+              Lines({TEXT("Warning: PlayTimeLedger LANGUAGE N LANGUAGE|none: no texts in the language klingon; "
+                          "nothing changed")}));
+    EXPECT_EQ(Run(TEXT("LANGUAGE 0")), Lines({TEXT("Warning: PlayTimeLedger LANGUAGE N LANGUAGE|none: expected "
+                                                   "LANGUAGE or none, got the end of the line")}));
+    EXPECT_EQ(Record->GetLanguage(), FString(TEXT("de")));
+
+    // Kept: a later session reads it back.
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+    StartLedger();
+    Service().RegisterUser(*Ann);
+    Record = Ledger->FindUser(*Ann);
+    ASSERT_NE(Record, nullptr);
+    EXPECT_EQ(Record->GetLanguage(), FString(TEXT("de")));
+    EXPECT_EQ(Run(TEXT("LANGUAGE 0 none")), Lines({TEXT("Display: User [Local:Ann] texts in en")}));
 }
 } // namespace

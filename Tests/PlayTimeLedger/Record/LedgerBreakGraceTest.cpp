@@ -1,7 +1,9 @@
 // Breaks and grace through the whole ledger on a real SQLite file: a break is due after
 // SessionMaxMinutes of continuous play and holds the rate at 0 for BreakMinutes whatever the user
-// does; idle and logged-out time count as break; grace comes once per user and day when a limit has
-// ended, at GraceRate, kept with the user's settings so a restart gives none, and HISTORY shows it.
+// does, told by a notice with the time play may go on and another when it is over; idle and
+// logged-out time count as break; grace comes once per user and day when a limit has ended, at
+// GraceRate, told by its notice, kept with the user's settings so a restart gives none, and HISTORY
+// shows it.
 #include "Modules/ModuleManager.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
@@ -33,6 +35,7 @@ protected:
     FPlayTimeLedgerUser& Start()
     {
         StartLedger();
+        Ledger->OnNotice.AddLambda([this](const FPlayTimeLedgerNotice& Notice) { Notices.Add(Notice); });
         return Register(Ann.ToSharedRef());
     }
     FPlayTimeLedgerUser& Record() { return *Ledger->FindUser(*Ann); }
@@ -42,11 +45,12 @@ protected:
     TArray<FString> Logged(const TCHAR* Line)
     {
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
-        FPlayTimeLedgerCommands::Run(*Ledger, Line);
+        FPlayTimeLedgerCommands::Run(*Ledger, Line, *GLog);
         return Capture.Texts();
     }
 
     FUniqueNetIdPtr Ann;
+    TArray<FPlayTimeLedgerNotice> Notices;
 };
 } // namespace
 
@@ -55,21 +59,32 @@ TEST_F(FLedgerBreakGraceTest, ABreakIsDueAfterTheSessionCapAndHoldsForBreakMinut
     Start();
     PlayMinutes(29);
     EXPECT_EQ(Record().GetRewardRate(), 1.0f);
-    FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    Notices.Empty();
     PlayMinutes(1.5);
     EXPECT_TRUE(Record().IsOnBreak());
     EXPECT_EQ(Record().GetRewardRate(), 0.0f);
     // 18:00 UTC is 19:00 in the tests' zone: the cap came at 19:30.
-    ASSERT_EQ(Capture.Texts().Num(), 1);
-    EXPECT_EQ(
-        Capture.Texts()[0],
-        FString(TEXT("User [Local:Ann] notice break: 30 minutes of play without a break; play may go on at 19:40")));
+    ASSERT_EQ(Notices.Num(), 1);
+    EXPECT_EQ(Notices[0].Reason, EPlayTimeLedgerNoticeReason::BreakDue);
+    EXPECT_EQ(Notices[0].Left.Binding, EPlayTimeLedgerLimit::Break);
+    EXPECT_EQ(Notices[0].Left.Minutes, TOptional<int32>(0));
+    EXPECT_FALSE(Notices[0].bPlayAllowed);
+    EXPECT_EQ(Notices[0].Left.NextOpens, (TOptional<FPlayTimeLedgerLocalTime>(
+                                             FPlayTimeLedgerLocalTime{FCalendarDay{2026, 12, 31}, 19 * 60 + 40})));
+    EXPECT_EQ(Record().WarningText2, FString(TEXT("Time for a break.")));
+    EXPECT_EQ(Record().WarningText3, FString(TEXT("Play can go on at 19:40.")));
+    EXPECT_EQ(Record().GetMinutesLeftToday(), TOptional<int32>(0));
     // Playing on through the break does not end it sooner, nor later.
     PlayMinutes(8);
     EXPECT_EQ(Record().GetRewardRate(), 0.0f);
+    EXPECT_EQ(Notices.Num(), 1);
     PlayMinutes(2);
     EXPECT_EQ(Record().GetRewardRate(), 1.0f);
-    EXPECT_TRUE(Capture.Texts().Last().EndsWith(TEXT("notice break: the break is over; play may go on")));
+    ASSERT_EQ(Notices.Num(), 2);
+    EXPECT_EQ(Notices[1].Reason, EPlayTimeLedgerNoticeReason::BreakOver);
+    EXPECT_TRUE(Notices[1].bPlayAllowed);
+    EXPECT_EQ(Notices[1].Left.Binding, EPlayTimeLedgerLimit::None);
+    EXPECT_FALSE(Record().GetMinutesLeftToday().IsSet());
     PlayMinutes(29);
     EXPECT_EQ(Record().GetRewardRate(), 1.0f);
     PlayMinutes(1.5);
@@ -123,15 +138,17 @@ TEST_F(FLedgerBreakGraceTest, GraceComesOncePerDayWhenALimitEndedAtItsRateAndHis
     EXPECT_FALSE(Ledger->RequestGrace(*Ann)) << "no limit has ended yet";
     PlayMinutes(5.5);
     EXPECT_EQ(Record().GetRewardRate(), 0.0f);
-    const TArray<FString> Notice = [this] {
-        FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
-        EXPECT_TRUE(Ledger->RequestGrace(*Ann));
-        return Capture.Texts();
-    }();
-    ASSERT_EQ(Notice.Num(), 1);
-    EXPECT_EQ(Notice[0],
-              FString(TEXT("User [Local:Ann] notice grace: 5 minutes of grace to finish, at 50% rewards, once today")));
+    Notices.Empty();
+    EXPECT_TRUE(Ledger->RequestGrace(*Ann));
     EXPECT_EQ(Record().GetRewardRate(), 0.5f);
+    EXPECT_EQ(Record().WarningText1, FString(TEXT("You have 5 more minutes to finish your game.")));
+    PlayMinutes(0.1);
+    ASSERT_EQ(Notices.Num(), 1);
+    EXPECT_EQ(Notices[0].Reason, EPlayTimeLedgerNoticeReason::GraceGiven);
+    EXPECT_EQ(Notices[0].GrantedMinutes, 5);
+    EXPECT_EQ(Notices[0].RewardRate, 0.5f);
+    // Told once; the texts go back to the day's.
+    EXPECT_EQ(Record().WarningText1, FString(TEXT("You have played 10 minutes today.")));
     EXPECT_FALSE(Ledger->RequestGrace(*Ann));
     PlayMinutes(4.5);
     EXPECT_EQ(Record().GetRewardRate(), 0.5f);

@@ -27,7 +27,7 @@ TEST_F(FLedgerBudgetTest, WeekdayBudgetOverridesTheDailyOneAndTheUsersOwnWinsOve
     EXPECT_EQ(Record.GetBudgetMinutes(), TOptional<int32>(60));
     Play(20 * 60, &*Ann, 2.0);
     EXPECT_EQ(Ledger->GetMinutesLeftToday(*Ann), TOptional<int32>(40));
-    EXPECT_EQ(Record.WarningText2, FString(TEXT("40 min left today.")));
+    EXPECT_EQ(Record.WarningText2, FString(TEXT("40 minutes left today.")));
 
     ASSERT_TRUE(Ledger->SetBudgetMinutes(*Ann, TOptional<int32>(30)));
     EXPECT_EQ(Ledger->GetMinutesLeftToday(*Ann), TOptional<int32>(10));
@@ -101,10 +101,11 @@ TEST_F(FLedgerBudgetTest, MinutesLeftIsUnsetWithoutBudgetOrLimit)
         bool bLimited;
         bool bExpectLeft;
         const TCHAR* LeftText;
+        const TCHAR* ResetText;
     } Cases[] = {
-        {true, true, true, TEXT("55 min left today.")},
-        {true, false, false, TEXT("No daily limit.")},
-        {false, true, false, TEXT("No daily limit.")},
+        {true, true, true, TEXT("55 minutes left today."), TEXT("Tomorrow's play time starts at 04:00.")},
+        {true, false, false, TEXT("No daily limit."), TEXT("")},
+        {false, true, false, TEXT("No daily limit."), TEXT("")},
     };
     for (const auto& Case : Cases)
     {
@@ -117,9 +118,9 @@ TEST_F(FLedgerBudgetTest, MinutesLeftIsUnsetWithoutBudgetOrLimit)
         Play(5 * 60, &*Ann, 2.0);
         EXPECT_EQ(Ledger->GetMinutesLeftToday(*Ann).IsSet(), Case.bExpectLeft);
         EXPECT_EQ(Record.HasTimeLimit(), Case.bLimited);
-        EXPECT_EQ(Record.WarningText1, FString(TEXT("You have played 5 min today.")));
+        EXPECT_EQ(Record.WarningText1, FString(TEXT("You have played 5 minutes today.")));
         EXPECT_EQ(Record.WarningText2, FString(Case.LeftText));
-        EXPECT_EQ(Record.WarningText3, FString(TEXT("Play time starts again at 04:00.")));
+        EXPECT_EQ(Record.WarningText3, FString(Case.ResetText));
         Service().UnregisterUser(*Ann);
         StopLedger();
         Clocks.Advance(24 * 3600.0 * 7); // a fresh Thursday for each row
@@ -139,9 +140,9 @@ TEST_F(FLedgerBudgetTest, RewardRateFollowsTheTiersUntilTheBudgetIsSpent)
         float Rate;
         const TCHAR* Played;
     } Cases[] = {
-        {179, 1.0f, TEXT("You have played 2 h 59 min today.")},
-        {180, 0.5f, TEXT("You have played 3 h 0 min today.")},
-        {200, 0.0f, TEXT("You have played 3 h 20 min today.")},
+        {179, 1.0f, TEXT("You have played 179 minutes today.")},
+        {180, 0.5f, TEXT("You have played 180 minutes today.")},
+        {200, 0.0f, TEXT("You have played 200 minutes today.")},
     };
     for (const auto& Case : Cases)
     {
@@ -188,12 +189,15 @@ TEST_F(FLedgerBudgetTest, GameCodeReplacesTheTexts)
 {
     StartLedger();
     int32 Builds = 0;
-    Ledger->OnBuildTexts.BindLambda([&](const FPlayTimeLedgerTextState& State, FPlayTimeLedgerTexts& Texts) {
-        ++Builds;
-        Texts.Played = FString::Printf(TEXT("%d"), State.PlayedMinutes);
-        Texts.Left = FString::Printf(TEXT("%d"), State.MinutesLeft.Get(-1));
-        Texts.Reset = FString::Printf(TEXT("%d"), State.DayStartsAtMinutes);
-    });
+    Ledger->OnBuildTexts.BindLambda(
+        [&](const FUniqueNetId& UserId, const FPlayTimeLedgerNotice& Notice, FPlayTimeLedgerTexts& Texts) {
+            ++Builds;
+            EXPECT_EQ(UserId, *Ann);
+            EXPECT_TRUE(Texts.Played.StartsWith(TEXT("You have played "))) << "the catalog's texts come first";
+            Texts.Played = FString::Printf(TEXT("%d"), Notice.PlayedMinutes);
+            Texts.Left = FString::Printf(TEXT("%d"), Notice.Left.Minutes.Get(-1));
+            Texts.Reset = FString::Printf(TEXT("%d"), Notice.Left.NextOpens->Minutes);
+        });
     FPlayTimeLedgerUser& Record = Register(Ann);
     Play(3 * 60, &*Ann, 2.0);
     EXPECT_EQ(Record.WarningText1, FString(TEXT("3")));

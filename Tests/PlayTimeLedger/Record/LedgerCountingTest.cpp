@@ -92,7 +92,7 @@ TEST_F(FLedgerCountingTest, EarlierSessionsOfTheDayAddUpAndAnotherDayStartsAtZer
     StartLedger();
     FPlayTimeLedgerUser& Restarted = Register(Ann);
     EXPECT_EQ(Restarted.GetPlayTimeMinutes(), 30);
-    EXPECT_EQ(Restarted.WarningText1, FString(TEXT("You have played 30 min today.")));
+    EXPECT_EQ(Restarted.WarningText1, FString(TEXT("You have played 30 minutes today.")));
     Service().UnregisterUser(*Ann);
     StopLedger();
 

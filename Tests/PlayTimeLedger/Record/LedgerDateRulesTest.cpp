@@ -42,7 +42,7 @@ protected:
     FString Status()
     {
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
-        FPlayTimeLedgerCommands::Run(*Ledger, TEXT("STATUS"));
+        FPlayTimeLedgerCommands::Run(*Ledger, TEXT("STATUS"), *GLog);
         const TArray<FString> Texts = Capture.Texts();
         return Texts.IsEmpty() ? FString() : Texts[0];
     }

@@ -21,10 +21,8 @@ TEST_F(FLedgerDetachedRecordTest, ARecordHeldPastShutdownTicksWarnsAndGoesAwayWi
     Settings.WindowWarningMinutes = 10;
     StartLedger();
     int32 TextBuilds = 0;
-    Ledger->OnBuildTexts.BindLambda([&TextBuilds](const FPlayTimeLedgerTextState& State, FPlayTimeLedgerTexts& Texts) {
-        ++TextBuilds;
-        FPlayTimeLedgerDefaultTexts::Build(State, Texts);
-    });
+    Ledger->OnBuildTexts.BindLambda(
+        [&TextBuilds](const FUniqueNetId&, const FPlayTimeLedgerNotice&, FPlayTimeLedgerTexts&) { ++TextBuilds; });
     int32 ExitRequests = 0;
     Service().OnGameExitByRequest.AddLambda([&] { ++ExitRequests; });
     Register(Ann);

@@ -77,7 +77,7 @@ public:
     FString Status()
     {
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
-        FPlayTimeLedgerCommands::Run(*Ledger, TEXT("STATUS"));
+        FPlayTimeLedgerCommands::Run(*Ledger, TEXT("STATUS"), *GLog);
         const TArray<FString> Texts = Capture.Texts();
         return Texts.IsEmpty() ? FString() : Texts[0];
     }
@@ -143,7 +143,8 @@ const struct
          Test.ExpectStatusHas(TEXT("window closed until 14:00"));
          Test.JumpTo(Thu, 14, 0, 10);
          EXPECT_EQ(Test.Record->GetRewardRate(), 1.0f);
-         EXPECT_EQ(Test.Record->WarningText3, FString(TEXT("Play time starts again at 04:00.")));
+         // Without a budget the window binds; "starts again" only while play is not allowed.
+         EXPECT_EQ(Test.Record->WarningText3, FString(TEXT("Play time ends at 21:00.")));
          Test.ExpectStatusHas(TEXT("window open until 21:00"));
      }},
     {"across midnight: Friday's 20:00-01:00 reaches into Saturday, which has no hours of its own",
@@ -171,7 +172,8 @@ const struct
          Test.ExpectStatusHas(TEXT("window closed"));
          EXPECT_EQ(Test.ExitRequests, 1);
      }},
-    {"a window closing while the user plays: the warning, then the rate, the texts and one exit request",
+    {"a window closing while the user plays: the warnings at 10, 5 and 1 minutes, then the rate, the texts and one "
+     "exit request",
      [](FLedgerScheduleTest& Test) {
          Test.Settings.AllowedHours.Set(Hours(TEXT("07:00-21:00")), {});
          Test.Settings.bRequestExitWhenSpent = true;
@@ -183,13 +185,15 @@ const struct
          EXPECT_EQ(Test.Warnings[0].Rate, 1.0f);
          EXPECT_EQ(Test.Warnings[0].Text3, FString(TEXT("Play time ends at 21:00.")));
          Test.PlayUntil(Thu, 20, 59, 58, 1.0);
-         EXPECT_EQ(Test.Warnings.Num(), 1);
+         ASSERT_EQ(Test.Warnings.Num(), 3);
+         EXPECT_EQ(Test.Warnings[1].Text2, FString(TEXT("5 minutes left before play time ends.")));
+         EXPECT_EQ(Test.Warnings[2].Text2, FString(TEXT("1 minute left before play time ends.")));
          EXPECT_EQ(Test.ExitRequests, 0);
          Test.PlayUntil(Thu, 21, 0, 3, 1.0);
-         ASSERT_EQ(Test.Warnings.Num(), 2);
-         EXPECT_EQ(Test.Warnings[1].Rate, 0.0f);
-         EXPECT_EQ(Test.Warnings[1].Text2, FString(TEXT("Play is not allowed now.")));
-         EXPECT_EQ(Test.Warnings[1].Text3, FString(TEXT("Play is allowed again at 07:00.")));
+         ASSERT_EQ(Test.Warnings.Num(), 4);
+         EXPECT_EQ(Test.Warnings[3].Rate, 0.0f);
+         EXPECT_EQ(Test.Warnings[3].Text2, FString(TEXT("Play is not allowed now.")));
+         EXPECT_EQ(Test.Warnings[3].Text3, FString(TEXT("Play is allowed again at 07:00.")));
          EXPECT_EQ(Test.ExitRequests, 1);
          Test.PlayUntil(Thu, 21, 40);
          EXPECT_EQ(Test.ExitRequests, 1);
@@ -212,8 +216,8 @@ const struct
          EXPECT_EQ(Test.Record->GetDay(), Fri);
          ASSERT_EQ(Test.Warnings.Num(), Before + 1);
          EXPECT_EQ(Test.Warnings.Last().Rate, 1.0f);
-         EXPECT_EQ(Test.Warnings.Last().Text2, FString(TEXT("1 h 0 min left today.")));
-         EXPECT_EQ(Test.Warnings.Last().Text3, FString(TEXT("Play time starts again at 04:00.")));
+         EXPECT_EQ(Test.Warnings.Last().Text2, FString(TEXT("60 minutes left today.")));
+         EXPECT_EQ(Test.Warnings.Last().Text3, FString(TEXT("Play is allowed until 21:00.")));
          Test.ExpectStatusHas(TEXT("day 2027-01-01 played 1 min budget 60 bonus 0 left 59 (today)"));
      }},
     {"a weekly cap reached mid-day, the week's earlier days from the store",
@@ -232,7 +236,9 @@ const struct
          Test.PlayUntil(Thu, 11, 40, 5);
          Test.ExpectStatusHas(TEXT("left 0 (week)"));
          EXPECT_EQ(Test.Record->GetRewardRate(), 0.0f);
-         EXPECT_EQ(Test.Record->WarningText2, FString(TEXT("Today's play time is used up.")));
+         // Regression: a spent week read as a spent day, starting again at the next reset.
+         EXPECT_EQ(Test.Record->WarningText2, FString(TEXT("This week's play time is used up.")));
+         EXPECT_EQ(Test.Record->WarningText3, FString(TEXT("Play time starts again on Monday at 04:00.")));
          EXPECT_EQ(Test.ExitRequests, 1);
      }},
     {"a monthly cap in a 28-day month, and the next month from its first day at the reset hour",

@@ -146,16 +146,16 @@ const struct
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}, {}, {}, {}})));
          Batch.Reset();
          Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), false));
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}, {}, {}, {}})));
      }},
-    {"a user's windows, weekly and monthly caps, zone, one-off days and grace day are kept with the settings and "
-     "replaced whole",
+    {"a user's windows, weekly and monthly caps, zone, language, one-off days and grace day are kept with the "
+     "settings and replaced whole",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {
          FLedgerSettingsChange Change = SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), true);
          Change.Settings.Windows.Set(
@@ -166,6 +166,7 @@ const struct
          Change.Settings.WeeklyMinutes = 600;
          Change.Settings.MonthlyMinutes = 2400;
          Change.Settings.TimeZone = FString(TEXT("Europe/Berlin"));
+         Change.Settings.Language = FString(TEXT("de"));
          Change.Settings.Dates.Set(
              FCalendarDay{2027, 1, 6},
              FPlayTimeLedgerDayRule{120, FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,14:00-23:00")).Windows});
@@ -185,6 +186,7 @@ const struct
          Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Any(), EDayOfWeek::Monday);
          Change.Settings.WeeklyMinutes.Reset();
          Change.Settings.TimeZone.Empty();
+         Change.Settings.Language.Empty();
          Change.Settings.Dates.Clear(FCalendarDay{2027, 1, 6});
          Change.Settings.GraceDay.Reset();
          FLedgerBatch Batch;

@@ -94,7 +94,7 @@ TEST_F(FLedgerLateReadTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDou
     ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days)); // the answer is in once this one is
     Play(2.0, nullptr, 2.0);
     EXPECT_EQ(Record.GetPlayTimeMinutes(), 22);
-    EXPECT_EQ(Record.WarningText1, FString(TEXT("You have played 22 min today.")));
+    EXPECT_EQ(Record.WarningText1, FString(TEXT("You have played 22 minutes today.")));
     Service().UnregisterUser(*Ann);
     StopLedger();
 
@@ -125,14 +125,14 @@ TEST_F(FLedgerLateReadTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutes
     Play(2.0, nullptr, 2.0);
     EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 1}));
     EXPECT_EQ(Record.GetPlayTimeMinutes(), 10);
-    EXPECT_EQ(Record.GetSchedule().GetTotals().WeekMinutes(Record.GetPlayedSecondsToday()), 40);
+    EXPECT_EQ(Record.GetPlayedMinutesThisWeek(), 40);
     Store->Release();
     TArray<FPlayTimeLedgerDay> Days;
     ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days));
     Play(2.0, nullptr, 2.0);
     EXPECT_EQ(Record.GetDay(), (FCalendarDay{2027, 1, 1}));
     EXPECT_EQ(Record.GetPlayTimeMinutes(), 10);
-    EXPECT_EQ(Record.GetSchedule().GetTotals().WeekMinutes(Record.GetPlayedSecondsToday()), 40);
+    EXPECT_EQ(Record.GetPlayedMinutesThisWeek(), 40);
     EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(60));
     Service().UnregisterUser(*Ann);
     StopLedger();

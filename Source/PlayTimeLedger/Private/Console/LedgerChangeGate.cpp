@@ -1,6 +1,6 @@
 #include "Console/LedgerChangeGate.h"
 
-#include "PlayTimeLedgerLog.h"
+#include "Console/LedgerConsoleAnswer.h"
 #include "PlayTimeLedgerSettings.h"
 #include "Store/Server/ServerHttpClient.h"
 
@@ -10,8 +10,7 @@ bool FLedgerChangeGate::RefusedByServer(const FPlayTimeLedgerSettings& Settings,
     {
         return false;
     }
-    CORE_LOG(LogPlayTimeLedger, Warning,
-             TEXT("%s: limits are kept by the family server; change them on the parents' page at %s"), What,
-             *FServerHttpClient::WithoutCredentials(Settings.ServerUrl));
+    LEDGER_ANSWER(Warning, TEXT("%s: limits are kept by the family server; change them on the parents' page at %s"),
+                  What, *FServerHttpClient::WithoutCredentials(Settings.ServerUrl));
     return true;
 }

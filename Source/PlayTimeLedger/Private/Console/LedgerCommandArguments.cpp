@@ -1,8 +1,8 @@
 #include "Console/LedgerCommandArguments.h"
 
+#include "Console/LedgerConsoleAnswer.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
-#include "PlayTimeLedgerLog.h"
 #include "Schedule/Weekday.h"
 #include "Strings/Parse.h"
 #include "Strings/StrictValueParse.h"
@@ -29,8 +29,7 @@ void FLedgerCommandArguments::Fail(const TCHAR* Expected, const FString& Got)
         return;
     }
     bFailed = true;
-    CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger %s: expected %s, got %s"), Syntax, Expected,
-             *Quoted(Got));
+    LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: expected %s, got %s"), Syntax, Expected, *Quoted(Got));
 }
 
 FUniqueNetIdPtr FLedgerCommandArguments::User()

@@ -2,11 +2,11 @@
 
 #include "Console/LedgerChangeGate.h"
 #include "Console/LedgerCommandArguments.h"
+#include "Console/LedgerConsoleAnswer.h"
 #include "Console/LedgerRulesCommand.h"
 #include "Console/LedgerStatusLine.h"
 #include "Guard/LedgerParentLock.h"
 #include "PlayTimeLedger.h"
-#include "PlayTimeLedgerLog.h"
 #include "Schedule/BudgetPeriods.h"
 #include "Schedule/PeriodTotals.h"
 #include "Store/LedgerUserSnapshot.h"
@@ -23,7 +23,7 @@ constexpr int32 MaxHistoryDays = 366;
 
 void LogStatus(const FPlayTimeLedgerUser& Record)
 {
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s"), *FLedgerStatusLine::Build(Record));
+    LEDGER_ANSWER(Display, TEXT("%s"), *FLedgerStatusLine::Build(Record));
 }
 
 // The record a change goes to, or one Warning when the user has none.
@@ -32,9 +32,8 @@ FPlayTimeLedgerUser* FindRecord(FPlayTimeLedger& Ledger, const FUniqueNetId& Use
     FPlayTimeLedgerUser* Record = Ledger.FindUser(UserId);
     if (!Record)
     {
-        CORE_LOG(LogPlayTimeLedger, Warning,
-                 TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
-                 *UserId.ToString());
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
+                      *UserId.ToString());
     }
     return Record;
 }
@@ -54,8 +53,8 @@ bool MayChange(FPlayTimeLedger& Ledger, const TCHAR* Syntax)
     }
     if (!Ledger.AreChangesUnlocked())
     {
-        CORE_LOG(
-            LogPlayTimeLedger, Warning,
+        LEDGER_ANSWER(
+            Warning,
             TEXT("%s: changes are locked by the parents' PIN; PlayTimeLedger UNLOCK PIN opens them for %d minutes"),
             *Command, static_cast<int32>(FLedgerParentLock::UnlockSeconds / 60.0));
         return false;
@@ -72,7 +71,7 @@ void RunStatus(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     }
     if (Ledger.GetUsers().IsEmpty())
     {
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("No users"));
+        LEDGER_ANSWER(Display, TEXT("No users"));
     }
     for (const FPlayTimeLedgerUser* Record : Ledger.GetUsers())
     {
@@ -97,10 +96,11 @@ void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     }
     if (!Ledger.GrantBonusMinutes(*UserId, Minutes))
     {
-        CORE_LOG(LogPlayTimeLedger, Warning,
-                 TEXT("PlayTimeLedger %s: today's bonus of [%s] would be %lld minutes, beyond %d..%d; nothing changed"),
-                 Syntax, *UserId->ToString(), static_cast<long long>(Record->GetBonusMinutesToday()) + Minutes,
-                 -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
+        LEDGER_ANSWER(
+            Warning,
+            TEXT("PlayTimeLedger %s: today's bonus of [%s] would be %lld minutes, beyond %d..%d; nothing changed"),
+            Syntax, *UserId->ToString(), static_cast<long long>(Record->GetBonusMinutesToday()) + Minutes,
+            -FPlayTimeLedgerDay::MaxBonusMinutes, FPlayTimeLedgerDay::MaxBonusMinutes);
         return;
     }
     LogStatus(*Record);
@@ -247,6 +247,26 @@ void RunDate(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
+void RunLanguage(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("LANGUAGE N LANGUAGE|none");
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const FString Language = Args.TakeWord(TEXT("none")) ? FString() : Args.Word(TEXT("LANGUAGE or none"));
+    const FPlayTimeLedgerUser* Record = Args.End() ? FindRecord(Ledger, *UserId, Syntax) : nullptr;
+    if (!Record || FLedgerChangeGate::RefusedByServer(Ledger.GetSettings(), TEXT("PlayTimeLedger LANGUAGE")))
+    {
+        return;
+    }
+    if (!Ledger.SetLanguage(*UserId, Language))
+    {
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: no texts in the language %s; nothing changed"), Syntax,
+                      *Language);
+        return;
+    }
+    LEDGER_ANSWER(Display, TEXT("User [%s] texts in %s"), *Record->GetUserKey(), *Record->GetLanguage());
+}
+
 void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("HISTORY N [DAYS]");
@@ -261,29 +281,29 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     TArray<FPlayTimeLedgerDay> Days;
     if (!Ledger.ReadHistory(*UserId, std::max(NumDays, FLedgerUserSnapshot::NumRecentDays), Days))
     {
-        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger HISTORY: the store did not answer in time"));
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger HISTORY: the store did not answer in time"));
         return;
     }
     if (Days.IsEmpty())
     {
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("No days kept for [%s]"), *UserId->ToString());
+        LEDGER_ANSWER(Display, TEXT("No days kept for [%s]"), *UserId->ToString());
     }
     for (int32 Index = 0; Index < Days.Num() && Index < NumDays; ++Index)
     {
         const FPlayTimeLedgerDay& Day = Days[Index];
         const int32 Grace = Ledger.GetGraceMinutes(*UserId, Day.Day);
-        CORE_LOG(LogPlayTimeLedger, Display, TEXT("%s played %d min bonus %d%s"), *Day.Day.ToString(),
-                 FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes,
-                 Grace > 0 ? *FString::Printf(TEXT(" grace %d"), Grace) : TEXT(""));
+        LEDGER_ANSWER(Display, TEXT("%s played %d min bonus %d%s"), *Day.Day.ToString(),
+                      FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes,
+                      Grace > 0 ? *FString::Printf(TEXT(" grace %d"), Grace) : TEXT(""));
     }
     const FPlayTimeLedgerUser* Record = Ledger.FindUser(*UserId);
     const FCalendarDay Today = Record ? Record->GetDay() : Ledger.GetCalendar().GetDay(FWallClock::UtcSeconds());
     const FCalendarDay WeekStart = FirstDayOfWeek(Today, Ledger.GetSettings().WeekStartsOn);
     const FCalendarDay MonthStart = FirstDayOfMonth(Today);
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("week from %s played %d min"), *WeekStart.ToString(),
-             FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, WeekStart, Today)));
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("month from %s played %d min"), *MonthStart.ToString(),
-             FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
+    LEDGER_ANSWER(Display, TEXT("week from %s played %d min"), *WeekStart.ToString(),
+                  FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, WeekStart, Today)));
+    LEDGER_ANSWER(Display, TEXT("month from %s played %d min"), *MonthStart.ToString(),
+                  FPeriodTotals::WholeMinutes(FPeriodTotals::SumPlayedSeconds(Days, MonthStart, Today)));
 }
 
 void RunPair(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
@@ -322,7 +342,7 @@ void RunUnlock(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     FParse::Token(Rest, Extra, false);
     if (FParse::Token(Rest, Extra, false))
     {
-        CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger UNLOCK PIN: expected the PIN alone, one word"));
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger UNLOCK PIN: expected the PIN alone, one word"));
         return;
     }
     Ledger.UnlockChanges(Pin);
@@ -360,12 +380,15 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
      &RunRequest},
     {{TEXT("UNLOCK"), TEXT("PIN"), TEXT("opens the changing commands for 10 minutes where ParentPinHash is set"), true},
      &RunUnlock},
+    {{TEXT("LANGUAGE"), TEXT("N LANGUAGE|none"),
+      TEXT("the language of the user's texts (de, zh-Hans); none goes back to the configured one")},
+     &RunLanguage},
     {{TEXT("DATE"), TEXT("N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"),
       TEXT("the user's own one-off day, over the weekday's rules for that date only; CLEAR drops it")},
      &RunDate},
     {{TEXT("RULES"), TEXT("YEAR [N]"),
       TEXT("every day of the year as the rules give it (the user's own with N), one JSON line each")},
-     &RunLedgerRules},
+     &FLedgerRulesCommand::Run},
 };
 const TConsoleSubCommandTable<FPlayTimeLedger, sizeof(Entries) / sizeof(Entries[0])> Table(TEXT("PlayTimeLedger"),
                                                                                            Entries);
@@ -376,8 +399,9 @@ const IConsoleSubCommands& FPlayTimeLedgerCommands::GetTable()
     return Table;
 }
 
-void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line)
+void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line, FOutputDevice& Ar)
 {
+    const FLedgerConsoleAnswer::FScope Answering(Ar);
     const TCHAR* Cursor = Line;
     if (const TConsoleSubCommand<FPlayTimeLedger>* Entry = Table.Find(Cursor))
     {
@@ -392,6 +416,6 @@ void FPlayTimeLedgerCommands::Run(FPlayTimeLedger& Ledger, const TCHAR* Line)
     }
     FString Got;
     FParse::Token(Cursor, Got, false);
-    CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: expected one of %s, got %s"), *Words,
-             Got.IsEmpty() ? TEXT("the end of the line") : *(FString(TEXT("\"")) + Got + TEXT("\"")));
+    LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger: expected one of %s, got %s"), *Words,
+                  Got.IsEmpty() ? TEXT("the end of the line") : *(FString(TEXT("\"")) + Got + TEXT("\"")));
 }

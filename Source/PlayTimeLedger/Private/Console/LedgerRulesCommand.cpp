@@ -1,8 +1,8 @@
 #include "Console/LedgerRulesCommand.h"
 
 #include "Console/LedgerCommandArguments.h"
+#include "Console/LedgerConsoleAnswer.h"
 #include "PlayTimeLedger.h"
-#include "PlayTimeLedgerLog.h"
 #include "Schedule/DayRules.h"
 #include "Schedule/HolidayCalendar.h"
 #include "Schedule/LedgerUserSchedule.h"
@@ -31,7 +31,7 @@ FString HoursJson(const FPlayTimeLedgerDayWindows& Windows)
 }
 } // namespace
 
-void RunLedgerRules(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+void FLedgerRulesCommand::Run(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("RULES YEAR [N]");
     FLedgerCommandArguments Args(Syntax, Arguments);
@@ -45,9 +45,8 @@ void RunLedgerRules(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     const FPlayTimeLedgerUser* Record = UserId ? Ledger.FindUser(*UserId) : nullptr;
     if (UserId && !Record)
     {
-        CORE_LOG(LogPlayTimeLedger, Warning,
-                 TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
-                 *UserId->ToString());
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: expected a user registered with the ledger, got [%s]"), Syntax,
+                      *UserId->ToString());
         return;
     }
     FPlayTimeLedgerUserSettings Defaults;
@@ -56,13 +55,13 @@ void RunLedgerRules(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     for (FCalendarDay Day{Year, 1, 1}; Day.Year == Year; Day = Day.Next())
     {
         const FDayRule Rule = Rules.ForDay(Day);
-        CORE_LOG(LogPlayTimeLedger, Display,
-                 TEXT("{\"day\":\"%s\",\"rule\":\"%s\",\"holiday\":%s,\"budget\":%s,\"hours\":%s}"), *Day.ToString(),
-                 DayRuleSourceName(Rule.Source), IsHoliday(Config.Holidays, Day) ? TEXT("true") : TEXT("false"),
-                 *NumberOrNull(Rule.BudgetMinutes), *HoursJson(Rule.Windows));
+        LEDGER_ANSWER(Display, TEXT("{\"day\":\"%s\",\"rule\":\"%s\",\"holiday\":%s,\"budget\":%s,\"hours\":%s}"),
+                      *Day.ToString(), DayRuleSourceName(Rule.Source),
+                      IsHoliday(Config.Holidays, Day) ? TEXT("true") : TEXT("false"), *NumberOrNull(Rule.BudgetMinutes),
+                      *HoursJson(Rule.Windows));
     }
-    CORE_LOG(LogPlayTimeLedger, Display, TEXT("{\"year\":%d,\"weekly\":%s,\"monthly\":%s,\"weekStartsOn\":\"%s\"}"),
-             Year, *NumberOrNull(Record ? Record->GetWeeklyMinutes() : Config.WeeklyMinutes),
-             *NumberOrNull(Record ? Record->GetMonthlyMinutes() : Config.MonthlyMinutes),
-             DayOfWeekName(Config.WeekStartsOn));
+    LEDGER_ANSWER(Display, TEXT("{\"year\":%d,\"weekly\":%s,\"monthly\":%s,\"weekStartsOn\":\"%s\"}"), Year,
+                  *NumberOrNull(Record ? Record->GetWeeklyMinutes() : Config.WeeklyMinutes),
+                  *NumberOrNull(Record ? Record->GetMonthlyMinutes() : Config.MonthlyMinutes),
+                  DayOfWeekName(Config.WeekStartsOn));
 }

@@ -11,7 +11,7 @@ FString NumberOrNone(const TOptional<int32>& Value)
     return Value.IsSet() ? FString::Printf(TEXT("%d"), Value.GetValue()) : FString(TEXT("none"));
 }
 
-// "70 (today)", "20 (week)", or "none".
+// "70 (today)", "20 (week)", or "none": what the budget and the caps leave; the window has its own word.
 FString LeftText(const FMinutesLeft& Left)
 {
     return Left.Minutes.IsSet()
@@ -31,11 +31,11 @@ const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)
 
 FString FLedgerStatusLine::Build(const FPlayTimeLedgerUser& Record)
 {
+    const FLedgerUserSchedule& Schedule = Record.GetSchedule();
     return FString::Printf(
         TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s rule %s"),
         *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
-        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(), *LeftText(Record.GetMinutesLeft()),
-        Record.HasTimeLimit() ? TEXT("true") : TEXT("false"), ActivityWord(Record),
-        *Record.GetSchedule().DescribeWindow(),
-        DayRuleSourceName(Record.GetSchedule().GetRule(Record.GetDay()).Source));
+        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(), *LeftText(Record.GetBudgetLeft()),
+        Record.HasTimeLimit() ? TEXT("true") : TEXT("false"), ActivityWord(Record), *Schedule.DescribeWindow(),
+        DayRuleSourceName(Schedule.GetRule(Record.GetDay()).Source));
 }

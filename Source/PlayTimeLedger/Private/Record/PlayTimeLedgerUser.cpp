@@ -1,19 +1,78 @@
 #include "PlayTimeLedgerUser.h"
 
+#include "Notice/LedgerDayMarks.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
-#include "Record/LedgerNotice.h"
 #include "Schedule/ClockTime.h"
 #include "Schedule/LedgerUserSchedule.h"
 #include "Schedule/PeriodTotals.h"
+#include "Texts/LedgerTextCatalog.h"
+#include "Texts/NoticeTexts.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
 #include "Writer/LedgerWriter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+
+namespace
+{
+EPlayTimeLedgerLimit LimitOf(EBudgetPeriod Period)
+{
+    switch (Period)
+    {
+    case EBudgetPeriod::Week:
+        return EPlayTimeLedgerLimit::Week;
+    case EBudgetPeriod::Month:
+        return EPlayTimeLedgerLimit::Month;
+    case EBudgetPeriod::Today:
+        break;
+    }
+    return EPlayTimeLedgerLimit::Day;
+}
+
+EPlayTimeLedgerNoticeReason StoppedReason(EPlayTimeLedgerLimit Limit)
+{
+    switch (Limit)
+    {
+    case EPlayTimeLedgerLimit::Week:
+        return EPlayTimeLedgerNoticeReason::WeekSpent;
+    case EPlayTimeLedgerLimit::Month:
+        return EPlayTimeLedgerNoticeReason::MonthSpent;
+    case EPlayTimeLedgerLimit::Window:
+        return EPlayTimeLedgerNoticeReason::WindowClosed;
+    case EPlayTimeLedgerLimit::Break:
+        return EPlayTimeLedgerNoticeReason::BreakDue;
+    case EPlayTimeLedgerLimit::Day:
+    case EPlayTimeLedgerLimit::None:
+        break;
+    }
+    return EPlayTimeLedgerNoticeReason::BudgetSpent;
+}
+
+FPlayTimeLedgerLocalTime LocalTimeOf(int64 LocalSeconds)
+{
+    return FPlayTimeLedgerLocalTime{FCalendarDay::FromDaysSinceEpoch(LocalDayOf(LocalSeconds)),
+                                    LocalMinuteOf(LocalSeconds)};
+}
+
+// The local minute at or after a UTC moment: from then on play is allowed again.
+FPlayTimeLedgerLocalTime LocalMinuteFrom(const FTimeZone& Zone, double Utc)
+{
+    const int64 Local = static_cast<int64>(std::ceil(Utc)) + Zone.GetUtcOffsetSeconds(Utc);
+    return LocalTimeOf((Local + 59) / 60 * 60);
+}
+
+// Whole minutes until a moment, rounded up as the budget's are: 10 from ten minutes before it on.
+int32 MinutesUntil(double FromUtc, double ToUtc)
+{
+    const double Minutes = std::ceil((ToUtc - FromUtc) / 60.0);
+    return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
+}
+} // namespace
 
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
                                          const TSharedRef<const FString>& InUserKey,
@@ -21,7 +80,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
       Service(InLedger.GetService()), Config(InLedger.Settings), LedgerCalendar(InLedger.GetCalendar()),
       Calendar(LedgerCalendar), UserKey(InUserKey), Clock(InLedger.GetWriter().GetClock()), Slot(InSlot),
-      Schedule(MakeShared<FLedgerUserSchedule>())
+      Catalog(InLedger.Catalog), Schedule(MakeShared<FLedgerUserSchedule>())
 {
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
@@ -31,11 +90,14 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
     Today.Day = Day;
+    Facts.UserId = InUserId;
+    ResolveLanguage();
     FollowCalendar(UtcNow);
     if (Slot->HasAnswer())
     {
         ApplyAnswer(*Slot->TakeAnswer());
     }
+    UpdateFacts(UtcNow);
     RefreshTexts(UtcNow);
 }
 
@@ -65,6 +127,15 @@ void FPlayTimeLedgerUser::Tick()
     }
     FollowWindow(UtcNow);
     RequestExitWhenSpent();
+    RateBeforePass = LastKnownRewardRate;
+    UpdateFacts(UtcNow);
+    FindDueNotice();
+    // An exit due without a change of what stops play (a window closing on a spent day) still comes
+    // in this pass, after its notice.
+    if (UNLIKELY(ExitDue.IsSet()) && !DueReason)
+    {
+        RaiseInThisPass(ExitDue.GetValue());
+    }
     RefreshTexts(UtcNow);
 }
 
@@ -86,7 +157,7 @@ bool FPlayTimeLedgerUser::IsHeldByLimit() const
     {
         return false;
     }
-    const TOptional<int32> Left = GetMinutesLeftToday();
+    const TOptional<int32> Left = GetBudgetLeft().Minutes;
     return !Schedule->GetWatch().GetState().IsPlayAllowed() || bOnBreak || (Left.IsSet() && Left.GetValue() <= 0);
 }
 
@@ -120,7 +191,113 @@ TOptional<int32> FPlayTimeLedgerUser::GetMinutesLeftToday() const
     return GetMinutesLeft().Minutes;
 }
 
-FMinutesLeft FPlayTimeLedgerUser::GetMinutesLeft() const
+FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::GetMinutesLeft() const
+{
+    return MinutesLeftAt(Clock->UtcNow());
+}
+
+int32 FPlayTimeLedgerUser::GetPlayedMinutesThisWeek() const
+{
+    return Schedule->GetTotals().WeekMinutes(Today.PlayedSeconds);
+}
+
+int32 FPlayTimeLedgerUser::GetPlayedMinutesThisMonth() const
+{
+    return Schedule->GetTotals().MonthMinutes(Today.PlayedSeconds);
+}
+
+FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::MinutesLeftAt(double UtcNow) const
+{
+    FPlayTimeLedgerMinutesLeft Left = LimitsLeftAt(UtcNow);
+    if (LIKELY(!bOnBreak))
+    {
+        return Left;
+    }
+    // Both spent: the one that gives time later binds, as with the window.
+    const bool bLimitBindsLonger =
+        Left.Minutes && Left.Minutes.GetValue() == 0 && (!Left.NextOpens || BreakEnds < *Left.NextOpens);
+    if (!bLimitBindsLonger)
+    {
+        Left.Minutes = 0;
+        Left.Binding = EPlayTimeLedgerLimit::Break;
+        Left.NextOpens = BreakEnds;
+    }
+    return Left;
+}
+
+FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::LimitsLeftAt(double UtcNow) const
+{
+    FPlayTimeLedgerMinutesLeft Left;
+    if (!Settings.bLimited)
+    {
+        return Left;
+    }
+    const FMinutesLeft Budget = GetBudgetLeft();
+    if (Budget.Minutes)
+    {
+        Left.Minutes = Budget.Minutes;
+        Left.Binding = LimitOf(Budget.Binding);
+        const int32 StartsAt = Calendar.GetDayStartsAtMinutes();
+        switch (Budget.Binding)
+        {
+        case EBudgetPeriod::Today:
+            Left.NextOpens = FPlayTimeLedgerLocalTime{Today.Day.Next(), StartsAt};
+            break;
+        case EBudgetPeriod::Week:
+            Left.NextOpens =
+                FPlayTimeLedgerLocalTime{FCalendarDay::FromDaysSinceEpoch(
+                                             FirstDayOfWeek(Today.Day, Config->WeekStartsOn).ToDaysSinceEpoch() + 7),
+                                         StartsAt};
+            break;
+        case EBudgetPeriod::Month:
+            Left.NextOpens =
+                FPlayTimeLedgerLocalTime{Today.Day.Month == 12 ? FCalendarDay{Today.Day.Year + 1, 1, 1}
+                                                               : FCalendarDay{Today.Day.Year, Today.Day.Month + 1, 1},
+                                         StartsAt};
+            break;
+        }
+    }
+    const FWindowWatch& Watch = Schedule->GetWatch();
+    const FWindowState& Window = Watch.GetState();
+    if (LIKELY(Window.State == EWindowState::Any))
+    {
+        return Left;
+    }
+    const TOptional<double> ChangeUtc = Watch.GetNextChangeUtc();
+    if (Window.State == EWindowState::Open && !ChangeUtc)
+    {
+        return Left;
+    }
+    const int32 WindowLeft = Window.State == EWindowState::Closed ? 0 : MinutesUntil(UtcNow, ChangeUtc.GetValue());
+    TOptional<FPlayTimeLedgerLocalTime> Opens;
+    if (Window.State == EWindowState::Closed && Window.NextChange)
+    {
+        Opens = LocalTimeOf(Window.NextChange.GetValue());
+    }
+    // Both spent: the one that gives time later binds, since play starts again only then.
+    const bool bBinds =
+        !Left.Minutes || WindowLeft < Left.Minutes.GetValue() ||
+        (WindowLeft == 0 && Left.Minutes.GetValue() == 0 && (!Opens || (Left.NextOpens && *Left.NextOpens < *Opens)));
+    if (!bBinds)
+    {
+        return Left;
+    }
+    if (Window.State == EWindowState::Open)
+    {
+        // The opening after the close, looked up only while the window binds.
+        const FWindowState AfterClose = Schedule->GetRules().Evaluate(Window.NextChange.GetValue());
+        if (AfterClose.NextChange)
+        {
+            Opens = LocalTimeOf(AfterClose.NextChange.GetValue());
+        }
+    }
+    Left.Minutes = WindowLeft;
+    Left.Binding = EPlayTimeLedgerLimit::Window;
+    Left.NextOpens = Opens;
+    return Left;
+}
+
+FMinutesLeft FPlayTimeLedgerUser::GetBudgetLeft() const
 {
     if (!Settings.bLimited)
     {
@@ -136,8 +313,8 @@ FMinutesLeft FPlayTimeLedgerUser::GetMinutesLeft() const
     if (UNLIKELY(Config->TitleDailyMinutes.IsSet()))
     {
         // The title's cap within the day's; a bonus adds to the day, not to the title.
-        const int32 TitleLeft = std::max(Config->TitleDailyMinutes.GetValue() -
-                                             FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
+        const int32 TitleLeft =
+            std::max(Config->TitleDailyMinutes.GetValue() - FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
         TodayLeft = TodayLeft && TodayLeft.GetValue() < TitleLeft ? TodayLeft : TOptional<int32>(TitleLeft);
     }
     return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, GetWeeklyMinutes(), GetMonthlyMinutes());
@@ -168,7 +345,9 @@ bool FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
     Today.BonusMinutes = static_cast<int32>(Bonus);
     GrantedToday += Minutes;
     Slot->AddBonus(Minutes);
-    RefreshTexts(Clock->UtcNow());
+    const double UtcNow = Clock->UtcNow();
+    UpdateFacts(UtcNow);
+    RefreshTexts(UtcNow);
     return true;
 }
 
@@ -183,18 +362,29 @@ void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSetti
     const double UtcNow = Clock->UtcNow();
     FollowZone(UtcNow);
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
+    ResolveLanguage();
+    UpdateFacts(UtcNow);
     RefreshTexts(UtcNow);
 }
 
 void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
 {
     const FLedgerUserSnapshot& Snapshot = Answer.Snapshot;
+    // What an answer after the first changes was changed by another process.
+    const bool bFirstAnswer = !bHasAnswer;
+    bHasAnswer = true;
+    const int32 BonusBefore = Today.BonusMinutes;
     if (Snapshot.Settings.IsSet() && Answer.SettingsVersion >= SettingsVersion &&
         Snapshot.Settings.GetValue() != Settings)
     {
         Settings = Snapshot.Settings.GetValue();
         FollowZone(Clock->UtcNow());
         Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), Clock->UtcNow());
+        ResolveLanguage();
+        if (!bFirstAnswer)
+        {
+            RaiseInThisPass(EPlayTimeLedgerNoticeReason::ChangedElsewhere);
+        }
     }
     const bool bMoved =
         Snapshot.Latest.IsSet() && Today.Day < Snapshot.Latest->Day && FollowStoredDay(Snapshot.Latest.GetValue());
@@ -210,6 +400,10 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
     TitlePlayedSeconds = Snapshot.TitlePlayedSeconds + (CountedSince > 0.0 ? CountedSince : 0.0);
     Today.BonusMinutes =
         FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + (GrantedToday - Answer.IncludedBonus));
+    if (!bFirstAnswer && Today.BonusMinutes != BonusBefore)
+    {
+        RaiseInThisPass(EPlayTimeLedgerNoticeReason::ChangedElsewhere);
+    }
 }
 
 bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
@@ -268,16 +462,8 @@ void FPlayTimeLedgerUser::FollowBreak(double UtcNow)
     bOnBreak = bNowOnBreak;
     if (bOnBreak)
     {
-        const double EndsUtc = Schedule->GetBreaks().GetBreakEndsUtc().GetValue();
-        const double EndsLocal = EndsUtc + Calendar.GetZone().GetUtcOffsetSeconds(EndsUtc);
-        LogLedgerNotice(*UserKey, TEXT("break"),
-                        FString::Printf(TEXT("%d minutes of play without a break; play may go on at %s"),
-                                        Config->SessionMaxMinutes,
-                                        *FLocalCalendar::TimeOfDayText(LocalMinuteOf(static_cast<int64>(EndsLocal)))));
-    }
-    else
-    {
-        LogLedgerNotice(*UserKey, TEXT("break"), FString(TEXT("the break is over; play may go on")));
+        // Looked up once a break: the zone's conversion may lock.
+        BreakEnds = LocalMinuteFrom(Calendar.GetZone(), Schedule->GetBreaks().GetBreakEndsUtc().GetValue());
     }
 }
 
@@ -287,13 +473,12 @@ bool FPlayTimeLedgerUser::RequestGrace()
     {
         return false;
     }
+    GraceEndsAtPlayedSeconds = Today.PlayedSeconds + Config->GraceMinutes * 60.0;
+    Facts.GrantedMinutes = Config->GraceMinutes;
+    RaiseInThisPass(EPlayTimeLedgerNoticeReason::GraceGiven);
     FPlayTimeLedgerUserSettings Given = Settings;
     Given.GraceDay = Today.Day;
     SetSettings(Given);
-    GraceEndsAtPlayedSeconds = Today.PlayedSeconds + Config->GraceMinutes * 60.0;
-    LogLedgerNotice(*UserKey, TEXT("grace"),
-                    FString::Printf(TEXT("%d minutes of grace to finish, at %d%% rewards, once today"),
-                                    Config->GraceMinutes, static_cast<int32>(Config->GraceRate * 100.0 + 0.5)));
     return true;
 }
 
@@ -363,6 +548,7 @@ void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
     TitlePlayedSeconds = 0.0;
     bExitRequested = false;
     GraceEndsAtPlayedSeconds = -1.0;
+    BlockedBy = EPlayTimeLedgerLimit::None;
 }
 
 void FPlayTimeLedgerUser::MoveToDay(const FCalendarDay& Day)
@@ -381,7 +567,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
     {
         return;
     }
-    const TOptional<int32> Left = GetMinutesLeftToday();
+    const TOptional<int32> Left = GetBudgetLeft().Minutes;
     if (!Left.IsSet() || Left.GetValue() > 0)
     {
         return;
@@ -389,7 +575,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
     bExitRequested = true;
     if (Ledger->TakeExitRequest(*UserKey, Today.Day))
     {
-        Service.GameExitByRequest();
+        ExitDue = StoppedReason(LimitOf(GetBudgetLeft().Binding));
     }
 }
 
@@ -414,7 +600,7 @@ void FPlayTimeLedgerUser::FollowWindow(double UtcNow)
     }
     if (Ledger && Config->bRequestExitWhenSpent && Watch.TakeExitRequest())
     {
-        Service.GameExitByRequest();
+        ExitDue = EPlayTimeLedgerNoticeReason::WindowClosed;
     }
 }
 
@@ -422,35 +608,166 @@ void FPlayTimeLedgerUser::OnWarned()
 {
     FWindowWatch& Watch = Schedule->GetWatch();
     const TOptional<double> WarnAtUtc = Watch.GetWarnAtUtc(Config->WindowWarningMinutes);
-    if (WarnAtUtc && Clock->UtcNow() >= WarnAtUtc.GetValue())
+    const double UtcNow = Clock->UtcNow();
+    const bool bWindowWarning = WarnAtUtc && UtcNow >= WarnAtUtc.GetValue();
+    if (bWindowWarning)
     {
         Watch.MarkWarned();
+    }
+    if (DueReason)
+    {
+        Facts.Reason = DueReason.GetValue();
+    }
+    else if (bWindowWarning)
+    {
+        Facts.Reason = EPlayTimeLedgerNoticeReason::WindowClosing;
+    }
+    else
+    {
+        Facts.Reason = LastKnownRewardRate != RateBeforePass ? EPlayTimeLedgerNoticeReason::RateChanged
+                                                             : EPlayTimeLedgerNoticeReason::Reminder;
+    }
+    DueReason.Reset();
+    Facts.RewardRate = LastKnownRewardRate;
+    Facts.LocalNow = LocalNowAt(UtcNow);
+    const bool bExit = ExitDue.IsSet();
+    ExitDue.Reset();
+    if (!Ledger)
+    {
+        return;
+    }
+    // A copy: a subscriber may change this record (a grant, a setting) while the others are called.
+    const FPlayTimeLedgerNotice Notice = Facts;
+    Facts.GrantedMinutes = 0;
+    Facts.Note.Empty();
+    Ledger->RaiseNotice(Notice);
+    if (bExit && Ledger)
+    {
+        Ledger->RequestExit(Notice);
+    }
+}
+
+FPlayTimeLedgerLocalTime FPlayTimeLedgerUser::LocalNowAt(double UtcNow) const
+{
+    return LocalTimeOf(static_cast<int64>(std::floor(UtcNow)) + Calendar.GetZone().GetUtcOffsetSeconds(UtcNow));
+}
+
+void FPlayTimeLedgerUser::UpdateFacts(double UtcNow)
+{
+    Facts.PlayedMinutes = GetPlayTimeMinutes();
+    Facts.Left = MinutesLeftAt(UtcNow);
+    Facts.bPlayAllowed = !Facts.Left.Minutes || Facts.Left.Minutes.GetValue() > 0;
+    Facts.WindowCloses.Reset();
+    const FWindowState& Window = Schedule->GetWatch().GetState();
+    if (Settings.bLimited && Window.State == EWindowState::Open && Window.NextChange)
+    {
+        Facts.WindowCloses = LocalTimeOf(Window.NextChange.GetValue());
+    }
+    if (DueReason)
+    {
+        Facts.Reason = DueReason.GetValue();
+    }
+}
+
+void FPlayTimeLedgerUser::FindDueNotice()
+{
+    const EPlayTimeLedgerLimit Blocked = Facts.bPlayAllowed ? EPlayTimeLedgerLimit::None : Facts.Left.Binding;
+    if (Blocked != BlockedBy)
+    {
+        const bool bBreakOver = BlockedBy == EPlayTimeLedgerLimit::Break;
+        BlockedBy = Blocked;
+        if (Blocked != EPlayTimeLedgerLimit::None)
+        {
+            RaiseInThisPass(StoppedReason(Blocked));
+        }
+        else if (bBreakOver)
+        {
+            RaiseInThisPass(EPlayTimeLedgerNoticeReason::BreakOver);
+        }
+    }
+    const TArray<int32>& Warnings = Config->Notices.BudgetWarningMinutes;
+    if (!Facts.bPlayAllowed || !Facts.Left.Minutes || Warnings.IsEmpty() || Facts.Left.Minutes.GetValue() > Warnings[0])
+    {
+        return;
+    }
+    if (UNLIKELY(LowMarksDay != Today.Day))
+    {
+        LowMarksDay = Today.Day;
+        LowMarks = Ledger ? Ledger->DayMarks->Get(*UserKey, Today.Day) : 0;
+    }
+    // Settings made in code may hold more than the marks have room for; those past it are not told.
+    const int32 NumWarnings = std::min(Warnings.Num(), FPlayTimeLedgerNoticeSettings::MaxWarnings);
+    uint32 Crossed = 0;
+    for (int32 Index = 0; Index < NumWarnings && Facts.Left.Minutes.GetValue() <= Warnings[Index]; ++Index)
+    {
+        Crossed |= 1u << Index;
+    }
+    if (LIKELY((Crossed & ~LowMarks) == 0))
+    {
+        return;
+    }
+    LowMarks |= Crossed;
+    if (Ledger && Ledger->DayMarks->Take(*UserKey, Today.Day, Crossed) != 0)
+    {
+        RaiseInThisPass(Facts.Left.Binding == EPlayTimeLedgerLimit::Window ? EPlayTimeLedgerNoticeReason::WindowClosing
+                                                                           : EPlayTimeLedgerNoticeReason::BudgetLow);
+    }
+}
+
+void FPlayTimeLedgerUser::RaiseInThisPass(EPlayTimeLedgerNoticeReason Reason)
+{
+    // A stop outranks a warning found in the same pass.
+    if (!DueReason || Reason != EPlayTimeLedgerNoticeReason::BudgetLow)
+    {
+        DueReason = Reason;
+        Facts.Reason = Reason;
+    }
+    // Due before this pass's time, so the service warns in it.
+    NextNotificationTime = std::numeric_limits<double>::lowest();
+}
+
+void FPlayTimeLedgerUser::RaiseRequestAnswered(int32 GrantedMinutes, const FString& Note)
+{
+    Facts.GrantedMinutes = GrantedMinutes;
+    Facts.Note = Note;
+    DueReason = EPlayTimeLedgerNoticeReason::RequestAnswered;
+    Facts.Reason = EPlayTimeLedgerNoticeReason::RequestAnswered;
+    NextNotificationTime = std::numeric_limits<double>::lowest();
+}
+
+void FPlayTimeLedgerUser::ResolveLanguage()
+{
+    if (Ledger)
+    {
+        Ledger->ResolveLanguage(Settings.Language, Language, Locale);
     }
 }
 
 void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
-    FPlayTimeLedgerTextState State;
-    State.PlayedMinutes = GetPlayTimeMinutes();
-    State.MinutesLeft = GetMinutesLeftToday();
-    State.DayStartsAtMinutes = Calendar.GetDayStartsAtMinutes();
-    if (Settings.bLimited)
-    {
-        Schedule->FillTextState(State, UtcNow, Config->WindowWarningMinutes);
-    }
-    if (LIKELY(ShownTextState.IsSet()) && ShownTextState.GetValue() == State)
+    // The answer to a request, or the grace given, is told while its notice is due; the texts then go
+    // back to the day's.
+    const bool bAnswerDue =
+        DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::RequestAnswered) ||
+        DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::GraceGiven);
+    const auto SameTexts = [&](const FPlayTimeLedgerNotice& Shown) {
+        return Shown.PlayedMinutes == Facts.PlayedMinutes && Shown.Left == Facts.Left &&
+               Shown.bPlayAllowed == Facts.bPlayAllowed && Shown.WindowCloses == Facts.WindowCloses &&
+               bShownAnswer == bAnswerDue && Shown.GrantedMinutes == Facts.GrantedMinutes && ShownLocale == Locale;
+    };
+    if (LIKELY(ShownFacts.IsSet()) && SameTexts(ShownFacts.GetValue()))
     {
         return;
     }
-    ShownTextState = State;
+    Facts.LocalNow = LocalNowAt(UtcNow);
+    ShownFacts = Facts;
+    ShownLocale = Locale;
+    bShownAnswer = bAnswerDue;
     FPlayTimeLedgerTexts Texts;
+    BuildNoticeTexts(*Catalog, Language, Locale, Facts, bAnswerDue, Texts);
     if (Ledger && Ledger->OnBuildTexts.IsBound())
     {
-        Ledger->OnBuildTexts.Execute(State, Texts);
-    }
-    else
-    {
-        FPlayTimeLedgerDefaultTexts::Build(State, Texts);
+        Ledger->OnBuildTexts.Execute(*UserId, Facts, Texts);
     }
     WarningText1 = std::move(Texts.Played);
     WarningText2 = std::move(Texts.Left);

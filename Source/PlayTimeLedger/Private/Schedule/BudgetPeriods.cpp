@@ -39,7 +39,8 @@ FMinutesLeft LeastMinutesLeft(const TOptional<int32>& Today, const TOptional<int
             continue;
         }
         const int32 Left = std::max(Periods[Index]->GetValue(), 0);
-        if (!Least.Minutes || Left < Least.Minutes.GetValue())
+        // Spent periods tie at 0: the longest binds, since play starts again only once it resets.
+        if (!Least.Minutes || Left < Least.Minutes.GetValue() || (Left == 0 && Least.Minutes.GetValue() == 0))
         {
             Least.Minutes = Left;
             Least.Binding = static_cast<EBudgetPeriod>(Index);

@@ -31,7 +31,7 @@ struct FMinutesLeft
 {
     // Unset when no period has a limit.
     TOptional<int32> Minutes;
-    // The period that leaves Minutes; the shorter period on a tie.
+    // The period that leaves Minutes; the shorter period on a tie, the longer when both are spent.
     EBudgetPeriod Binding = EBudgetPeriod::Today;
 
     friend bool operator==(const FMinutesLeft&, const FMinutesLeft&) = default;

@@ -42,24 +42,6 @@ FString FLedgerUserSchedule::DescribeWindow() const
                : FString::Printf(TEXT("%s until %s"), Word, *At);
 }
 
-void FLedgerUserSchedule::FillWindowTextState(FPlayTimeLedgerTextState& State, double UtcNow,
-                                              int32 WarningMinutes) const
-{
-    const FWindowState& Window = Watch.GetState();
-    State.bWindowClosed = Window.State == EWindowState::Closed;
-    if (!Window.NextChange)
-    {
-        return;
-    }
-    State.WindowChangeMinutes = LocalMinuteOf(Window.NextChange.GetValue());
-    if (State.bWindowClosed)
-    {
-        State.WindowOpensOn = FarChangeDay();
-    }
-    State.bWindowEndsSoon = Window.State == EWindowState::Open && WarningMinutes > 0 &&
-                            UtcNow >= Watch.GetNextChangeUtc().GetValue() - WarningMinutes * 60.0;
-}
-
 TOptional<EDayOfWeek> FLedgerUserSchedule::FarChangeDay() const
 {
     const TOptional<int64>& Change = Watch.GetState().NextChange;

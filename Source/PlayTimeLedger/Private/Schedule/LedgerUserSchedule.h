@@ -10,7 +10,6 @@
 #pragma once
 
 #include "PlayTimeLedgerSettings.h"
-#include "PlayTimeLedgerTexts.h"
 #include "PlayTimeLedgerUserSettings.h"
 #include "Schedule/BudgetPeriods.h"
 #include "Schedule/DayRules.h"
@@ -61,20 +60,9 @@ public:
     // is later than tomorrow: "closed until Friday 20:00"), or "closed" when no day allows play.
     FString DescribeWindow() const;
 
-    // The window fields of the texts' state, as the watch last saw the window; a week without closed
-    // hours leaves them at their defaults.
-    void FillTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const
-    {
-        if (UNLIKELY(Watch.GetState().State != EWindowState::Any))
-        {
-            FillWindowTextState(State, UtcNow, WarningMinutes);
-        }
-    }
-
 private:
     FMinutesLeft GetLeastOfPeriods(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,
                                    const TOptional<int32>& WeeklyMinutes, const TOptional<int32>& MonthlyMinutes) const;
-    void FillWindowTextState(FPlayTimeLedgerTextState& State, double UtcNow, int32 WarningMinutes) const;
     // The weekday of the next change when it is later than tomorrow, as seen when it was looked up.
     TOptional<EDayOfWeek> FarChangeDay() const;
 

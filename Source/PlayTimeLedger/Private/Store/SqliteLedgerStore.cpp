@@ -37,15 +37,18 @@ constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUM
 // Version 3: a time zone of the user's own (an IANA name; null: the INI's).
 constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUMN time_zone TEXT;"
                                              "PRAGMA user_version = 3;";
-// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
+// Version 4: a language of the user's texts ("de"; null: the ledger's).
+constexpr const char* UpgradeToVersion4Sql = "ALTER TABLE ledger_users ADD COLUMN language TEXT;"
+                                             "PRAGMA user_version = 4;";
+// Version 5: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
 // the day of their latest grace (null: none); each user's seconds per title and day.
-constexpr const char* UpgradeToDatesSql = "ALTER TABLE ledger_users ADD COLUMN dates TEXT;"
-                                          "ALTER TABLE ledger_users ADD COLUMN grace_day TEXT;"
-                                          "CREATE TABLE ledger_title_days ("
-                                          " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
-                                          " played_seconds REAL NOT NULL DEFAULT 0,"
-                                          " PRIMARY KEY (user_key, day, title));"
-                                          "PRAGMA user_version = 4;";
+constexpr const char* UpgradeToVersion5Sql = "ALTER TABLE ledger_users ADD COLUMN dates TEXT;"
+                                             "ALTER TABLE ledger_users ADD COLUMN grace_day TEXT;"
+                                             "CREATE TABLE ledger_title_days ("
+                                             " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
+                                             " played_seconds REAL NOT NULL DEFAULT 0,"
+                                             " PRIMARY KEY (user_key, day, title));"
+                                             "PRAGMA user_version = 5;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
@@ -57,17 +60,30 @@ constexpr const char* AddToTitleDaySql =
 constexpr const char* SelectTitleDaySql =
     "SELECT played_seconds FROM ledger_title_days WHERE user_key = ?1 AND day = ?2 AND title = ?3";
 constexpr const char* SetUserSql =
-    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
-    " grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2,"
-    " limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, dates = ?7, grace_day = ?8";
-constexpr const char* SelectUserSql =
-    "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone, dates,"
-    " grace_day FROM ledger_users WHERE user_key = ?1";
+    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
+    " language, dates, grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (user_key) DO UPDATE SET"
+    " budget_minutes = ?2, limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, language = ?7,"
+    " dates = ?8, grace_day = ?9";
+constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
+                                      " language, dates, grace_day FROM ledger_users WHERE user_key = ?1";
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
 constexpr const char* SelectWindowsSql =
     "SELECT day, hours FROM ledger_user_windows WHERE user_key = ?1 ORDER BY day <> 'All'";
+
+// Empty text is kept as null: the INI's value applies.
+void BindTextOrNull(FSqliteStatement& Statement, int32 Index, const FString& Text)
+{
+    if (Text.IsEmpty())
+    {
+        Statement.BindNull(Index);
+    }
+    else
+    {
+        Statement.Bind(Index, Text);
+    }
+}
 
 // A value edited by hand beyond any limit's range reads as the largest a limit may be, never as a wrapped number.
 TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
@@ -77,7 +93,8 @@ TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
         return {};
     }
     const int64 Value = Row.ColumnInt(Column);
-    return static_cast<int32>(Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
+    return static_cast<int32>(
+        Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
 void BindOptionalMinutes(FSqliteStatement& Statement, int32 Index, const TOptional<int32>& Minutes)
@@ -210,8 +227,9 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         if (TryOpenWith(SQLITE_OPEN_READONLY, ReadOnlyError) == EOpenResult::Opened ||
             TryOpenWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ReadOnlyError) == EOpenResult::Opened)
         {
-            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: %s is read-only (%s); its minutes are read, "
-                                                      "new seconds wait in the outbox"),
+            CORE_LOG(LogPlayTimeLedger, Warning,
+                     TEXT("PlayTimeLedger: %s is read-only (%s); its minutes are read, "
+                          "new seconds wait in the outbox"),
                      *Path, *OutError);
             Result = EOpenResult::Opened;
         }
@@ -333,17 +351,13 @@ bool FSqliteLedgerStore::UpgradeSchema(FString& OutError)
                            (Version >= 1 || Execute(CreateSchemaSql, OutError)) &&
                            (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) &&
                            (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) &&
-                           UpgradeToDates(Version, OutError) && Execute("COMMIT", OutError);
+                           (Version >= 4 || Execute(UpgradeToVersion4Sql, OutError)) &&
+                           (Version >= 5 || Execute(UpgradeToVersion5Sql, OutError)) && Execute("COMMIT", OutError);
     if (!bUpgraded)
     {
         sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     return bUpgraded;
-}
-
-bool FSqliteLedgerStore::UpgradeToDates(int64 Version, FString& OutError)
-{
-    return Version >= 4 || Execute(UpgradeToDatesSql, OutError);
 }
 
 bool FSqliteLedgerStore::Execute(const char* Sql, FString& OutError)
@@ -357,8 +371,8 @@ bool FSqliteLedgerStore::Execute(const char* Sql, FString& OutError)
     return true;
 }
 
-bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay& Day,
-                                      FLedgerUserSnapshot& OutSnapshot, FString& OutError)
+bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
+                                      FString& OutError)
 {
     OutSnapshot = FLedgerUserSnapshot();
     OutSnapshot.Requested.Day = Day;
@@ -373,9 +387,10 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
         Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
+        Settings.Language = User.IsColumnNull(5) ? FString() : User.ColumnText(5);
         Settings.Dates =
-            User.IsColumnNull(5) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(5));
-        Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(User.IsColumnNull(6) ? FString() : User.ColumnText(6));
+            User.IsColumnNull(6) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(6));
+        Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(User.IsColumnNull(7) ? FString() : User.ColumnText(7));
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {
             return false;
@@ -474,9 +489,10 @@ bool FSqliteLedgerStore::EnsureSameFile(FString& OutError)
         return true;
     }
     // SQLite would go on writing into a file nobody can find again.
-    CORE_LOG(LogPlayTimeLedger, Warning,
-             TEXT("PlayTimeLedger: %s was deleted or replaced while in use; a new file starts with this session's changes"),
-             *Path);
+    CORE_LOG(
+        LogPlayTimeLedger, Warning,
+        TEXT("PlayTimeLedger: %s was deleted or replaced while in use; a new file starts with this session's changes"),
+        *Path);
     Close();
     if (!Open(OutError))
     {
@@ -566,30 +582,10 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
         Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
         BindOptionalMinutes(Set, 4, Change.Settings.WeeklyMinutes);
         BindOptionalMinutes(Set, 5, Change.Settings.MonthlyMinutes);
-        if (Change.Settings.TimeZone.IsEmpty())
-        {
-            Set.BindNull(6);
-        }
-        else
-        {
-            Set.Bind(6, Change.Settings.TimeZone);
-        }
-        if (Change.Settings.Dates.IsEmpty())
-        {
-            Set.BindNull(7);
-        }
-        else
-        {
-            Set.Bind(7, Change.Settings.Dates.ToString());
-        }
-        if (Change.Settings.GraceDay)
-        {
-            Set.Bind(8, Change.Settings.GraceDay->ToString());
-        }
-        else
-        {
-            Set.BindNull(8);
-        }
+        BindTextOrNull(Set, 6, Change.Settings.TimeZone);
+        BindTextOrNull(Set, 7, Change.Settings.Language);
+        BindTextOrNull(Set, 8, Change.Settings.Dates.ToString());
+        BindTextOrNull(Set, 9, Change.Settings.GraceDay ? Change.Settings.GraceDay->ToString() : FString());
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)
         {

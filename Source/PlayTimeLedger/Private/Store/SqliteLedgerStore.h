@@ -22,8 +22,7 @@
 class FSqliteLedgerStore : public ILedgerStore
 {
 public:
-    // 4: the users' one-off days and grace day, and seconds per title (UpgradeToDates).
-    static constexpr int32 SchemaVersion = 4;
+    static constexpr int32 SchemaVersion = 5;
     static constexpr int32 BusyTimeoutMilliseconds = 2000;
     // Tries of the schema's set-up that SQLite answers busy without waiting, about a second in all.
     static constexpr int32 MaxSchemaAttempts = 20;
@@ -72,8 +71,6 @@ private:
     bool ReadWindows(const FString& UserKey, FPlayTimeLedgerWindowPlan& OutWindows, FString& OutError);
     bool WriteWindows(const FString& UserKey, const FPlayTimeLedgerWindowPlan& Windows, FString& OutError);
     bool Execute(const char* Sql, FString& OutError);
-    // Inside the upgrade's transaction, from a file of Version.
-    bool UpgradeToDates(int64 Version, FString& OutError);
     bool ApplyIncrements(const FLedgerBatch& Batch, FString& OutError);
     bool ApplySettings(const FLedgerBatch& Batch, FString& OutError);
     // The connection's last error, and a note to set the file aside at the next Open when it says

@@ -61,7 +61,7 @@ protected:
         const FAnswer Code = Family.Parent.Post("/v1/pairing-codes", nlohmann::json::object());
         ASSERT_EQ(Code.Status, 201) << Code.Text;
         FPlayTimeLedgerCommands::Run(
-            *Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(Code.Body.value("code", "").c_str())));
+            *Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(Code.Body.value("code", "").c_str())), *GLog);
         Sync();
     }
     // Ann's seconds today across the family, as another device reads them.
@@ -111,7 +111,7 @@ TEST_F(FServerEndToEndTest, PairedTheLedgerSharesTheFamilysBudgetAcrossDevicesAn
     EXPECT_EQ(MinutesLeft(), TOptional<int32>(120)) << "unpaired: the game's own budget";
     PairWithANewCode();
     EXPECT_EQ(MinutesLeft(), TOptional<int32>(40)) << "the server's 60 less the tablet's 20 minutes";
-    FPlayTimeLedgerCommands::Run(*Ledger, TEXT("GRANT 0 60"));
+    FPlayTimeLedgerCommands::Run(*Ledger, TEXT("GRANT 0 60"), *GLog);
     EXPECT_EQ(MinutesLeft(), TOptional<int32>(40));
 
     Play(299.0, &*Ann);

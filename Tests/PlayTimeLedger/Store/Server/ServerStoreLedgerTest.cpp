@@ -70,7 +70,7 @@ protected:
     TArray<FString> Run(const TCHAR* Line)
     {
         FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
-        FPlayTimeLedgerCommands::Run(*Ledger, Line);
+        FPlayTimeLedgerCommands::Run(*Ledger, Line, *GLog);
         return Capture.Texts();
     }
 

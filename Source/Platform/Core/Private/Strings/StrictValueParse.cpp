@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 bool FStrictValueParse::Bool(const FString& Text, bool& Value)
 {
@@ -129,5 +130,27 @@ bool FStrictValueParse::Double(const FString& Text, double& Value)
         return false;
     }
     Value = Parsed;
+    return true;
+}
+
+bool FStrictValueParse::List(const FString& Text, TArray<FString>& Items)
+{
+    TArray<FString> Read;
+    int32 Start = 0;
+    for (int32 Index = 0; Index <= Text.Len(); ++Index)
+    {
+        if (Index < Text.Len() && Text[Index] != TEXT(','))
+        {
+            continue;
+        }
+        FString Item = Text.Mid(Start, Index - Start).TrimStartAndEnd();
+        if (Item.IsEmpty())
+        {
+            return false;
+        }
+        Read.Add(std::move(Item));
+        Start = Index + 1;
+    }
+    Items = std::move(Read);
     return true;
 }

@@ -10,6 +10,7 @@
 // Every reader answers false and leaves Value untouched when the text is not exactly one value.
 #pragma once
 
+#include "Containers/Array.h"
 #include "CoreTypes.h"
 #include "Strings/String.h"
 
@@ -27,4 +28,7 @@ struct FStrictValueParse
     // Decimal or scientific notation with an optional sign, read without regard to the process locale
     // (std::from_chars rules, so "inf" and "nan" read too); no hexadecimal.
     static bool Double(const FString& Text, double& Value);
+    // "10, 5,1": the comma-separated items, each with its blanks trimmed, for the caller to read one
+    // by one. Fails (Items untouched) on empty text or an empty item.
+    static bool List(const FString& Text, TArray<FString>& Items);
 };

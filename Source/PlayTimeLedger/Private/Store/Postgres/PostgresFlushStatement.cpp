@@ -11,9 +11,9 @@
 namespace
 {
 // Bonus sums stay within the column's 32 bits (a larger sum would fail the flush for good); reading
-// bounds them to a day's minutes anyway. Claim takes the sequence only when it is above the session's last one; the rows are joined to it,
-// so a claim that takes nothing writes nothing. Rows go in key order, so two processes flushing the
-// same users lock their rows in the same order and cannot deadlock.
+// bounds them to a day's minutes anyway. Claim takes the sequence only when it is above the session's last one; the
+// rows are joined to it, so a claim that takes nothing writes nothing. Rows go in key order, so two processes flushing
+// the same users lock their rows in the same order and cannot deadlock.
 const char* const FlushSql =
     "WITH Claim AS ("
     " INSERT INTO ledger_flushes AS F (session_id, sequence) VALUES ($1, $2::bigint)"
@@ -32,23 +32,25 @@ const char* const FlushSql =
     // This title's share of the same seconds; an empty title keeps none.
     " Titled AS ("
     " INSERT INTO ledger_title_days AS T (user_key, day, title, played_seconds)"
-    " SELECT R.user_key, R.day, $18, sum(R.played)"
-    " FROM Claim, unnest($3::text[], $4::text[], $5::float8[]) AS R(user_key, day, played) WHERE $18 <> ''"
+    " SELECT R.user_key, R.day, $19, sum(R.played)"
+    " FROM Claim, unnest($3::text[], $4::text[], $5::float8[]) AS R(user_key, day, played) WHERE $19 <> ''"
     " GROUP BY R.user_key, R.day HAVING sum(R.played) <> 0 ORDER BY R.user_key, R.day"
     " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = T.played_seconds + EXCLUDED.played_seconds"
     " RETURNING 1),"
     " Latest AS ("
-    " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.zone, S.dates,"
-    " S.grace_day, S.n FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[], $11::integer[],"
-    " $15::text[], $16::text[], $17::text[]) WITH ORDINALITY AS S(user_key, budget, limited, weekly, monthly, zone,"
-    " dates, grace_day, n)"
+    " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.zone, S.language,"
+    " S.dates, S.grace_day, S.n FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[],"
+    " $11::integer[], $15::text[], $16::text[], $17::text[], $18::text[]) WITH ORDINALITY"
+    " AS S(user_key, budget, limited, weekly, monthly, zone, language, dates, grace_day, n)"
     " ORDER BY S.user_key, S.n DESC),"
     " Settled AS ("
     " INSERT INTO ledger_users AS U (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
-    " dates, grace_day) SELECT user_key, budget, limited, weekly, monthly, zone, dates, grace_day FROM Latest"
+    " language, dates, grace_day) SELECT user_key, budget, limited, weekly, monthly, zone, language, dates, grace_day"
+    " FROM Latest"
     " ON CONFLICT (user_key) DO UPDATE SET budget_minutes = EXCLUDED.budget_minutes, limited = EXCLUDED.limited,"
     " weekly_minutes = EXCLUDED.weekly_minutes, monthly_minutes = EXCLUDED.monthly_minutes,"
-    " time_zone = EXCLUDED.time_zone, dates = EXCLUDED.dates, grace_day = EXCLUDED.grace_day"
+    " time_zone = EXCLUDED.time_zone, language = EXCLUDED.language, dates = EXCLUDED.dates,"
+    " grace_day = EXCLUDED.grace_day"
     " RETURNING 1),"
     // Each user's windows are replaced by those of the user's latest settings: rows of other days go,
     // the rest are written; the two touch different rows, as one statement must.
@@ -102,30 +104,21 @@ void FPostgresFlushStatement::AddSettings(const char* UserKey, const FPlayTimeLe
     Limited.AddBool(Settings.bLimited);
     AddMinutes(Weekly, Settings.WeeklyMinutes);
     AddMinutes(Monthly, Settings.MonthlyMinutes);
-    if (Settings.TimeZone.IsEmpty())
-    {
-        Zones.AddNull();
-    }
-    else
-    {
-        Zones.AddText(Settings.TimeZone.ToUtf8().Get());
-    }
-    if (Settings.Dates.IsEmpty())
-    {
-        Dates.AddNull();
-    }
-    else
-    {
-        Dates.AddText(Settings.Dates.ToString().ToUtf8().Get());
-    }
-    if (Settings.GraceDay)
-    {
-        GraceDays.AddText(Settings.GraceDay->ToString().ToUtf8().Get());
-    }
-    else
-    {
-        GraceDays.AddNull();
-    }
+    // Empty text is kept as null: the INI's value applies.
+    const auto AddTextOrNull = [](FPostgresArrayLiteral& Array, const FString& Text) {
+        if (Text.IsEmpty())
+        {
+            Array.AddNull();
+        }
+        else
+        {
+            Array.AddText(Text.ToUtf8().Get());
+        }
+    };
+    AddTextOrNull(Zones, Settings.TimeZone);
+    AddTextOrNull(Languages, Settings.Language);
+    AddTextOrNull(Dates, Settings.Dates.ToString());
+    AddTextOrNull(GraceDays, Settings.GraceDay ? Settings.GraceDay->ToString() : FString());
     FLedgerWindowRows::ForEach(Settings.Windows, [this](const FString& Day, const FString& Hours) {
         WindowSettings.AddInteger(NumSettings);
         WindowDays.AddText(Day.ToUtf8().Get());
@@ -141,7 +134,8 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
     for (const char* Parameter :
          {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
           BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(),
-          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Dates.Get(), GraceDays.Get(), Title.Get()})
+          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Languages.Get(), Dates.Get(),
+          GraceDays.Get(), Title.Get()})
     {
         Statement.Parameters.Add(Parameter);
     }

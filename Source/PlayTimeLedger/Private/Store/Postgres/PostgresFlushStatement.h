@@ -61,6 +61,7 @@ private:
     FPostgresArrayLiteral Weekly;
     FPostgresArrayLiteral Monthly;
     FPostgresArrayLiteral Zones;
+    FPostgresArrayLiteral Languages;
     // Each user's one-off days as one text (FPlayTimeLedgerDates::ToString), null for none.
     FPostgresArrayLiteral Dates;
     FPostgresArrayLiteral GraceDays;

@@ -15,7 +15,8 @@ namespace
 // The reads answer by each key's place in $1 (from 1), so rows need no matching by text, and each
 // user's rows come from an index scan of that user alone, however long their history.
 const char* const SelectUsersSql =
-    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone, U.dates, U.grace_day"
+    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone, U.language, U.dates,"
+    " U.grace_day"
     " FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U ON U.user_key = K.user_key";
 // Every day first: setting it drops the weekdays set before.
 const char* const SelectWindowsSql =
@@ -64,7 +65,7 @@ TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int
         Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
-// Columns: the read's place, budget, limited, weekly, monthly, time zone, one-off days, grace day.
+// Columns: the read's place, budget, limited, weekly, monthly, time zone, language, one-off days, grace day.
 FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 Row)
 {
     FPlayTimeLedgerUserSettings Settings;
@@ -73,8 +74,9 @@ FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 R
     Settings.WeeklyMinutes = ReadOptionalMinutes(Rows, Row, 3);
     Settings.MonthlyMinutes = ReadOptionalMinutes(Rows, Row, 4);
     Settings.TimeZone = FString::FromUtf8(Rows.GetText(Row, 5));
-    Settings.Dates = FPlayTimeLedgerDates::Parse(FString::FromUtf8(Rows.GetText(Row, 6)));
-    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(FString::FromUtf8(Rows.GetText(Row, 7)));
+    Settings.Language = FString::FromUtf8(Rows.GetText(Row, 6));
+    Settings.Dates = FPlayTimeLedgerDates::Parse(FString::FromUtf8(Rows.GetText(Row, 7)));
+    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(FString::FromUtf8(Rows.GetText(Row, 8)));
     return Settings;
 }
 
@@ -200,8 +202,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
         Statements.Add(
             FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Since.Get(), FromDay.Get(), Limit}, "ptl_read_days"});
         Statements.Add(FPostgresStatement{SelectClockSql, {DeviceTime}, "ptl_read_clock"});
-        Statements.Add(
-            FPostgresStatement{SelectTitleDaysSql, {Keys.Get(), RequestedDays.Get(), Title.Get()}, "ptl_read_title_days"});
+        Statements.Add(FPostgresStatement{
+            SelectTitleDaysSql, {Keys.Get(), RequestedDays.Get(), Title.Get()}, "ptl_read_title_days"});
     }
     if (Statements.IsEmpty())
     {
@@ -210,8 +212,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     const FPostgresTransactionResult Done = Connection->ExecuteTransaction(Statements);
     FString Error;
-    if (!Done.IsOk() ||
-        (!Batch.IsEmpty() && FPostgresFlushStatement::ReadResult(Done.GetResult(0), Error) == EPostgresFlushResult::Failed))
+    if (!Done.IsOk() || (!Batch.IsEmpty() &&
+                         FPostgresFlushStatement::ReadResult(Done.GetResult(0), Error) == EPostgresFlushResult::Failed))
     {
         // The answer may have been lost after the commit: the retry carries the same sequence.
         return Fail(Done.IsOk() ? Error : Done.GetError(), OutError);
@@ -243,8 +245,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
 }
 
 void FPostgresLedgerStore::ReadUsers(const TArray<FLedgerReadRequest>& Reads, const FPostgresResult& Users,
-                                     const FPostgresResult& Windows, const FPostgresResult& Days,
-                                     double ServerSeconds, TArray<FLedgerUserSnapshot>& OutSnapshots)
+                                     const FPostgresResult& Windows, const FPostgresResult& Days, double ServerSeconds,
+                                     TArray<FLedgerUserSnapshot>& OutSnapshots)
 {
     for (const FLedgerReadRequest& Read : Reads)
     {

@@ -33,19 +33,16 @@ const char* const CreateStatements[] = {
     "CREATE TABLE IF NOT EXISTS ledger_flushes ("
     " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
     " recorded_at timestamptz NOT NULL DEFAULT now())",
-};
-
-// Version 4: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
-// the day of their latest grace (null: none).
-const char* const DatesStatements[] = {
+    // Version 4: a language of the user's texts ("de"; null: the ledger's).
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS language text",
+    // Version 5: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none),
+    // and the day of their latest grace (null: none).
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS dates text",
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS grace_day text",
     // Each user's seconds per title and day, beside the day's total in ledger_days.
     "CREATE TABLE IF NOT EXISTS ledger_title_days (user_key text NOT NULL, day text NOT NULL, title text NOT NULL,"
     " played_seconds double precision NOT NULL DEFAULT 0, PRIMARY KEY (user_key, day, title))",
 };
-
-bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size_t Count, FString& OutError);
 
 bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list<const char*> Parameters,
          FString& OutError)
@@ -94,8 +91,7 @@ bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
     // processes' flushes hold, and each would wait for the other.
     if (Version < FPostgresSchema::Version)
     {
-        if (!RunAll(Connection, CreateStatements, std::size(CreateStatements), OutError) ||
-            !RunAll(Connection, DatesStatements, std::size(DatesStatements), OutError))
+        if (!RunAll(Connection, CreateStatements, std::size(CreateStatements), OutError))
         {
             return false;
         }

@@ -1,0 +1,17 @@
+# Writes the ledger's Texts/ShippedCatalogs.cpp from every Config/Localization/<language>.ini, each as a
+# raw string, and re-runs the configure when one changes.
+function(ptl_shipped_catalogs Template Output)
+    file(GLOB Catalogs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Config/Localization/*.ini)
+    list(SORT Catalogs)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${Catalogs})
+    set(PtlShippedCatalogEntries "")
+    foreach(Catalog ${Catalogs})
+        get_filename_component(Language ${Catalog} NAME_WLE)
+        file(READ ${Catalog} Text)
+        if(Text MATCHES "\\)PtlCatalog\"")
+            message(FATAL_ERROR "${Catalog} holds the raw string's end marker")
+        endif()
+        string(APPEND PtlShippedCatalogEntries "    {\"${Language}\", R\"PtlCatalog(${Text})PtlCatalog\"},\n")
+    endforeach()
+    configure_file(${Template} ${Output} @ONLY)
+endfunction()
