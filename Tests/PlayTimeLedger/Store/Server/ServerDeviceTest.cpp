@@ -26,15 +26,15 @@ protected:
     {
         FPlayTimeLedgerTest::SetUp();
         ASSERT_TRUE(Server.IsRunning()) << Server.ReadLog();
-        ChildId = AddChild(Hill.Parent, {{"name", "Ann"},
-                                         {"account", "Local:Ann"},
-                                         {"zone", "Etc/GMT-1"},
-                                         {"budgets", {{"every_day", 60}}}});
+        ChildId = AddChild(
+            Hill.Parent,
+            {{"name", "Ann"}, {"account", "Local:Ann"}, {"zone", "Etc/GMT-1"}, {"budgets", {{"every_day", 60}}}});
         ASSERT_FALSE(ChildId.empty()) << Server.ReadLog();
         // Another device of the family played half an hour today.
         FApiClient Tablet = PairDevice(Server, Hill.Parent, "Tablet");
         const nlohmann::json Played = {{"account", "Local:Ann"}, {"day", Today}, {"seconds", 1800}};
-        ASSERT_EQ(Tablet.Post("/v1/device/flush", FlushBody(std::string(32, 'b'), 1, StartClock, {Played}, {})).Status, 200);
+        ASSERT_EQ(Tablet.Post("/v1/device/flush", FlushBody(std::string(32, 'b'), 1, StartClock, {Played}, {})).Status,
+                  200);
 
         FModuleManager::Get().LoadModule(FName(TEXT("OnlineSubsystem")));
         Identity()->Login(0, FString(TEXT("Ann")));
@@ -67,7 +67,8 @@ protected:
     }
     void PairAtTheConsole()
     {
-        FPlayTimeLedgerCommands::Run(*Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(MakePairingCode(Hill.Parent).c_str())));
+        FPlayTimeLedgerCommands::Run(
+            *Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(MakePairingCode(Hill.Parent).c_str())), *GLog);
         Sync();
     }
     TOptional<int32> MinutesLeft() const { return Ledger->GetMinutesLeftToday(*Ann); }
