@@ -54,6 +54,8 @@ int main(int ArgC, char** ArgV)
     RegisterServiceRows();
     RegisterPrimitiveRows();
     RegisterLedgerRows();
+    RegisterLedgerScaleRows();
+    RegisterSqliteRows();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

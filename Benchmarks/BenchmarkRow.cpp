@@ -12,11 +12,11 @@ void SetRowIterations(int64_t Iterations)
 }
 
 void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody Ours, FBenchmarkBody Baseline,
-            ERowClock Clock)
+            ERowClock Clock, int32_t Repetitions, int64_t Iterations)
 {
     static int32_t NextRow = 0;
     const int32_t Row = NextRow++;
-    const double RealTime = Clock == ERowClock::Real ? 1.0 : 0.0;
+    const double RealTime = Clock == ERowClock::Cpu ? 0.0 : 1.0;
     const auto Register = [&](const char* Side, FBenchmarkBody Body) {
         benchmark::internal::Benchmark* Registered =
             benchmark::RegisterBenchmark((std::string(Side) + ":" + Name).c_str(),
@@ -24,7 +24,7 @@ void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody 
                                              Body(State);
                                              State.counters["Row"] = Row;
                                              State.counters["Goal"] = Goal;
-                                             State.counters["Items"] = static_cast<double>(Items);
+                                             State.counters.emplace("Items", static_cast<double>(Items));
                                              State.counters["RealTime"] = RealTime;
                                          });
         Registered->Unit(benchmark::kNanosecond);
@@ -32,9 +32,17 @@ void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody 
         {
             Registered->UseRealTime();
         }
-        if (RowIterations > 0)
+        if (Clock == ERowClock::Manual)
         {
-            Registered->Iterations(RowIterations);
+            Registered->UseManualTime();
+        }
+        if (Repetitions > 0)
+        {
+            Registered->Repetitions(Repetitions);
+        }
+        if (RowIterations > 0 || Iterations > 0)
+        {
+            Registered->Iterations(RowIterations > 0 ? RowIterations : Iterations);
         }
     };
     Register("ours", std::move(Ours));

@@ -12,10 +12,12 @@ to run, else 0.
 
 import argparse
 import json
+import re
 import sys
 
 
-REAL_TIME_SUFFIX = "/real_time"
+# What Google Benchmark appends to a name: a row's own repetitions, iterations and clock.
+RUN_SUFFIX = re.compile(r"(/(repeats:\d+|iterations:\d+|real_time|manual_time))+$")
 
 
 def read_medians(report):
@@ -25,8 +27,7 @@ def read_medians(report):
     for run in report.get("benchmarks", []):
         name = run.get("run_name", run.get("name", ""))
         side, _, row = name.partition(":")
-        if row.endswith(REAL_TIME_SUFFIX):
-            row = row[: -len(REAL_TIME_SUFFIX)]
+        row = RUN_SUFFIX.sub("", row)
         if side not in sides:
             continue
         if run.get("error_occurred"):
@@ -40,6 +41,8 @@ def read_medians(report):
 
 
 def nanoseconds(run):
+    """Real time for a row that waits on a server or measures its own time (manual time is reported
+    as real time), else CPU time."""
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[run.get("time_unit", "ns")]
     return run["real_time" if run.get("RealTime", 0.0) else "cpu_time"] * scale
 
@@ -50,9 +53,9 @@ def build_rows(sides, report_index):
         base = sides["base"].get(row)
         if base is None:
             continue
-        items = max(ours.get("Items", 1.0), 1.0)
-        ours_ns = nanoseconds(ours) / items
-        base_ns = nanoseconds(base) / items
+        # Each side's own count: a side may run more users, or fit more flushes in its time.
+        ours_ns = nanoseconds(ours) / max(ours.get("Items", 1.0), 1.0)
+        base_ns = nanoseconds(base) / max(base.get("Items", 1.0), 1.0)
         rows.append(
             {
                 "order": (report_index, ours.get("Row", 0.0)),
@@ -106,7 +109,7 @@ def main():
     header = ["row", "ours ns", "baseline ns", "ratio", "goal", "result"]
     lines = []
     for entry in rows:
-        goal = f"<= {entry['goal']:.1f}" if entry["goal"] > 0 else "-"
+        goal = f"<= {entry['goal']:g}" if entry["goal"] > 0 else "-"
         lines.append(
             [
                 entry["row"],

@@ -3,6 +3,7 @@
 // (the writer thread's work is not the game thread's time).
 #include "BenchmarkRow.h"
 #include "DemoStyleRecord.h"
+#include "StdLedgerRecord.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -46,6 +48,14 @@ void AddDefaultTiers(FPlayTimeLimitImpl& Service)
     Service.ConfigEntries.Add(FPlayTimeLimitConfigEntry{300, 15, 0.0f});
 }
 
+// The calling thread's CPU time.
+double ThreadCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
+
 // The ledger's own store for the settings, watched: it counts the users it answered, each of which
 // the writer hands to a record, and while Marked it adds MarkSeconds to each answer's day, so the
 // benchmark can see the records apply answers. While Holding, a flush waits on entry until Release,
@@ -63,9 +73,11 @@ public:
     bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
                TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override
     {
+        const double WriterSeconds = ThreadCpuSeconds();
         {
             std::unique_lock<std::mutex> Lock(Mutex);
             ++Entered;
+            WriterSecondsAtEntry = WriterSeconds;
             bHeld = bHolding;
             Changed.notify_all();
             Changed.wait(Lock, [this] { return !bHolding || bReleased; });
@@ -94,11 +106,16 @@ public:
     FString Describe() const override { return Inner->Describe(); }
     void SetAbortFlag(const std::atomic<bool>* Flag) override { Inner->SetAbortFlag(Flag); }
 
-    // Holds every flush from now on, and waits until the writer is held in one.
-    void HoldNext()
+    // Holds every flush from now on, then asks for one (Request) and waits until the writer is held
+    // in it: a flush that Request set going cannot slip past before the hold is up.
+    template <typename RequestType> void HoldNext(RequestType&& Request)
     {
+        {
+            const std::lock_guard<std::mutex> Lock(Mutex);
+            bHolding = true;
+        }
+        Request();
         std::unique_lock<std::mutex> Lock(Mutex);
-        bHolding = true;
         Changed.wait(Lock, [this] { return bHeld; });
     }
     // Lets the held flush go and waits until the writer is held in the one after it.
@@ -109,6 +126,19 @@ public:
         bReleased = true;
         Changed.notify_all();
         Changed.wait(Lock, [this, Before] { return Entered > Before && bHeld; });
+    }
+    int64_t GetEntered()
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        return Entered;
+    }
+    // Waits until the writer entered its flush number Count; answers the writer thread's CPU seconds
+    // at that moment, or a negative number after a few seconds without.
+    double WaitForEntry(int64_t Count)
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        const bool bEntered = Changed.wait_for(Lock, std::chrono::seconds(5), [&] { return Entered >= Count; });
+        return bEntered ? WriterSecondsAtEntry : -1.0;
     }
     void StopHolding()
     {
@@ -124,6 +154,7 @@ private:
     std::mutex Mutex;
     std::condition_variable Changed;
     int64_t Entered = 0;
+    double WriterSecondsAtEntry = 0.0;
     bool bHolding = false;
     // A flush waits at the entry.
     bool bHeld = false;
@@ -174,6 +205,37 @@ struct FDemoStyleService
     FPlayTimeLimitImpl Service;
 };
 
+// Records that do the ledger's counting and calendar work with the standard library, set up as
+// BenchSettings and the default tiers set up the ledger's.
+struct FStdLedgerService
+{
+    explicit FStdLedgerService(int64_t Count)
+    {
+        AddDefaultTiers(Service);
+        const FPlayTimeLedgerSettings Settings = BenchSettings(1e9);
+        Setup.DailyMinutes = Settings.DailyMinutes ? std::optional<int32>(Settings.DailyMinutes.GetValue()) : std::nullopt;
+        Setup.IdleTimeoutSeconds = Settings.IdleTimeoutSeconds;
+        Setup.MaxCountedGapSeconds = Settings.MaxCountedGapSeconds;
+        Setup.WindowWarningMinutes = Settings.WindowWarningMinutes;
+        Setup.bRequestExitWhenSpent = Settings.bRequestExitWhenSpent;
+        for (const FPlayTimeLimitConfigEntry& Tier : Service.ConfigEntries)
+        {
+            Setup.Tiers.push_back(FStdTier{Tier.ThresholdMinutes, Tier.RewardRate});
+        }
+        Service.OnRequestCreateUser.BindLambda([this](const FUniqueNetId& Id) {
+            return NewStdLedgerUser(FUniqueNetIdString::Create(Id.ToString()), Setup);
+        });
+        for (int64_t Index = 0; Index < Count; ++Index)
+        {
+            Service.RegisterUser(*MakePlayerId(Index));
+        }
+    }
+    ~FStdLedgerService() { Service.Shutdown(); }
+
+    FStdLedgerSetup Setup;
+    FPlayTimeLimitImpl Service;
+};
+
 void RunPasses(benchmark::State& State, FPlayTimeLimitImpl& Service, int64_t Count)
 {
     if (Service.Users.Num() != Count)
@@ -197,6 +259,12 @@ void LedgerPass(benchmark::State& State, int64_t Count)
 void DemoStylePass(benchmark::State& State, int64_t Count)
 {
     FDemoStyleService Fixture(Count);
+    RunPasses(State, Fixture.Service, Count);
+}
+
+void StdLedgerPass(benchmark::State& State, int64_t Count)
+{
+    FStdLedgerService Fixture(Count);
     RunPasses(State, Fixture.Service, Count);
 }
 
@@ -291,8 +359,7 @@ void LedgerSecond(benchmark::State& State, int64_t Count, bool bAnswered)
     const int64_t AnswersBefore = Fixture.Store->Answers.load();
     if (bAnswered)
     {
-        Fixture.Ledger->Refresh(*AnyUser);
-        Fixture.Store->HoldNext();
+        Fixture.Store->HoldNext([&] { Fixture.Ledger->Refresh(*AnyUser); });
     }
     for (auto _ : State)
     {
@@ -322,7 +389,177 @@ void LedgerSecond(benchmark::State& State, int64_t Count, bool bAnswered)
         State.SkipWithError("the records did not get one answer every second");
     }
 }
+// The writer thread's CPU time per user of a flush of every user, each with a stretch counted: from
+// the writer's entry into one flush's store call to its entry into the next, so each iteration holds
+// one whole flush (what comes after the store's call, and what comes before the next).
+void WriterCpuPerUser(benchmark::State& State, int64_t Count, int32_t Flushes)
+{
+    FLedgerService Fixture(Count, 1e9);
+    WaitForQuietWriter(*Fixture.Store);
+    const FUniqueNetIdRef AnyUser = MakePlayerId(0);
+    const auto FlushEveryone = [&] {
+        Fixture.Service.LastTickTime = 0.0;
+        Fixture.Service.Tick(FrameTime);
+        const int64_t Entered = Fixture.Store->GetEntered();
+        Fixture.Ledger->Refresh(*AnyUser);
+        return Fixture.Store->WaitForEntry(Entered + 1);
+    };
+    for (auto _ : State)
+    {
+        const double First = FlushEveryone();
+        double Last = First;
+        for (int32_t Flush = 0; Flush < Flushes && Last >= 0.0; ++Flush)
+        {
+            Last = FlushEveryone();
+        }
+        if (First < 0.0 || Last < 0.0)
+        {
+            State.SkipWithError("the writer did not flush");
+            return;
+        }
+        State.SetIterationTime(Last - First);
+    }
+    State.counters["Items"] = static_cast<double>(Count * Flushes);
+}
+
+enum class ERecords
+{
+    Module,
+    Ledger,
+};
+
+// Count users' ids, made before the clock starts.
+std::vector<FUniqueNetIdRef> MakePlayerIds(int64_t Count)
+{
+    std::vector<FUniqueNetIdRef> Ids;
+    for (int64_t Index = 0; Index < Count; ++Index)
+    {
+        Ids.push_back(MakePlayerId(Index));
+    }
+    return Ids;
+}
+
+// A service with the ledger's records or the demo game's, none registered yet.
+struct FScaleService
+{
+    explicit FScaleService(ERecords Records)
+    {
+        AddDefaultTiers(Service);
+        if (Records == ERecords::Ledger)
+        {
+            Ledger = std::make_unique<FPlayTimeLedger>(Service, BenchSettings(1e9));
+            Service.OnRequestCreateUser.BindRaw(Ledger.get(), &FPlayTimeLedger::CreateUserRecord);
+        }
+        else
+        {
+            Service.OnRequestCreateUser.BindLambda(
+                [](const FUniqueNetId& Id) { return NewDemoStyleUser(FUniqueNetIdString::Create(Id.ToString())); });
+        }
+    }
+    ~FScaleService()
+    {
+        Ledger.reset();
+        Service.Shutdown();
+    }
+
+    FPlayTimeLimitImpl Service;
+    std::unique_ptr<FPlayTimeLedger> Ledger;
+};
+
+enum class EScaleStep
+{
+    Register,
+    Unregister,
+    ShutDown,
+};
+
+// The real time of one step over Count users, per user: registering them all (a ledger record waits
+// for its user's read), unregistering them all in registration order, or the ledger's shut-down with
+// them all registered (which unregisters them and writes what they counted).
+void ScaleStep(benchmark::State& State, ERecords Records, EScaleStep Step, int64_t Count, int32_t Rounds)
+{
+    const std::vector<FUniqueNetIdRef> Ids = MakePlayerIds(Count);
+    for (auto _ : State)
+    {
+        double Seconds = 0.0;
+        for (int32_t Round = 0; Round < Rounds; ++Round)
+        {
+            FScaleService Fixture(Records);
+            const auto Start = std::chrono::steady_clock::now();
+            for (const FUniqueNetIdRef& Id : Ids)
+            {
+                Fixture.Service.RegisterUser(*Id);
+            }
+            if (Step != EScaleStep::Register)
+            {
+                Fixture.Service.LastTickTime = 0.0;
+                Fixture.Service.Tick(FrameTime);
+            }
+            const auto Registered = std::chrono::steady_clock::now();
+            if (Step == EScaleStep::Unregister)
+            {
+                for (const FUniqueNetIdRef& Id : Ids)
+                {
+                    Fixture.Service.UnregisterUser(*Id);
+                }
+            }
+            else if (Step == EScaleStep::ShutDown)
+            {
+                Fixture.Ledger->Shutdown();
+            }
+            const auto Done = std::chrono::steady_clock::now();
+            const bool bAllRegistered = Step == EScaleStep::Register ? Fixture.Service.Users.Num() == Count
+                                                                     : Fixture.Service.Users.IsEmpty();
+            if (!bAllRegistered)
+            {
+                State.SkipWithError("not every user was registered, or not every one left");
+                return;
+            }
+            Seconds += std::chrono::duration<double>(Step == EScaleStep::Register ? Registered - Start
+                                                                                    : Done - Registered)
+                           .count();
+        }
+        State.SetIterationTime(Seconds);
+    }
+    State.counters["Items"] = static_cast<double>(Count * Rounds);
+}
 } // namespace
+
+void RegisterLedgerScaleRows()
+{
+    // Each pair: the cost per user at 10,000 users against the cost per user at 100, the smaller run
+    // done as many times as makes as many users. One iteration each, repeated three times: each
+    // already holds 10,000 users' work.
+    constexpr int64_t Many = 10000;
+    constexpr int64_t Few = 100;
+    constexpr int32_t Rounds = static_cast<int32_t>(Many / Few);
+    constexpr int32_t Repetitions = 3;
+    AddRow(
+        "writer CPU per user of a flush, 10,000 users vs 100", 1.5, 1,
+        [](benchmark::State& State) { WriterCpuPerUser(State, Many, 2); },
+        [](benchmark::State& State) { WriterCpuPerUser(State, Few, 2 * Rounds); }, ERowClock::Manual, Repetitions,
+        1);
+    const struct
+    {
+        const char* Name;
+        ERecords Records;
+        EScaleStep Step;
+    } Steps[] = {
+        {"registration per user, demo records", ERecords::Module, EScaleStep::Register},
+        {"registration per user, ledger records", ERecords::Ledger, EScaleStep::Register},
+        {"unregistration per user, demo records", ERecords::Module, EScaleStep::Unregister},
+        {"unregistration per user, ledger records", ERecords::Ledger, EScaleStep::Unregister},
+        {"ledger shut-down per user", ERecords::Ledger, EScaleStep::ShutDown},
+    };
+    for (const auto& Step : Steps)
+    {
+        AddRow(
+            std::string(Step.Name) + ", 10,000 users vs 100", 1.5, 1,
+            [Step](benchmark::State& State) { ScaleStep(State, Step.Records, Step.Step, Many, 1); },
+            [Step](benchmark::State& State) { ScaleStep(State, Step.Records, Step.Step, Few, Rounds); },
+            ERowClock::Manual, Repetitions, 1);
+    }
+}
 
 void RegisterLedgerRows()
 {
@@ -332,6 +569,13 @@ void RegisterLedgerRows()
             "check pass per user, ledger record vs demo record, N=" + std::to_string(Count), 1.5, Count,
             [Count](benchmark::State& State) { LedgerPass(State, Count); },
             [Count](benchmark::State& State) { DemoStylePass(State, Count); });
+    }
+    for (const int64_t Count : {1, 4, 64, 256})
+    {
+        AddRow(
+            "check pass per user, ledger record vs standard-library record, N=" + std::to_string(Count), 1.3, Count,
+            [Count](benchmark::State& State) { LedgerPass(State, Count); },
+            [Count](benchmark::State& State) { StdLedgerPass(State, Count); });
     }
     for (const int64_t Count : {4, 64})
     {

@@ -14,15 +14,28 @@
 #include "PlayTimeLedgerDayWindows.h"
 #include "Store/Postgres/PostgresConnection.h"
 #include "Store/Postgres/PostgresConnectionString.h"
+#include "Store/Postgres/PostgresFlushStatement.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
 
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -174,6 +187,230 @@ void Throughput(benchmark::State& State, bool bShareOneUser)
     State.SetItemsProcessed(State.iterations());
 }
 
+// Seconds each side of a writers row runs its flushes (pgbench takes whole seconds).
+constexpr int RunSeconds = 1;
+// Past this a pgbench run counts as hung and is stopped.
+constexpr double PgbenchTimeoutSeconds = 30.0;
+
+// The user keys of one writer's flush: Users keys of its own.
+std::vector<std::string> WriterKeys(const std::string& Prefix, int Writer, int Users)
+{
+    std::vector<std::string> Keys;
+    for (int Index = 0; Index < Users; ++Index)
+    {
+        Keys.push_back(Prefix + std::to_string(Writer) + "-" + std::to_string(Index));
+    }
+    return Keys;
+}
+
+// Writers game processes' worth of stores, each flushing its own users (Users per flush, a second of
+// play each) as fast as the server takes them for RunSeconds: flushes per second of them all.
+void OurWriters(benchmark::State& State, int Writers, int Users)
+{
+    std::vector<std::unique_ptr<FPostgresLedgerStore>> Stores;
+    for (int Writer = 0; Writer < Writers; ++Writer)
+    {
+        Stores.push_back(OpenStore(State));
+        if (!Stores.back())
+        {
+            return;
+        }
+    }
+    for (auto _ : State)
+    {
+        std::atomic<int64_t> Flushes{0};
+        std::atomic<bool> bFailed{false};
+        const auto Start = std::chrono::steady_clock::now();
+        const auto End = Start + std::chrono::seconds(RunSeconds);
+        std::vector<std::thread> Threads;
+        for (int Writer = 0; Writer < Writers; ++Writer)
+        {
+            Threads.emplace_back([&, Writer] {
+                std::vector<FString> Keys;
+                for (const std::string& Key : WriterKeys("Local:Ours", Writer, Users))
+                {
+                    Keys.push_back(FString::FromUtf8(Key.c_str()));
+                }
+                FLedgerBatch Batch;
+                for (const FString& Key : Keys)
+                {
+                    Batch.AddIncrement(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Today, 1.0, 0}});
+                }
+                FString Error;
+                int64_t Done = 0;
+                while (std::chrono::steady_clock::now() < End && Stores[Writer]->Apply(Batch, Error))
+                {
+                    ++Done;
+                }
+                bFailed = bFailed || std::chrono::steady_clock::now() < End;
+                Flushes += Done;
+            });
+        }
+        for (std::thread& Thread : Threads)
+        {
+            Thread.join();
+        }
+        if (bFailed)
+        {
+            State.SkipWithError("a flush failed");
+            return;
+        }
+        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        State.counters["Items"] = static_cast<double>(Flushes.load());
+    }
+}
+
+// pgbench's script for the same flushes: the store's own statement, prepared once per connection,
+// each client with its own session (numbered on), users and sequence.
+std::string PgbenchScript(int Users)
+{
+    std::string Sql = FPostgresFlushStatement::GetSql();
+    // $1 ... $15 become pgbench's variables, from the highest so $1 does not eat $10's digits.
+    const char* const Names[] = {"session", "seq",   "keys",   "days",    "played",  "bonus", "empty", "empty",
+                                 "empty",   "empty", "empty", "empty", "empty", "empty", "empty"};
+    for (int Number = 15; Number >= 1; --Number)
+    {
+        const std::string Placeholder = "$" + std::to_string(Number);
+        for (size_t At = Sql.find(Placeholder); At != std::string::npos; At = Sql.find(Placeholder, At))
+        {
+            Sql.replace(At, Placeholder.size(), std::string(":") + Names[Number - 1]);
+        }
+    }
+    return "\\set seq :seq + 1\n"
+           "\\if :seq = 1\n"
+           // The keys' colon comes from chr(58): pgbench would read one in the text as a variable.
+           "SELECT 'pgbench-' || :run::text || '-' || :client_id::text AS session, '{' || string_agg('\"Local' ||"
+           " chr(58) || 'Pgbench' || :run::text || '-' || :client_id::text || '-' || n || '\"', ',') || '}' AS keys"
+           " FROM generate_series(1, " +
+           std::to_string(Users) +
+           ") AS n\n"
+           "\\gset\n"
+           "\\endif\n" +
+           Sql + "\n";
+}
+
+// "{Value,Value,...}", Count times.
+std::string RepeatedArray(const std::string& Value, int Count)
+{
+    std::string Array = "{";
+    for (int Index = 0; Index < Count; ++Index)
+    {
+        Array += (Index ? "," : "") + Value;
+    }
+    return Array + "}";
+}
+
+// Runs pgbench with Arguments (no shell) and answers what it printed, or sets Error.
+bool RunPgbench(const std::vector<std::string>& Arguments, std::string& OutOutput, std::string& OutError)
+{
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+    {
+        OutError = "no pipe for pgbench";
+        return false;
+    }
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+    std::vector<char*> Argv;
+    for (const std::string& Argument : Arguments)
+    {
+        Argv.push_back(const_cast<char*>(Argument.c_str()));
+    }
+    Argv.push_back(nullptr);
+    pid_t Child = 0;
+    const int Spawned = posix_spawn(&Child, Argv[0], &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Pipe[1]);
+    if (Spawned != 0)
+    {
+        close(Pipe[0]);
+        OutError = "cannot start " + Arguments[0];
+        return false;
+    }
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(PgbenchTimeoutSeconds);
+    char Buffer[4096];
+    for (;;)
+    {
+        const int Left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now()).count());
+        pollfd Wait{Pipe[0], POLLIN, 0};
+        if (Left <= 0 || poll(&Wait, 1, Left) <= 0)
+        {
+            kill(Child, SIGKILL);
+            OutError = "pgbench did not finish in time";
+            break;
+        }
+        const ssize_t Read = read(Pipe[0], Buffer, sizeof(Buffer));
+        if (Read <= 0)
+        {
+            break;
+        }
+        OutOutput.append(Buffer, static_cast<size_t>(Read));
+    }
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    if (OutError.empty() && !(WIFEXITED(Status) && WEXITSTATUS(Status) == 0))
+    {
+        OutError = "pgbench failed: " + OutOutput.substr(0, 300);
+    }
+    return OutError.empty();
+}
+
+// pgbench at Writers clients running the same statement for RunSeconds, on the same server.
+void PgbenchWriters(benchmark::State& State, int Writers, int Users)
+{
+    // The store installs the schema the statement needs.
+    if (!OpenStore(State))
+    {
+        return;
+    }
+    char ScriptPath[] = "/tmp/ptl-pgbench-XXXXXX";
+    const int Script = mkstemp(ScriptPath);
+    const std::string Text = PgbenchScript(Users);
+    const bool bWritten = Script >= 0 && write(Script, Text.data(), Text.size()) == static_cast<ssize_t>(Text.size());
+    if (Script >= 0)
+    {
+        close(Script);
+    }
+    if (!bWritten)
+    {
+        State.SkipWithError("cannot write pgbench's script");
+        return;
+    }
+    for (auto _ : State)
+    {
+        // A session of its own for every run: the server keeps each session's last sequence.
+        const std::string Run =
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000000000);
+        const std::vector<std::string> Arguments = {
+            "/usr/bin/pgbench", "-n", "-M", "prepared", "-c", std::to_string(Writers), "-j", std::to_string(Writers),
+            "-T", std::to_string(RunSeconds), "-D", "seq=0", "-D", "run=" + Run,
+            "-D", "days=" + RepeatedArray(Today.ToString().ToUtf8().Get(), Users), "-D",
+            "played=" + RepeatedArray("1", Users), "-D", "bonus=" + RepeatedArray("0", Users), "-D", "empty={}",
+            "-f", ScriptPath, std::getenv("PTL_POSTGRES_CONNECTION")};
+        std::string Output;
+        std::string Error;
+        const bool bRan = RunPgbench(Arguments, Output, Error);
+        double PerSecond = 0.0;
+        const size_t At = Output.find("tps = ");
+        if (!bRan || At == std::string::npos || std::sscanf(Output.c_str() + At, "tps = %lf", &PerSecond) != 1 ||
+            PerSecond <= 0.0)
+        {
+            unlink(ScriptPath);
+            State.SkipWithError(bRan ? "pgbench printed no rate" : Error.c_str());
+            return;
+        }
+        // pgbench's rate leaves its connections out, as our side does.
+        State.SetIterationTime(RunSeconds);
+        State.counters["Items"] = PerSecond * RunSeconds;
+    }
+    unlink(ScriptPath);
+}
+
 void BM_PostgresFlushOneUserAndDay(benchmark::State& State)
 {
     Throughput(State, true);
@@ -215,6 +452,18 @@ int main(int ArgC, char** ArgV)
     }
     else
     {
+        for (const int Users : {1, RowUsers})
+        {
+            for (const int Writers : {1, 8, 64})
+            {
+                AddRow(
+                    "PostgreSQL flushes of " + std::to_string(Users) + (Users == 1 ? " user" : " users") + ", " +
+                        std::to_string(Writers) + (Writers == 1 ? " writer" : " writers") + ", vs pgbench",
+                    1.25, 1, [Writers, Users](benchmark::State& State) { OurWriters(State, Writers, Users); },
+                    [Writers, Users](benchmark::State& State) { PgbenchWriters(State, Writers, Users); },
+                    ERowClock::Manual, 3);
+            }
+        }
         for (const bool bWithMonth : {false, true})
         {
             AddRow(

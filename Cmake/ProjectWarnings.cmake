@@ -6,7 +6,9 @@ endfunction()
 # Libraries that the module manager loads and unloads: hidden visibility, so only what a library marks
 # for export leaves it, and no STB_GNU_UNIQUE symbols, or dlclose would keep them mapped and a reload
 # would not start from fresh statics (clang makes none and rejects the flag). VERSION_SCRIPT also keeps
-# local what hidden visibility alone still exports, such as a replaced operator new.
+# local what hidden visibility alone still exports, such as a replaced operator new. Nothing outside
+# replaces a module's own functions, so calls inside it need not go through its PLT and may be inlined
+# (-fno-semantic-interposition).
 function(ptl_module_library Target)
     cmake_parse_arguments(PARSE_ARGV 1 Arg "" "VERSION_SCRIPT" "")
     set_target_properties(${Target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
@@ -15,6 +17,6 @@ function(ptl_module_library Target)
         target_link_options(${Target} PRIVATE -Wl,--version-script=${Arg_VERSION_SCRIPT})
     endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${Target} PRIVATE -fno-gnu-unique)
+        target_compile_options(${Target} PRIVATE -fno-gnu-unique -fno-semantic-interposition)
     endif()
 endfunction()

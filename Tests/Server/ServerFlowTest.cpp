@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 namespace
 {
 const std::string SessionA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
@@ -53,7 +56,7 @@ TEST_F(ServerFlowTest, APairingCodeWorksOnceAndExpiresAfterTenMinutes)
     FApiClient Clock = PairDevice(Server, Smiths.Parent, "Clock");
     ASSERT_EQ(FlushAnn(Clock, SessionA, 1, 0)["known"], true);
 
-    const std::string Code = Smiths.Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
+    const std::string Code = MakePairingCode(Smiths.Parent);
     FApiClient First(Server);
     const FAnswer Paired = First.Post("/v1/devices/pair", {{"code", Code}, {"name", "Tablet"}});
     ASSERT_EQ(Paired.Status, 200) << Paired.Text;
@@ -62,7 +65,7 @@ TEST_F(ServerFlowTest, APairingCodeWorksOnceAndExpiresAfterTenMinutes)
     EXPECT_EQ(First.Post("/v1/devices/pair", {{"code", Code}, {"name", "Again"}}).Status, 403);
 
     // Lowercase and without the dash reads as the same code.
-    std::string Loose = Smiths.Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
+    std::string Loose = MakePairingCode(Smiths.Parent);
     Loose.erase(4, 1);
     for (char& Character : Loose)
     {
@@ -79,8 +82,7 @@ TEST_F(ServerFlowTest, APairingCodeWorksOnceAndExpiresAfterTenMinutes)
     {
         SCOPED_TRACE(Age.After);
         FlushAnn(Clock, SessionA, 2 + static_cast<int64_t>(Age.After), 0, TestNow);
-        const std::string Fresh =
-            Smiths.Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
+        const std::string Fresh = MakePairingCode(Smiths.Parent);
         FlushAnn(Clock, SessionA, 3 + static_cast<int64_t>(Age.After), 0, TestNow + Age.After);
         FApiClient Late(Server);
         EXPECT_EQ(Late.Post("/v1/devices/pair", {{"code", Fresh}, {"name", "Late"}}).Status, Age.Status);
@@ -269,5 +271,30 @@ TEST(ServerCommandTest, EveryCommandHasHelpAndAddParentSignsIn)
     EXPECT_EQ(Hash.rfind("$argon2id$", 0), 0u) << Hash;
     Server.RunCommand({"serve", "--listen", "192.0.2.1:8470"}, "", &Status, false);
     EXPECT_EQ(Status, 2) << "only loopback";
+}
+} // namespace
+
+namespace
+{
+// Each open connection holds a thread of the server's pool: idle connections kept open by more devices
+// than it has threads must not shut the next device out, nor hold up a stop.
+TEST(ServerConnectionTest, DevicesThatKeepTheirConnectionsOpenDoNotShutOthersOut)
+{
+    FServerProcess Server;
+    ASSERT_TRUE(Server.IsRunning()) << Server.ReadLog();
+    std::vector<std::unique_ptr<httplib::Client>> Idle;
+    for (int Device = 0; Device < 24; ++Device)
+    {
+        auto Client = std::make_unique<httplib::Client>("127.0.0.1", Server.GetPort());
+        Client->set_keep_alive(true);
+        Client->set_read_timeout(5, 0);
+        const httplib::Result Result = Client->Get("/v1/device/children");
+        ASSERT_TRUE(Result) << Device;
+        EXPECT_EQ(Result->status, 401);
+        Idle.push_back(std::move(Client));
+    }
+    const auto Started = std::chrono::steady_clock::now();
+    Server.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(10)) << "a stop waits for idle connections";
 }
 } // namespace

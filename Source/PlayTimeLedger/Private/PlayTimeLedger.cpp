@@ -109,20 +109,23 @@ FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId
     }
     FPlayTimeLedgerUser* Record = new FPlayTimeLedgerUser(
         *this, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Slot, Day);
-    Users.Add(Record);
+    Record->LedgerIndex = Users.Add(Record);
+    const FRecordId Id{&*Record->UserId};
+    if (RecordsById.Find(Id))
+    {
+        ++RecordsShadowed;
+    }
+    else
+    {
+        RecordsById.Add(Id, Record);
+    }
     return Record;
 }
 
 FPlayTimeLedgerUser* FPlayTimeLedger::FindUser(const FUniqueNetId& UserId)
 {
-    for (FPlayTimeLedgerUser* Record : Users)
-    {
-        if (*Record->UserId == UserId)
-        {
-            return Record;
-        }
-    }
-    return nullptr;
+    FPlayTimeLedgerUser* const* Record = RecordsById.FindAs(UserId);
+    return Record ? *Record : nullptr;
 }
 
 const FPlayTimeLedgerUser* FPlayTimeLedger::FindUser(const FUniqueNetId& UserId) const
@@ -449,12 +452,37 @@ TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& User
 
 void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
 {
-    for (int32 Index = 0; Index < Users.Num(); ++Index)
+    // The last record fills the gap, so a record going away costs the same however many there are.
+    const int32 Index = Record.LedgerIndex;
+    check(Index != INDEX_NONE && Users[Index] == &Record);
+    Users.RemoveAtSwap(Index);
+    if (Index < Users.Num())
     {
-        if (Users[Index] == &Record)
+        Users[Index]->LedgerIndex = Index;
+    }
+    Record.LedgerIndex = INDEX_NONE;
+
+    const FRecordId Id{&*Record.UserId};
+    FPlayTimeLedgerUser** Indexed = RecordsById.Find(Id);
+    check(Indexed);
+    if (*Indexed != &Record)
+    {
+        --RecordsShadowed;
+        return;
+    }
+    RecordsById.Remove(Id);
+    if (RecordsShadowed == 0)
+    {
+        return;
+    }
+    // Rare: a later record of the same id takes over.
+    for (FPlayTimeLedgerUser* Other : Users)
+    {
+        if (*Other->UserId == *Record.UserId)
         {
-            Users.RemoveAt(Index);
-            break;
+            RecordsById.Add(FRecordId{&*Other->UserId}, Other);
+            --RecordsShadowed;
+            return;
         }
     }
 }
@@ -497,5 +525,7 @@ void FPlayTimeLedger::Shutdown()
         Record->Detach();
     }
     Users.Empty();
+    RecordsById.Empty();
+    RecordsShadowed = 0;
     Writer->Stop(Settings->ShutdownWaitSeconds);
 }

@@ -150,7 +150,8 @@ public:
 
     FPlayTimeLedgerUser* FindUser(const FUniqueNetId& UserId);
     const FPlayTimeLedgerUser* FindUser(const FUniqueNetId& UserId) const;
-    // Registration order; a record that goes away leaves the list at once.
+    // Registration order until a record goes away: it leaves the list at once, the last record
+    // taking its place.
     const TArray<FPlayTimeLedgerUser*>& GetUsers() const { return Users; }
     const FPlayTimeLedgerSettings& GetSettings() const { return *Settings; }
     const FLocalCalendar& GetCalendar() const { return Calendar; }
@@ -206,6 +207,18 @@ private:
     bool bShutDown = false;
 
     TArray<FPlayTimeLedgerUser*> Users;
+    // A record's id in the index below, the record's own, which it outlives.
+    struct FRecordId
+    {
+        const FUniqueNetId* Id;
+        bool operator==(const FRecordId& Other) const { return *Id == *Other.Id; }
+        bool operator==(const FUniqueNetId& Other) const { return *Id == Other; }
+        friend uint32 GetTypeHash(const FRecordId& Key) { return Key.Id->GetHash(); }
+    };
+    // Each id's record, the earliest made winning; RecordsShadowed counts the later records of an id
+    // that has one (game code kept an old record while the user registered again).
+    THashMap<FRecordId, FPlayTimeLedgerUser*> RecordsById;
+    int32 RecordsShadowed = 0;
     // Every user key this ledger made; increments point at them, so they stay until the writer stops.
     THashMap<FString, TSharedRef<const FString>> Keys;
     THashMap<FString, TSharedRef<const FPlayBreaks>> BreaksOfGoneRecords;

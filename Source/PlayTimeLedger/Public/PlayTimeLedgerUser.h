@@ -158,6 +158,8 @@ private:
     bool IsIdleAt(double Now) const;
 
     FPlayTimeLedger* Ledger;
+    // The record's place in the ledger's list, while it is there.
+    int32 LedgerIndex = INDEX_NONE;
     FPlayTimeLimitImpl& Service;
     const TSharedRef<const FPlayTimeLedgerSettings> Config;
     // The ledger's calendar, and the one the user's days follow: in the user's own zone when they have one.
@@ -180,10 +182,46 @@ private:
     int64 SettingsVersion = 0;
     bool bWarnedClockError = false;
 
+    // The budget (the rules by date give it) and caps that apply on Today.Day: the user's own, else the
+    // INI's.
+    struct FLimits
+    {
+        TOptional<int32> Budget;
+        TOptional<int32> Weekly;
+        TOptional<int32> Monthly;
+    };
+    // Worked out again once the day or the settings change (SetDay, MarkLimitsStale): every pass asks
+    // for them several times.
+    const FLimits& GetLimits() const
+    {
+        if (UNLIKELY(bLimitsStale))
+        {
+            ResolveLimits();
+        }
+        return Limits;
+    }
+    void MarkLimitsStale() { bLimitsStale = true; }
+    // Today becomes Day (or the day Day holds): every change of Today's day goes through here. The
+    // title's seconds of it come with the next answer.
+    void SetDay(const FPlayTimeLedgerDay& Day)
+    {
+        Today = Day;
+        TitlePlayedSeconds = 0.0;
+        MarkLimitsStale();
+    }
+    void ResolveLimits() const;
+    // Inline, defined where they are called: an exported member is called through the PLT and never
+    // inlined, and every pass asks for these several times.
+    FORCEINLINE int32 PlayedMinutes() const;
+    FORCEINLINE FMinutesLeft ComputeMinutesLeft() const;
+
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
     // Today's seconds of this title, within Today.PlayedSeconds.
     double TitlePlayedSeconds = 0.0;
+    mutable FLimits Limits;
+    // Set when Settings or Today's day change.
+    mutable bool bLimitsStale = true;
     const TSharedRef<FLedgerUserSchedule> Schedule;
     // UTC bounds of the calendar day the wall clock was last in; outside them the day is looked up again.
     double CalendarDayStartUtc = 0.0;

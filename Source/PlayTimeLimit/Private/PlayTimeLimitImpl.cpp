@@ -102,30 +102,35 @@ FOnWarnUserPlayTime& FPlayTimeLimitImpl::GetWarnUserPlayTimeDelegate()
     return WarnUserPlayTimeDelegate;
 }
 
-inline int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
+FORCEINLINE int32 FPlayTimeLimitImpl::FindUserIndex(const FUniqueNetId& UserId) const
 {
-    if (Users.IsEmpty())
+    // An empty registry hashes nothing: an id's hash may be dear to build.
+    if (UNLIKELY(Users.IsEmpty()))
     {
         return INDEX_NONE;
     }
-    for (int32 Attempt = 0; Attempt < 2; ++Attempt)
+    // A count that differs, or an entry found holding another id object than it says, shows Users was
+    // changed directly; the look that follows is out of line, so this one saves few registers.
+    if (LIKELY(UserIndex.Num() == Users.Num()))
     {
-        // A count that differs, or an entry found elsewhere than it says, shows Users was changed directly.
-        if (UNLIKELY(Attempt == 1 || UserIndex.Num() != Users.Num()))
-        {
-            RebuildUserIndex();
-        }
-        const int32* Found = UserIndex.FindAs(UserId);
+        const FIndexedPlace* Found = UserIndex.FindAs(UserId);
         if (!Found)
         {
             return INDEX_NONE;
         }
-        if (LIKELY(*Found < Users.Num() && *Users[*Found]->UserId == UserId))
+        if (LIKELY(Found->Index < Users.Num() && &*Users[Found->Index]->UserId == Found->Id))
         {
-            return *Found;
+            return Found->Index;
         }
     }
-    return INDEX_NONE;
+    return FindUserIndexAfresh(UserId);
+}
+
+int32 FPlayTimeLimitImpl::FindUserIndexAfresh(const FUniqueNetId& UserId) const
+{
+    RebuildUserIndex();
+    const FIndexedPlace* Found = UserIndex.FindAs(UserId);
+    return Found ? Found->Index : INDEX_NONE;
 }
 
 void FPlayTimeLimitImpl::RebuildUserIndex() const
@@ -136,9 +141,15 @@ void FPlayTimeLimitImpl::RebuildUserIndex() const
         const FUniqueNetId& Id = *Users[Index]->UserId;
         if (!UserIndex.FindAs(Id))
         {
-            UserIndex.Add(FIndexedId{Users[Index]->UserId}, Index);
+            AddToIndex(Index);
         }
     }
+}
+
+void FPlayTimeLimitImpl::AddToIndex(int32 Index) const
+{
+    const FUniqueNetIdRef& Id = Users[Index]->UserId;
+    UserIndex.Add(FIndexedId{Id}, FIndexedPlace{Index, &*Id});
 }
 
 void FPlayTimeLimitImpl::RegisterUser(const FUniqueNetId& UserId)
@@ -174,7 +185,7 @@ void FPlayTimeLimitImpl::RegisterUser(const FUniqueNetId& UserId)
     // rebuilt at the next lookup, its count differing from Users'.
     if (!UserIndex.FindAs(*NewUser->UserId))
     {
-        UserIndex.Add(FIndexedId{NewUser->UserId}, Users.Num() - 1);
+        AddToIndex(Users.Num() - 1);
     }
     // Keeps the record alive through OnRegistered, which may unregister its own user.
     const TSharedRef<FPlayTimeLimitUser> Registered = Users.Last();
@@ -194,10 +205,15 @@ void FPlayTimeLimitImpl::UnregisterUser(const FUniqueNetId& UserId)
     // Taken out before it is released, so the record's destructor runs with the registry consistent.
     const TSharedRef<FPlayTimeLimitUser> Removed = Users[Index];
     Users.RemoveAtSwap(Index);
-    UserIndex.Remove(FIndexedId{Removed->UserId});
+    UserIndex.RemoveAs(*Removed->UserId);
     if (Index < Users.Num())
     {
-        UserIndex.Add(FIndexedId{Users[Index]->UserId}, Index);
+        // The entry moved into the gap keeps its key: only its place changes.
+        const FUniqueNetId& MovedId = *Users[Index]->UserId;
+        if (FIndexedPlace* Moved = UserIndex.FindAs(MovedId))
+        {
+            *Moved = FIndexedPlace{Index, &MovedId};
+        }
     }
     if (FUserWalk::IsWalking(*this))
     {

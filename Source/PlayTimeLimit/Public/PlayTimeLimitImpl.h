@@ -97,9 +97,12 @@ private:
 
     // Inline, defined where they are called: an exported member is called through the PLT and never
     // inlined, which cost the pass's loop and the lookups a call per user.
-    inline int32 FindUserIndex(const FUniqueNetId& UserId) const;
+    FORCEINLINE int32 FindUserIndex(const FUniqueNetId& UserId) const;
+    // The index rebuilt, then the lookup.
+    FORCENOINLINE int32 FindUserIndexAfresh(const FUniqueNetId& UserId) const;
     // Indexes Users afresh, the first entry of an id winning as a scan from the front would.
     FORCENOINLINE void RebuildUserIndex() const;
+    void AddToIndex(int32 Index) const;
     inline void CheckUser(FPlayTimeLimitUser& User, double PassTime);
     void WarnUser(FPlayTimeLimitUser& User, float RewardRate);
     void DumpUser(FPlayTimeLimitUser& User, double Now);
@@ -119,6 +122,12 @@ private:
         bool operator==(const FUniqueNetId& Other) const { return *Id == Other; }
         friend uint32 GetTypeHash(const FIndexedId& Key) { return Key.Id->GetHash(); }
     };
+    // Where an id is in Users, and the id object found there then.
+    struct FIndexedPlace
+    {
+        int32 Index;
+        const FUniqueNetId* Id;
+    };
     // Where each registered id is in Users; rebuilt by lookups when it no longer matches.
-    mutable THashMap<FIndexedId, int32> UserIndex;
+    mutable THashMap<FIndexedId, FIndexedPlace> UserIndex;
 };

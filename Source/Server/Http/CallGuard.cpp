@@ -78,10 +78,10 @@ std::optional<FApiResponse> GuardParent(FServerContext& Context, FCall& Call, bo
 }
 } // namespace
 
-std::string SessionTokenOf(const httplib::Request& Request)
+std::string CookieValueOf(const httplib::Request& Request, std::string_view Name)
 {
     const std::string Cookies = Request.get_header_value("Cookie");
-    const std::string Key = std::string(SessionCookieName) + "=";
+    const std::string Key = std::string(Name) + "=";
     size_t At = 0;
     while (At < Cookies.size())
     {
@@ -97,6 +97,11 @@ std::string SessionTokenOf(const httplib::Request& Request)
         At = End;
     }
     return {};
+}
+
+std::string SessionTokenOf(const httplib::Request& Request)
+{
+    return CookieValueOf(Request, SessionCookieName);
 }
 
 std::string SessionCookie(const std::string& Token, bool bTls, int MaxAgeSeconds)

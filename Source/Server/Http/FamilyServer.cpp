@@ -2,6 +2,7 @@
 
 #include "Http/RouteTable.h"
 #include "Log/ServerLog.h"
+#include "Web/Pages/PageRoutes.h"
 #include "Json/JsonFields.h"
 
 #include <httplib.h>
@@ -82,7 +83,12 @@ void FFamilyServer::Mount()
     Server->set_payload_max_length(MaxBodyBytes);
     Server->set_read_timeout(10, 0);
     Server->set_write_timeout(10, 0);
-    Server->set_keep_alive_timeout(30);
+    // Each open connection holds one of the pool's threads, idle or not: a device's connection kept
+    // between its flushes would shut every seventeenth device out, and hold a stop until it times out.
+    Server->set_keep_alive_timeout(1);
+    // An answer's head and body go out in two writes: with Nagle's algorithm the body waits for the
+    // client's delayed acknowledgement of the head, 40 ms on every call.
+    Server->set_tcp_nodelay(true);
     Server->new_task_queue = [] { return new httplib::ThreadPool(16); };
     for (const FRoute& Route : ApiRoutes())
     {
@@ -109,6 +115,7 @@ void FFamilyServer::Mount()
             Server->Delete(Route.Pattern, Handler);
         }
     }
+    MountParentsPage(*Server, Context);
     Server->set_error_handler([](const httplib::Request& Request, httplib::Response& Response) {
         if (!Response.body.empty())
         {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class EGuard
@@ -60,7 +61,8 @@ const std::vector<FRoute>& ApiRoutes();
 
 // Runs the route's guard; on success fills the caller's fields of Call and answers nothing.
 std::optional<FApiResponse> GuardCall(FServerContext& Context, EGuard Guard, FCall& Call);
-// The session cookie's token in the request, if any.
+// A cookie's value in the request ("" when it has none of that name); the session cookie's token.
+std::string CookieValueOf(const httplib::Request& Request, std::string_view Name);
 std::string SessionTokenOf(const httplib::Request& Request);
 // Set-Cookie values for a new session and for signing out.
 std::string SessionCookie(const std::string& Token, bool bTls, int MaxAgeSeconds);

@@ -2,6 +2,7 @@
 
 #include "Routes/RouteSupport.h"
 #include "Rules/ChildDay.h"
+#include "Store/PlayingRows.h"
 #include "Store/RequestRows.h"
 
 #include <algorithm>
@@ -113,6 +114,8 @@ void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
     });
     std::map<std::tuple<int64_t, std::string>, double> DaySeconds;
     std::map<std::tuple<int64_t, int64_t, std::string>, double> DeviceDaySeconds;
+    // When each device last counted each child's play (the parents' page's "playing now").
+    std::map<std::tuple<int64_t, int64_t>, double> PlayedAt;
     for (const FFlushJob* Job : Counted)
     {
         if (!AdvanceFlushSequence(Tx, Job->DeviceId, Job->Flush.Session, Job->Flush.Sequence))
@@ -127,6 +130,8 @@ void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
             {
                 DaySeconds[{Child->second.Id, Increment.Day}] += Increment.Seconds;
                 DeviceDaySeconds[{Child->second.Id, Job->DeviceId, Increment.Day}] += Increment.Seconds;
+                double& At = PlayedAt[{Child->second.Id, Job->DeviceId}];
+                At = std::max(At, Job->Now);
             }
         }
     }
@@ -137,6 +142,10 @@ void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
     for (const auto& [Key, Seconds] : DeviceDaySeconds)
     {
         AddDeviceDaySeconds(Tx, std::get<0>(Key), std::get<1>(Key), std::get<2>(Key), Seconds);
+    }
+    for (const auto& [Key, At] : PlayedAt)
+    {
+        MarkPlaying(Tx, std::get<0>(Key), std::get<1>(Key), At);
     }
     for (FFlushJob* Job : Counted)
     {

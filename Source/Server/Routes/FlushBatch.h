@@ -1,6 +1,6 @@
 // Flushes applied together: several devices' flushes in one transaction, their rows locked in one
-// order (flush sessions by device, then days by child and day, then each device's days, then the
-// devices), so that batches on two server instances never deadlock on each other. A single flush is a
+// order (flush sessions by device, then days by child and day, then each device's days, then where
+// each child plays by child and device, then the devices), so that batches on two server instances never deadlock on each other. A single flush is a
 // batch of one.
 //
 //   FFlushJob Job{Flush, Call.FamilyId, Call.DeviceId, Call.Now};

@@ -1,5 +1,7 @@
 #include "Routes/RouteSupport.h"
 
+#include "Store/PlayingRows.h"
+
 std::optional<FChild> CallersChild(FTransaction& Tx, const FCall& Call, size_t Arg)
 {
     const std::optional<int64_t> Id = Arg < Call.Args.size() ? ParseKey(Call.Args[Arg], 'c') : std::nullopt;
@@ -16,5 +18,11 @@ nlohmann::json ChildStatusJson(FTransaction& Tx, const FChild& Child, double Now
 {
     nlohmann::json Json = ChildJson(Child);
     Json.update(StandingJson(Child.Limits, StandingOf(Child.Limits, Now, LatestDays(Tx, Child.Id, RecentDayCount))));
+    nlohmann::json Playing = nlohmann::json::array();
+    for (const FPlayingRow& Row : PlayingSince(Tx, Child.Id, Now - PlayingNowSeconds))
+    {
+        Playing.push_back({{"device", DeviceKey(Row.DeviceId)}, {"name", Row.DeviceName}, {"at", Row.At}});
+    }
+    Json["playing"] = std::move(Playing);
     return Json;
 }

@@ -29,6 +29,9 @@ CREATE TABLE IF NOT EXISTS devices (
 CREATE TABLE IF NOT EXISTS device_days (
     child_id BIGINT NOT NULL REFERENCES children (id), device_id BIGINT NOT NULL REFERENCES devices (id),
     day TEXT NOT NULL, seconds DOUBLE PRECISION NOT NULL, PRIMARY KEY (child_id, device_id, day));
+CREATE TABLE IF NOT EXISTS playing (
+    child_id BIGINT NOT NULL REFERENCES children (id), device_id BIGINT NOT NULL REFERENCES devices (id),
+    at DOUBLE PRECISION NOT NULL, PRIMARY KEY (child_id, device_id));
 CREATE TABLE IF NOT EXISTS pairing_codes (
     code_hash TEXT PRIMARY KEY, family_id BIGINT NOT NULL REFERENCES families (id),
     expires_at DOUBLE PRECISION NOT NULL, used_at DOUBLE PRECISION);

@@ -6,7 +6,8 @@
 
 #include <string>
 
-inline constexpr int FamilySchemaVersion = 1;
+// 2: the playing table (which device counted a child's play last). `init` on a store of 1 adds it.
+inline constexpr int FamilySchemaVersion = 2;
 
 // Creates what is missing and records the version; false with OutError when the store holds a
 // newer or unknown version.

@@ -119,7 +119,8 @@ bool FServerProcess::Start()
     {
         return false;
     }
-    std::vector<std::string> Command = {ProgramPath(), "serve", "--listen", "127.0.0.1:0", "--trusted-clock", "device"};
+    const std::string Listen = "127.0.0.1:" + std::to_string(Port > 0 ? Port : 0);
+    std::vector<std::string> Command = {ProgramPath(), "serve", "--listen", Listen, "--trusted-clock", "device"};
     Command.insert(Command.end(), StoreOptions.begin(), StoreOptions.end());
     Command.insert(Command.end(), ServeExtra.begin(), ServeExtra.end());
     Child = fork();
@@ -179,6 +180,17 @@ std::string FServerProcess::ReadLog() const
     std::stringstream Text;
     Text << Log.rdbuf();
     return Text.str();
+}
+
+int FServerProcess::CountLogLines(const std::string& Text) const
+{
+    std::istringstream Log(ReadLog());
+    int Count = 0;
+    for (std::string Line; std::getline(Log, Line);)
+    {
+        Count += Line.find(Text) != std::string::npos ? 1 : 0;
+    }
+    return Count;
 }
 
 std::string FAnswer::Header(const std::string& Name) const
@@ -262,11 +274,15 @@ std::string AddChild(FApiClient& Parent, const nlohmann::json& Child)
     return Answer.Status == 201 ? Answer.Body.value("id", "") : std::string();
 }
 
+std::string MakePairingCode(FApiClient& Parent)
+{
+    return Parent.Post("/v1/pairing-codes", nlohmann::json::object()).Body.value("code", "");
+}
+
 FApiClient PairDevice(FServerProcess& Server, FApiClient& Parent, const std::string& Name)
 {
     FApiClient Device(Server);
-    const FAnswer Code = Parent.Post("/v1/pairing-codes", nlohmann::json::object());
-    const FAnswer Paired = Device.Post("/v1/devices/pair", {{"code", Code.Body.value("code", "")}, {"name", Name}});
+    const FAnswer Paired = Device.Post("/v1/devices/pair", {{"code", MakePairingCode(Parent)}, {"name", Name}});
     Device.DeviceToken = Paired.Body.value("token", "");
     return Device;
 }

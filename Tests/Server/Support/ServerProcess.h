@@ -28,7 +28,8 @@ public:
 
     static std::string ProgramPath();
 
-    // False (the log tells why) when it does not print its address within 30 s.
+    // False (the log tells why) when it does not print its address within 30 s. A start after the
+    // first keeps the address, so that devices find the server again.
     bool Start();
     // The exit status of a running server (SIGTERM: 0 unless it failed, a sanitizer's report
     // included); 0 when none runs.
@@ -47,6 +48,8 @@ public:
     bool IsRunning() const { return Child > 0; }
     // Everything the server and its commands logged so far.
     std::string ReadLog() const;
+    // The log's lines that hold Text: calls are logged before they are answered ("POST /v1/device/flush 200").
+    int CountLogLines(const std::string& Text) const;
 
 private:
     std::vector<std::string> StoreOptions;
@@ -101,6 +104,8 @@ struct FFamily
 FFamily SignUpFamily(FServerProcess& Server, const std::string& Name, const std::string& Email);
 // A child made by the parent; answers its id ("c_1").
 std::string AddChild(FApiClient& Parent, const nlohmann::json& Child);
+// A one-time pairing code the parent made ("K7Q2-9XPM").
+std::string MakePairingCode(FApiClient& Parent);
 // A device paired through a code the parent made; the client holds its token.
 FApiClient PairDevice(FServerProcess& Server, FApiClient& Parent, const std::string& Name);
 

@@ -74,6 +74,35 @@ int32 MinutesUntil(double FromUtc, double ToUtc)
 }
 } // namespace
 
+FORCEINLINE int32 FPlayTimeLedgerUser::PlayedMinutes() const
+{
+    // A day holds at most a few thousand minutes; the bound only keeps a corrupt store value in range.
+    const double Minutes = std::floor(Today.PlayedSeconds / 60.0);
+    return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
+}
+
+FORCEINLINE FMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
+{
+    if (!Settings.bLimited)
+    {
+        return FMinutesLeft();
+    }
+    const FLimits& Resolved = GetLimits();
+    TOptional<int32> TodayLeft;
+    if (Resolved.Budget.IsSet())
+    {
+        const int64 Left = int64(Resolved.Budget.GetValue()) + Today.BonusMinutes - PlayedMinutes();
+        TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
+    }
+    if (UNLIKELY(Config->TitleDailyMinutes.IsSet()))
+    {
+        // The title's cap within the day's; a bonus adds to the day, not to the title.
+        const int32 TitleLeft =
+            std::max(Config->TitleDailyMinutes.GetValue() - FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
+        TodayLeft = TodayLeft && TodayLeft.GetValue() < TitleLeft ? TodayLeft : TOptional<int32>(TitleLeft);
+    }
+    return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
+}
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
                                          const TSharedRef<const FString>& InUserKey,
                                          const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
@@ -89,7 +118,7 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     InLedger.TakeBreaks(*UserKey, Schedule->GetBreaks());
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
-    Today.Day = Day;
+    SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
     Facts.UserId = InUserId;
     ResolveLanguage();
     FollowCalendar(UtcNow);
@@ -146,9 +175,7 @@ bool FPlayTimeLedgerUser::HasTimeLimit() const
 
 int32 FPlayTimeLedgerUser::GetPlayTimeMinutes() const
 {
-    // A day holds at most a few thousand minutes; the bound only keeps a corrupt store value in range.
-    const double Minutes = std::floor(Today.PlayedSeconds / 60.0);
-    return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
+    return PlayedMinutes();
 }
 
 bool FPlayTimeLedgerUser::IsHeldByLimit() const
@@ -167,27 +194,36 @@ float FPlayTimeLedgerUser::GetRewardRate() const
     {
         return UNLIKELY(IsInGrace()) ? static_cast<float>(Config->GraceRate) : 0.0f;
     }
-    const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(GetPlayTimeMinutes());
+    const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(PlayedMinutes());
     return Tier ? Tier->RewardRate : 1.0f;
+}
+
+void FPlayTimeLedgerUser::ResolveLimits() const
+{
+    bLimitsStale = false;
+    Limits.Budget = Schedule->GetRule(Today.Day).BudgetMinutes;
+    Limits.Weekly = Settings.WeeklyMinutes.IsSet() ? Settings.WeeklyMinutes : Config->WeeklyMinutes;
+    Limits.Monthly = Settings.MonthlyMinutes.IsSet() ? Settings.MonthlyMinutes : Config->MonthlyMinutes;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetBudgetMinutes() const
 {
-    return Schedule->GetRule(Today.Day).BudgetMinutes;
+    return GetLimits().Budget;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetWeeklyMinutes() const
 {
-    return Settings.WeeklyMinutes.IsSet() ? Settings.WeeklyMinutes : Config->WeeklyMinutes;
+    return GetLimits().Weekly;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetMonthlyMinutes() const
 {
-    return Settings.MonthlyMinutes.IsSet() ? Settings.MonthlyMinutes : Config->MonthlyMinutes;
+    return GetLimits().Monthly;
 }
 
 TOptional<int32> FPlayTimeLedgerUser::GetMinutesLeftToday() const
 {
+    // The window and a due break bind too, as the header says; the budget's alone is GetBudgetLeft.
     return GetMinutesLeft().Minutes;
 }
 
@@ -299,25 +335,7 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::LimitsLeftAt(double UtcNow) cons
 
 FMinutesLeft FPlayTimeLedgerUser::GetBudgetLeft() const
 {
-    if (!Settings.bLimited)
-    {
-        return FMinutesLeft();
-    }
-    const TOptional<int32> Budget = GetBudgetMinutes();
-    TOptional<int32> TodayLeft;
-    if (Budget.IsSet())
-    {
-        const int64 Left = int64(Budget.GetValue()) + Today.BonusMinutes - GetPlayTimeMinutes();
-        TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
-    }
-    if (UNLIKELY(Config->TitleDailyMinutes.IsSet()))
-    {
-        // The title's cap within the day's; a bonus adds to the day, not to the title.
-        const int32 TitleLeft =
-            std::max(Config->TitleDailyMinutes.GetValue() - FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
-        TodayLeft = TodayLeft && TodayLeft.GetValue() < TitleLeft ? TodayLeft : TOptional<int32>(TitleLeft);
-    }
-    return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, GetWeeklyMinutes(), GetMonthlyMinutes());
+    return ComputeMinutesLeft();
 }
 
 bool FPlayTimeLedgerUser::IsIdle() const
@@ -354,6 +372,7 @@ bool FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
 void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSettings)
 {
     Settings = InSettings;
+    MarkLimitsStale();
     ++SettingsVersion;
     if (Ledger)
     {
@@ -378,6 +397,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
         Snapshot.Settings.GetValue() != Settings)
     {
         Settings = Snapshot.Settings.GetValue();
+        MarkLimitsStale();
         FollowZone(Clock->UtcNow());
         Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), Clock->UtcNow());
         ResolveLanguage();
@@ -425,9 +445,7 @@ bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
     // The wall clock is behind the latest day stored: that day goes on. What this record counted
     // before stays with the day it was counted in.
     MoveToDay(Latest.Day);
-    Today = Latest;
-    // The next answer, for this day, brings the title's share.
-    TitlePlayedSeconds = 0.0;
+    SetDay(Latest);
     bExitRequested = false;
     return true;
 }
@@ -518,9 +536,7 @@ void FPlayTimeLedgerUser::FollowZone(double UtcNow)
     if (ZoneDay < Today.Day && CountedToday == 0.0 && GrantedToday == 0)
     {
         MoveToDay(ZoneDay);
-        Today = FPlayTimeLedgerDay();
-        Today.Day = ZoneDay;
-        TitlePlayedSeconds = 0.0;
+        SetDay(FPlayTimeLedgerDay{ZoneDay, 0.0, 0});
     }
     FollowCalendar(UtcNow);
 }
@@ -543,9 +559,7 @@ void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
     Schedule->GetWatch().Invalidate();
     Schedule->GetTotals().StartDay(Today, Day, Config->WeekStartsOn);
     MoveToDay(Day);
-    Today = FPlayTimeLedgerDay();
-    Today.Day = Day;
-    TitlePlayedSeconds = 0.0;
+    SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
     bExitRequested = false;
     GraceEndsAtPlayedSeconds = -1.0;
     BlockedBy = EPlayTimeLedgerLimit::None;
@@ -654,7 +668,7 @@ FPlayTimeLedgerLocalTime FPlayTimeLedgerUser::LocalNowAt(double UtcNow) const
 
 void FPlayTimeLedgerUser::UpdateFacts(double UtcNow)
 {
-    Facts.PlayedMinutes = GetPlayTimeMinutes();
+    Facts.PlayedMinutes = PlayedMinutes();
     Facts.Left = MinutesLeftAt(UtcNow);
     Facts.bPlayAllowed = !Facts.Left.Minutes || Facts.Left.Minutes.GetValue() > 0;
     Facts.WindowCloses.Reset();

@@ -546,11 +546,19 @@ bool FSqliteLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
 
 bool FSqliteLedgerStore::ApplyIncrements(const FLedgerBatch& Batch, FString& OutError)
 {
+    // One statement for every row, and the day's text bound again only when the day changes: a batch
+    // is mostly one day.
+    FSqliteStatement Add(Statements, Database, AddToDaySql);
+    FCalendarDay BoundDay{0, 0, 0};
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
-        FSqliteStatement Add(Statements, Database, AddToDaySql);
+        Add.Reset();
         Add.Bind(1, *Increment.UserKey);
-        Add.Bind(2, Increment.Amount.Day.ToString());
+        if (Increment.Amount.Day != BoundDay)
+        {
+            BoundDay = Increment.Amount.Day;
+            Add.Bind(2, BoundDay.ToString());
+        }
         Add.Bind(3, Increment.Amount.PlayedSeconds);
         Add.Bind(4, static_cast<int64>(Increment.Amount.BonusMinutes));
         int32 Result = Add.Step();

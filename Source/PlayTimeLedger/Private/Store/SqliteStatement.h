@@ -63,6 +63,8 @@ public:
     int32 Step();
     // Step until done; true when it got there.
     bool Run() { return Step() == SQLITE_DONE; }
+    // Ready to run again, for the next row of a loop: values bound after keep until they are bound anew.
+    void Reset() { sqlite3_reset(Statement); }
 
     bool IsColumnNull(int32 Column) const;
     int64 ColumnInt(int32 Column) const;

@@ -65,6 +65,8 @@ struct FLedgerSlot
     double TakenSeconds = 0.0;
     int64 TakenBonus = 0;
     int64 SubmittedSettingsVersion = 0;
+    // Guarded by the writer's lock: the slot's place among the writer's slots, INDEX_NONE once released.
+    int32 Index = INDEX_NONE;
     // The writer thread's own: whether any answer was published yet.
     bool bAnswered = false;
 

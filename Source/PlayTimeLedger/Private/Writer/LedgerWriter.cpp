@@ -23,9 +23,10 @@ TSharedRef<FLedgerSlot> FLedgerWriter::AddSlot(const FString& UserKey, const FCa
     const TSharedRef<FLedgerSlot> Slot = MakeShared<FLedgerSlot>(UserKey, Day);
     {
         const std::lock_guard<std::mutex> Lock(Mutex);
-        Slots.Add(Slot);
+        Slot->Index = Slots.Add(Slot);
+        NewSlots.Add(Slot);
     }
-    FlushNow();
+    WakeWriter.notify_one();
     return Slot;
 }
 
@@ -62,7 +63,14 @@ void FLedgerWriter::ReleaseSlot(FLedgerSlot& Slot)
     {
         Inbox.Increments.Add(Last);
     }
-    Slots.RemoveAll([&Slot](const TSharedRef<FLedgerSlot>& Entry) { return Entry.Get() == &Slot; });
+    // The last slot fills the gap: a release costs the same however many slots there are.
+    check(Slot.Index != INDEX_NONE && Slots[Slot.Index].Get() == &Slot);
+    Slots.RemoveAtSwap(Slot.Index);
+    if (Slot.Index < Slots.Num())
+    {
+        Slots[Slot.Index]->Index = Slot.Index;
+    }
+    Slot.Index = INDEX_NONE;
 }
 
 void FLedgerWriter::FlushNow()
@@ -122,10 +130,15 @@ void FLedgerWriter::Stop(double WaitSeconds)
     Thread.join();
 }
 
-void FLedgerWriter::TakeSlots(FLedgerBatch& Batch, TArray<FTaken>& OutTaken)
+void FLedgerWriter::TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedgerBatch& Batch,
+                             TArray<FTaken>& OutTaken)
 {
-    for (const TSharedRef<FLedgerSlot>& Slot : Slots)
+    for (const TSharedRef<FLedgerSlot>& Slot : From)
     {
+        if (Slot->Index == INDEX_NONE)
+        {
+            continue;
+        }
         FLedgerIncrement Increment{Slot->UserKey, FPlayTimeLedgerDay{Slot->Day, Slot->TakeSeconds(), 0}};
         const int64 Bonus = Slot->TakeBonus();
         Increment.Amount.BonusMinutes = static_cast<int32>(Bonus);
@@ -155,7 +168,7 @@ void FLedgerWriter::Run()
             std::unique_lock<std::mutex> Lock(Mutex);
             const bool bWork = WakeWriter.wait_for(Lock, std::chrono::duration<double>(WakeIntervalSeconds), [this] {
                 return bStopping || bFlushRequested.load(std::memory_order_relaxed) || !Inbox.IsEmpty() ||
-                       !HistoryReads.IsEmpty() || !Jobs.IsEmpty();
+                       !HistoryReads.IsEmpty() || !Jobs.IsEmpty() || !NewSlots.IsEmpty();
             });
             if (!bWork)
             {
@@ -164,10 +177,8 @@ void FLedgerWriter::Run()
             std::swap(Working, Inbox);
             // A read or the last write also takes the slots, so it sees every second counted so far.
             bFlush = bFlushRequested.exchange(false, std::memory_order_relaxed) || bStopping || !HistoryReads.IsEmpty();
-            if (bFlush)
-            {
-                TakeSlots(Working, Taken);
-            }
+            TakeSlots(bFlush ? Slots : NewSlots, Working, Taken);
+            NewSlots.Reset();
             std::swap(TakenHistoryReads, HistoryReads);
             std::swap(TakenJobs, Jobs);
             bStop = bStopping;

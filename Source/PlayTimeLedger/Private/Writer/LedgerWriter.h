@@ -45,7 +45,8 @@ public:
     FLedgerWriter& operator=(const FLedgerWriter&) = delete;
 
     // A slot for a record's count, taken and answered at every flush until it is released. The first
-    // answer comes at once (the thread wakes for it).
+    // answer comes at once: the thread wakes and reads back the new slots alone, so registering many
+    // users one after another costs each the same.
     TSharedRef<FLedgerSlot> AddSlot(const FString& UserKey, const FCalendarDay& Day);
     // Waits until a flush answered the slot or TimeoutSeconds of real time passed; answers whether one
     // did. Past the timeout the slot may still hold an answer from the outbox's cache.
@@ -91,7 +92,8 @@ private:
     void Run();
     void LoadOutbox();
     // Under the lock: moves what the slots gathered into Batch and notes what each answer will include.
-    void TakeSlots(FLedgerBatch& Batch, TArray<FTaken>& OutTaken);
+    // Released slots are left out.
+    static void TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedgerBatch& Batch, TArray<FTaken>& OutTaken);
     // Writer thread only, from here on.
     bool EnsureOpen();
     // Writes what is unwritten and reads back the taken slots' users; answers them.
@@ -128,6 +130,8 @@ private:
     // Guarded by Mutex.
     FLedgerBatch Inbox;
     TArray<TSharedRef<FLedgerSlot>> Slots;
+    // Added since the thread last took slots: the first answer they wait for.
+    TArray<TSharedRef<FLedgerSlot>> NewSlots;
     TArray<TSharedRef<FLedgerHistoryRead>> HistoryReads;
     TArray<FStoreJob> Jobs;
     bool bStopping = false;

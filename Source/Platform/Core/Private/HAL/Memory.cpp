@@ -11,31 +11,14 @@
 
 namespace
 {
-// Every block carries this header just before the pointer handed out, so Free and Realloc need only
-// the pointer, whatever the alignment.
-struct FBlockHeader
-{
-    SIZE_T Size;
-    uint32 Offset; // from the start of the system block to the pointer handed out
-    uint32 Alignment;
-};
-static_assert(sizeof(FBlockHeader) == FMemory::DefaultAlignment, "the header keeps default-aligned blocks aligned");
+using FMemoryInternal::FBlockHeader;
+using FMemoryInternal::FCounterBlock;
+using FMemoryInternal::TCounterBlock;
+using FMemoryInternal::Counters;
+using FMemoryInternal::Count;
 static_assert(alignof(std::max_align_t) >= FMemory::DefaultAlignment, "malloc's blocks are default-aligned");
 
-// Each thread counts into a block of its own with plain stores (one writer, so no locked
-// instruction); GetCounters sums every block. A thread that ends gives its block back, counts and
-// all, for the next new thread to go on counting in.
-struct alignas(64) FCounterBlock
-{
-    std::atomic<uint64> Allocations{0};
-    std::atomic<uint64> Frees{0};
-    std::atomic<int64> LiveBytes{0};
-    std::atomic<bool> bInUse{true};
-    FCounterBlock* Next = nullptr;
-};
-
 std::atomic<FCounterBlock*> GCounterBlocks{nullptr};
-__attribute__((tls_model("initial-exec"))) thread_local FCounterBlock* TCounterBlock = nullptr;
 pthread_key_t GCounterKey;
 pthread_once_t GCounterKeyOnce = PTHREAD_ONCE_INIT;
 
@@ -50,7 +33,11 @@ void MakeCounterKey()
     pthread_key_create(&GCounterKey, &ReturnCounterBlock);
 }
 
-FORCENOINLINE FCounterBlock* ClaimCounterBlock()
+} // namespace
+
+__attribute__((tls_model("initial-exec"))) thread_local FCounterBlock* FMemoryInternal::TCounterBlock = nullptr;
+
+FCounterBlock* FMemoryInternal::ClaimCounterBlock()
 {
     FCounterBlock* Block = nullptr;
     for (FCounterBlock* Candidate = GCounterBlocks.load(std::memory_order_acquire); Candidate;
@@ -78,17 +65,8 @@ FORCENOINLINE FCounterBlock* ClaimCounterBlock()
     return Block;
 }
 
-FORCEINLINE FCounterBlock& Counters()
+namespace
 {
-    FCounterBlock* Block = TCounterBlock;
-    return Block ? *Block : *ClaimCounterBlock();
-}
-
-template <typename T> FORCEINLINE void Count(std::atomic<T>& Counter, T Delta)
-{
-    Counter.store(Counter.load(std::memory_order_relaxed) + Delta, std::memory_order_relaxed);
-}
-
 FORCEINLINE void CountAllocation(SIZE_T Size)
 {
     FCounterBlock& Block = Counters();
@@ -140,24 +118,9 @@ void* FMemory::Malloc(SIZE_T Size, SIZE_T Alignment)
     return FMemoryInternal::Malloc(Size);
 }
 
-// Most blocks: malloc's own alignment is the default one, so the header simply comes first.
-void* FMemoryInternal::Malloc(SIZE_T Size)
+void FMemoryInternal::OutOfMemory(SIZE_T Size)
 {
-    if (UNLIKELY(Size > SIZE_MAX - sizeof(FBlockHeader)))
-    {
-        OutOfMemory(Size, FMemory::DefaultAlignment);
-    }
-    void* SystemBlock = std::malloc(Size + sizeof(FBlockHeader));
-    if (UNLIKELY(!SystemBlock))
-    {
-        OutOfMemory(Size, FMemory::DefaultAlignment);
-    }
-    CountAllocation(Size);
-    FBlockHeader* Header = static_cast<FBlockHeader*>(SystemBlock);
-    Header->Size = Size;
-    Header->Offset = sizeof(FBlockHeader);
-    Header->Alignment = FMemory::DefaultAlignment;
-    return Header + 1;
+    ::OutOfMemory(Size, FMemory::DefaultAlignment);
 }
 
 void* FMemory::MallocOverAligned(SIZE_T Size, SIZE_T Alignment)
@@ -220,18 +183,6 @@ void* FMemory::Realloc(void* Original, SIZE_T Size, SIZE_T Alignment)
 void FMemory::Free(void* Original)
 {
     FMemoryInternal::Free(Original);
-}
-
-void FMemoryInternal::Free(void* Original)
-{
-    if (!Original)
-    {
-        return;
-    }
-    FCounterBlock& Block = Counters();
-    Count(Block.Frees, uint64(1));
-    Count(Block.LiveBytes, -static_cast<int64>(HeaderOf(Original)->Size));
-    std::free(SystemBlockOf(Original));
 }
 
 FMemoryCounters FMemory::GetCounters()

@@ -88,10 +88,11 @@ FString::FString(const FString& Other)
     if (Count > 0)
     {
         const SIZE_T Bytes = SIZE_T(Count + 1) * sizeof(TCHAR);
-        Data = static_cast<TCHAR*>(FMemoryInternal::Malloc(Bytes));
-        std::memcpy(Data, Other.Data, Bytes);
         Capacity = Count + 1;
         Length = Count;
+        Data = static_cast<TCHAR*>(FMemoryInternal::Malloc(Bytes));
+        // Last, so the copy is the call the constructor ends with.
+        std::memcpy(Data, Other.Data, Bytes);
     }
 }
 

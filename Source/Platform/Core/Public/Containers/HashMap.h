@@ -108,9 +108,11 @@ public:
     }
 
     // True when the key was there.
-    bool Remove(const KeyType& Key)
+    bool Remove(const KeyType& Key) { return RemoveAs(Key); }
+    // Removes by another type, as FindAs finds.
+    template <typename LookupType> bool RemoveAs(const LookupType& Lookup)
     {
-        int32 Hole = FindIndex(Key, MakeHash(Key));
+        int32 Hole = FindIndex(Lookup, MakeHash(Lookup));
         if (Hole == INDEX_NONE)
         {
             return false;

@@ -1,6 +1,8 @@
 #include "Online/UniqueNetIdString.h"
 
-FUniqueNetIdString::FUniqueNetIdString(const FString& InId, const FName& InType) : Id(InId), Type(InType) {}
+FUniqueNetIdString::FUniqueNetIdString(const FString& InId, const FName& InType)
+    : Id(InId), Type(InType), Hash(HashOf(InType, InId))
+{}
 
 FUniqueNetIdString::~FUniqueNetIdString() = default;
 

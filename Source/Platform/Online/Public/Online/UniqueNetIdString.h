@@ -23,10 +23,11 @@ public:
     bool Compare(const FUniqueNetId& Other) const override;
     FString ToString() const override { return Id; }
     FName GetType() const override { return Type; }
-    // As the default, without building the text.
-    uint32 GetHash() const override { return HashOf(Type, Id); }
+    // As the default, worked out once: registries hash an id on every lookup.
+    uint32 GetHash() const override { return Hash; }
 
 private:
     const FString Id;
     const FName Type;
+    const uint32 Hash;
 };

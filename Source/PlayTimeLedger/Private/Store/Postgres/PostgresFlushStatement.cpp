@@ -142,6 +142,11 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
     return Statement;
 }
 
+const char* FPostgresFlushStatement::GetSql()
+{
+    return FlushSql;
+}
+
 EPostgresFlushResult FPostgresFlushStatement::ReadResult(const FPostgresResult& Result, FString& OutError)
 {
     if (!Result.IsOk())

@@ -46,6 +46,9 @@ public:
     // which no Add may change meanwhile. ReadResult tells its answer.
     FPostgresStatement ToStatement();
     static EPostgresFlushResult ReadResult(const FPostgresResult& Result, FString& OutError);
+    // The statement's text, parameters $1 to $15 as ToStatement binds them: for a benchmark that runs
+    // the same statement without the store.
+    static const char* GetSql();
 
 private:
     FUtf8String SessionId;
