@@ -20,5 +20,6 @@ public:
     MOCK_METHOD(void, SetEventListener, (IDemoGameEvents*), (override));
     MOCK_METHOD(bool, SetUserAway, (int32, bool), (override));
     MOCK_METHOD(bool, SetUserPaused, (int32, bool), (override));
+    MOCK_METHOD(bool, EndMatch, (int32), (override));
     MOCK_METHOD(FLocalCalendar, GetCalendar, (), (const, override));
 };

@@ -415,4 +415,84 @@ TEST_F(FPlayTimeLedgerSettingsTest, OutboxIsTheKeysPathElseBesideTheDatabase)
         EXPECT_EQ(Settings.ResolveOutboxPath(), FString(Case.Expected)) << FString(Case.Database).ToUtf8().Get();
     }
 }
+
+TEST_F(FPlayTimeLedgerSettingsTest, RulesByDateBreaksAndGraceAreReadWithTheirDefaultsAndRefusals)
+{
+    const FPlayTimeLedgerSettings Defaults = Read(TEXT("[PlayTimeLedger]\n"));
+    EXPECT_EQ(Defaults.HistoryDays, 90);
+    EXPECT_TRUE(Defaults.Dates.IsEmpty());
+    EXPECT_TRUE(Defaults.HolidayCalendar.IsEmpty());
+    EXPECT_FALSE(Defaults.HolidayMinutes.IsSet());
+    EXPECT_FALSE(Defaults.HolidayAllowedHours.IsSet());
+    EXPECT_EQ(Defaults.SessionMaxMinutes, 0);
+    EXPECT_EQ(Defaults.BreakMinutes, 15);
+    EXPECT_EQ(Defaults.GraceMinutes, 0);
+    EXPECT_EQ(Defaults.GraceRate, 1.0);
+    EXPECT_EQ(Defaults.TitleId, FString(TEXT("PlayTimeLedgerTests"))) << "the executable's name";
+    EXPECT_FALSE(Defaults.TitleDailyMinutes.IsSet());
+
+    const FPlayTimeLedgerSettings Set =
+        Read(TEXT("[PlayTimeLedger]\nHistoryDays=30\nHolidayMinutes=180\nHolidayAllowedHours=09:00-20:00\n"
+                  "SessionMaxMinutes=45\nBreakMinutes=10\nGraceMinutes=5\nGraceRate=0.25\n"
+                  "TitleId=Racing\nTitleDailyMinutes=40\n"
+                  "[PlayTimeLedger.Dates]\n2027-01-06=Budget 120, Hours 07:00-23:00\n2027-01-07=none\n"));
+    EXPECT_EQ(Set.HistoryDays, 30);
+    EXPECT_EQ(Set.HolidayMinutes, TOptional<int32>(180));
+    EXPECT_EQ(Set.HolidayAllowedHours->ToString(), FString(TEXT("09:00-20:00")));
+    EXPECT_EQ(Set.SessionMaxMinutes, 45);
+    EXPECT_EQ(Set.BreakMinutes, 10);
+    EXPECT_EQ(Set.GraceMinutes, 5);
+    EXPECT_EQ(Set.GraceRate, 0.25);
+    EXPECT_EQ(Set.TitleId, FString(TEXT("Racing")));
+    EXPECT_EQ(Set.TitleDailyMinutes, TOptional<int32>(40));
+    EXPECT_EQ(Set.Dates.ToString(), FString(TEXT("2027-01-06=Budget 120, Hours 07:00-23:00; 2027-01-07=No play")));
+
+    // A value that would weaken a limit is an Error with its fallback; one that only loosens is a Warning.
+    const struct
+    {
+        const TCHAR* Line;
+        const TCHAR* Message;
+        int32 SessionMax;
+        int32 Break;
+    } Cases[] = {
+        {TEXT("SessionMaxMinutes=lots"),
+         TEXT("Error: Saved/Engine.ini [PlayTimeLedger] SessionMaxMinutes=lots: "
+              "expected whole minutes from 0 to 1440; 60 applies"),
+         60, 15},
+        {TEXT("BreakMinutes=0"),
+         TEXT("Error: Saved/Engine.ini [PlayTimeLedger] BreakMinutes=0: expected whole "
+              "minutes from 1 to 1440; 15 applies"),
+         0, 15},
+        {TEXT("HolidayMinutes=2000"),
+         TEXT("Error: Saved/Engine.ini [PlayTimeLedger] HolidayMinutes=2000: expected "
+              "whole minutes from 0 to 1440; 60 applies"),
+         0, 15},
+        {TEXT("TitleDailyMinutes=-1"), TEXT("Error: Saved/Engine.ini [PlayTimeLedger] TitleDailyMinutes=-1: "
+                                            "expected whole minutes from 0 to 1440; 60 applies"), 0, 15},
+        {TEXT("GraceMinutes=61"),
+         TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] GraceMinutes=61: expected whole "
+              "minutes from 0 to 60; the default stays"),
+         0, 15},
+        {TEXT("GraceRate=1.5"),
+         TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] GraceRate=1.5: expected a rate "
+              "from 0 to 1; the default stays"),
+         0, 15},
+        {TEXT("HistoryDays=0"),
+         TEXT("Warning: Saved/Engine.ini [PlayTimeLedger] HistoryDays=0: expected whole days "
+              "from 1 to 3660; the default stays"),
+         0, 15},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(FString(Case.Line).ToUtf8().Get());
+        FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+        const FPlayTimeLedgerSettings Settings = Read(*(FString(TEXT("[PlayTimeLedger]\n")) + Case.Line));
+        EXPECT_EQ(Messages(Capture), TArray<FString>({FString(Case.Message)}));
+        EXPECT_EQ(Settings.SessionMaxMinutes, Case.SessionMax);
+        EXPECT_EQ(Settings.BreakMinutes, Case.Break);
+        EXPECT_EQ(Settings.GraceMinutes, 0);
+        EXPECT_EQ(Settings.GraceRate, 1.0);
+        EXPECT_EQ(Settings.HistoryDays, 90);
+    }
+}
 } // namespace

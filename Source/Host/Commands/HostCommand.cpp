@@ -18,6 +18,8 @@ const FHostCommand Commands[] = {
     {TEXT("back"), TEXT("back N"), TEXT("local user N plays again after away"), &HostCommands::Back},
     {TEXT("pause"), TEXT("pause N"), TEXT("pause local user N's ledger count"), &HostCommands::Pause},
     {TEXT("resume"), TEXT("resume N"), TEXT("resume local user N's ledger count"), &HostCommands::Resume},
+    {TEXT("match-end"), TEXT("match-end N"), TEXT("local user N's match ends: the game asks the ledger for grace"),
+     &HostCommands::MatchEnd},
     {TEXT("log"), TEXT("log CATEGORY [VERBOSITY]"), TEXT("show or set a category's verbosity"), &HostCommands::Log},
     {TEXT("time"), TEXT("time"), TEXT("show the game time and the local calendar time"), &HostCommands::Time},
     {TEXT("wait"), TEXT("wait SECONDS"), TEXT("let game time pass, frame by frame (at the console: in real time)"),

@@ -84,6 +84,7 @@ EHostCommandResult Away(FHostCommandContext& Context, const TCHAR* Arguments);
 EHostCommandResult Back(FHostCommandContext& Context, const TCHAR* Arguments);
 EHostCommandResult Pause(FHostCommandContext& Context, const TCHAR* Arguments);
 EHostCommandResult Resume(FHostCommandContext& Context, const TCHAR* Arguments);
+EHostCommandResult MatchEnd(FHostCommandContext& Context, const TCHAR* Arguments);
 
 EHostCommandResult Restart(FHostCommandContext& Context, const TCHAR* Arguments);
 } // namespace HostCommands

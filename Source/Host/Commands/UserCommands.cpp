@@ -69,7 +69,7 @@ bool ReadUserNum(const TCHAR* Arguments, int32& OutUserNum)
     return Words.NextInt(0, MaxUserNum, OutUserNum) && Words.IsAtEnd();
 }
 
-// Logout, register and unregister: one local user number, handed to the demo game.
+// Logout, register, unregister and match-end: one local user number, handed to the demo game.
 EHostCommandResult RunForUserNum(FHostCommandContext& Context, const TCHAR* Arguments,
                                  bool (IDemoGame::*Operation)(int32))
 {
@@ -161,6 +161,11 @@ EHostCommandResult HostCommands::Pause(FHostCommandContext& Context, const TCHAR
 EHostCommandResult HostCommands::Resume(FHostCommandContext& Context, const TCHAR* Arguments)
 {
     return RunForUserNum(Context, Arguments, &IDemoGame::SetUserPaused, false);
+}
+
+EHostCommandResult HostCommands::MatchEnd(FHostCommandContext& Context, const TCHAR* Arguments)
+{
+    return RunForUserNum(Context, Arguments, &IDemoGame::EndMatch);
 }
 
 EHostCommandResult HostCommands::Users(FHostCommandContext& Context, const TCHAR* Arguments)

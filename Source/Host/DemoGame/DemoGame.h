@@ -77,6 +77,9 @@ public:
     // ledger records these report that there is nothing to change and answer false.
     virtual bool SetUserAway(int32 LocalUserNum, bool bAway) = 0;
     virtual bool SetUserPaused(int32 LocalUserNum, bool bPaused) = 0;
+    // The user's match ends: with ledger records the game asks for grace to finish it (the ledger's
+    // GraceMinutes, when a limit has ended), and says what it got.
+    virtual bool EndMatch(int32 LocalUserNum) = 0;
     // The calendar the game counts days by: the ledger's while it runs, else the machine's zone with
     // days starting at 04:00.
     virtual FLocalCalendar GetCalendar() const = 0;

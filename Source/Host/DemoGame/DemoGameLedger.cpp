@@ -112,6 +112,21 @@ bool FDemoGameModule::SetUserPaused(int32 LocalUserNum, bool bPaused)
     return true;
 }
 
+bool FDemoGameModule::EndMatch(int32 LocalUserNum)
+{
+    const TSharedPtr<FDemoPlayer> Player = FindLoggedInPlayer(LocalUserNum);
+    if (!Player || !CheckLedgerRecord(*Player, TEXT("Match end")))
+    {
+        return false;
+    }
+    const bool bGrace = Ledger->RequestGrace(*Player->UserId);
+    CORE_LOG(LogDemoGame, Display,
+             bGrace ? TEXT("[DemoGame] %s's match ends after the limit: grace to finish it and save")
+                    : TEXT("[DemoGame] %s's match ends: no grace (no limit has ended, or today's was used)"),
+             *Player->Name);
+    return bGrace;
+}
+
 FLocalCalendar FDemoGameModule::GetCalendar() const
 {
     const FPlayTimeLedger* Running = FPlayTimeLedger::Get();

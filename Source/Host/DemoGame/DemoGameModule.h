@@ -46,6 +46,7 @@ public:
     void SetEventListener(IDemoGameEvents* Listener) override { Events = Listener; }
     bool SetUserAway(int32 LocalUserNum, bool bAway) override;
     bool SetUserPaused(int32 LocalUserNum, bool bPaused) override;
+    bool EndMatch(int32 LocalUserNum) override;
     FLocalCalendar GetCalendar() const override;
 
 private:

@@ -6,6 +6,7 @@
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
+#include "Schedule/PlayBreaks.h"
 #include "Store/LedgerDevice.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
 #include "Store/Server/ServerLedgerStore.h"
@@ -27,6 +28,12 @@ FPlayTimeLedger* RunningLedger = nullptr;
 constexpr double RegistrationReadTimeoutSeconds = 0.5;
 // Real seconds the console waits for HISTORY.
 constexpr double HistoryReadTimeoutSeconds = 2.0;
+
+TSharedRef<ILedgerStore> WithTitle(const TSharedRef<ILedgerStore>& Store, const FString& Title)
+{
+    Store->SetTitle(Title);
+    return Store;
+}
 
 FString MakeUserKeyText(const FUniqueNetId& UserId)
 {
@@ -64,12 +71,12 @@ TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSetting
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
-      Calendar(InSettings.MakeCalendar()), Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath())),
+      Calendar(InSettings.MakeCalendar()),
+      Writer(MakeShared<FLedgerWriter>(WithTitle(Store, InSettings.TitleId), InSettings.ResolveOutboxPath())),
       // The PIN guards local stores; the family server keeps its limits itself.
       ParentLock(std::make_unique<FLedgerParentLock>(
           InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash)),
-      Catalog(FLedgerTextCatalog::Load(InSettings.Notices.GameLocalization)),
-      DayMarks(MakeShared<FLedgerDayMarks>())
+      Catalog(FLedgerTextCatalog::Load(InSettings.Notices.GameLocalization)), DayMarks(MakeShared<FLedgerDayMarks>())
 {
     // The mailbox was made with the store, so taking it races nothing on the writer thread.
     if (ILedgerDevice* Device = Store->GetDevice())
@@ -212,6 +219,42 @@ bool FPlayTimeLedger::SetMonthlyMinutes(const FUniqueNetId& UserId, const TOptio
 bool FPlayTimeLedger::SetTimeZone(const FUniqueNetId& UserId, const FString& ZoneName)
 {
     return ChangeSettings(UserId, [&ZoneName](FPlayTimeLedgerUserSettings& Changed) { Changed.TimeZone = ZoneName; });
+}
+
+bool FPlayTimeLedger::SetDate(const FUniqueNetId& UserId, const FCalendarDay& Day, const FPlayTimeLedgerDayRule& Rule)
+{
+    return ChangeSettings(UserId, [&](FPlayTimeLedgerUserSettings& Changed) { Changed.Dates.Set(Day, Rule); });
+}
+
+bool FPlayTimeLedger::ClearDate(const FUniqueNetId& UserId, const FCalendarDay& Day)
+{
+    return ChangeSettings(UserId, [&Day](FPlayTimeLedgerUserSettings& Changed) { Changed.Dates.Clear(Day); });
+}
+
+bool FPlayTimeLedger::RequestGrace(const FUniqueNetId& UserId)
+{
+    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    return Record && !FLedgerChangeGate::RefusedByServer(*Settings, TEXT("PlayTimeLedger grace")) &&
+           Record->RequestGrace();
+}
+
+int32 FPlayTimeLedger::GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const
+{
+    const FPlayTimeLedgerUser* Record = FindUser(UserId);
+    return Record && Record->GetSettings().GraceDay == Day ? Settings->GraceMinutes : 0;
+}
+
+void FPlayTimeLedger::KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks)
+{
+    BreaksOfGoneRecords.Add(UserKey, MakeShared<const FPlayBreaks>(Breaks));
+}
+
+void FPlayTimeLedger::TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const
+{
+    if (const TSharedRef<const FPlayBreaks>* Kept = BreaksOfGoneRecords.Find(UserKey))
+    {
+        OutBreaks = **Kept;
+    }
 }
 
 bool FPlayTimeLedger::SetLanguage(const FUniqueNetId& UserId, const FString& Language)

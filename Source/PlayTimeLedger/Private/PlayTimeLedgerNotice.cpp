@@ -24,6 +24,12 @@ const TCHAR* FPlayTimeLedgerNotice::ReasonName(EPlayTimeLedgerNoticeReason Reaso
         return TEXT("ChangedElsewhere");
     case EPlayTimeLedgerNoticeReason::RequestAnswered:
         return TEXT("RequestAnswered");
+    case EPlayTimeLedgerNoticeReason::BreakDue:
+        return TEXT("BreakDue");
+    case EPlayTimeLedgerNoticeReason::BreakOver:
+        return TEXT("BreakOver");
+    case EPlayTimeLedgerNoticeReason::GraceGiven:
+        return TEXT("GraceGiven");
     }
     return TEXT("Reminder");
 }
@@ -40,6 +46,8 @@ const TCHAR* FPlayTimeLedgerNotice::LimitName(EPlayTimeLedgerLimit Limit)
         return TEXT("month");
     case EPlayTimeLedgerLimit::Window:
         return TEXT("window");
+    case EPlayTimeLedgerLimit::Break:
+        return TEXT("break");
     case EPlayTimeLedgerLimit::None:
         break;
     }

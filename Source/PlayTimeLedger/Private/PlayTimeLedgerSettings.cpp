@@ -2,9 +2,13 @@
 
 #include "Guard/LedgerParentLock.h"
 #include "PlayTimeLedgerLog.h"
+#include "PlayTimeLedgerRuleSettings.h"
 #include "Schedule/Weekday.h"
 #include "Strings/StrictValueParse.h"
 #include "Time/TimeZone.h"
+
+#include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -20,6 +24,20 @@ constexpr const TCHAR* WeekdayHoursKeys[7] = {
     TEXT("ThursdayAllowedHours"), TEXT("FridayAllowedHours"),  TEXT("SaturdayAllowedHours"),
     TEXT("SundayAllowedHours"),
 };
+
+// The running program's file name, the default TitleId; "game" when the system does not say.
+FString ExecutableName()
+{
+    char Path[4096];
+    const ssize_t Length = readlink("/proc/self/exe", Path, sizeof(Path) - 1);
+    if (Length <= 0)
+    {
+        return FString(TEXT("game"));
+    }
+    Path[Length] = '\0';
+    const char* Slash = std::strrchr(Path, '/');
+    return FString::FromUtf8(Slash ? Slash + 1 : Path);
+}
 
 class FSettingsReader
 {
@@ -52,6 +70,34 @@ public:
             return;
         }
         Value = Read;
+    }
+
+    // A rate from 0 to 1.
+    void Fraction(const TCHAR* Key, double& Value) const
+    {
+        FString Text;
+        double Read = 0.0;
+        if (!Config.GetString(Section, Key, Text, Filename))
+        {
+            return;
+        }
+        if (!FStrictValueParse::Double(Text, Read) || !(Read >= 0.0 && Read <= 1.0))
+        {
+            Refuse(false, Key, Text, TEXT("a rate from 0 to 1"), KeepsDefault);
+            return;
+        }
+        Value = Read;
+    }
+
+    void WholeMinutes(const TCHAR* Key, int32& Value, int32 Min, int32 Max) const
+    {
+        Value = Whole(Key, Min, Max, TEXT("minutes"), {}).Get(Value);
+    }
+
+    // A bad value sets Fallback with an Error.
+    void LimitWholeMinutes(const TCHAR* Key, int32& Value, int32 Min, int32 Max, int32 Fallback) const
+    {
+        Value = Whole(Key, Min, Max, TEXT("minutes"), Fallback).Get(Value);
     }
 
     void Minutes(const TCHAR* Key, TOptional<int32>& Value, int32 Min, int32 Max) const
@@ -312,6 +358,23 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.LimitMinutes(TEXT("WeeklyMinutes"), Settings.WeeklyMinutes, MaxWeeklyMinutes, FallbackWeeklyMinutes);
     Read.LimitMinutes(TEXT("MonthlyMinutes"), Settings.MonthlyMinutes, MaxMonthlyMinutes, FallbackMonthlyMinutes);
     Read.DayOfWeek(TEXT("WeekStartsOn"), Settings.WeekStartsOn);
+    Read.Days(TEXT("HistoryDays"), Settings.HistoryDays, 1, MaxHistoryDays);
+    Read.LimitMinutes(TEXT("HolidayMinutes"), Settings.HolidayMinutes, MaxBudgetMinutes, FallbackDailyMinutes);
+    FPlayTimeLedgerWindowPlan HolidayHours;
+    Read.Hours(TEXT("HolidayAllowedHours"), HolidayHours, {}, WeekdayFallback);
+    Settings.HolidayAllowedHours = HolidayHours.ForEveryDay();
+    Config.GetString(Section, TEXT("HolidayCalendar"), Settings.HolidayCalendar, Filename);
+    // A bad break rule keeps breaks: a session of FallbackSessionMaxMinutes, a break of the default.
+    Read.LimitWholeMinutes(TEXT("SessionMaxMinutes"), Settings.SessionMaxMinutes, 0, MaxBudgetMinutes,
+                           FallbackSessionMaxMinutes);
+    Read.LimitWholeMinutes(TEXT("BreakMinutes"), Settings.BreakMinutes, 1, MaxBudgetMinutes, Settings.BreakMinutes);
+    Read.WholeMinutes(TEXT("GraceMinutes"), Settings.GraceMinutes, 0, MaxGraceMinutes);
+    Read.Fraction(TEXT("GraceRate"), Settings.GraceRate);
+    Settings.TitleId = ExecutableName();
+    Read.Text(TEXT("TitleId"), Settings.TitleId);
+    Read.LimitMinutes(TEXT("TitleDailyMinutes"), Settings.TitleDailyMinutes, MaxBudgetMinutes, FallbackDailyMinutes);
+    FPlayTimeLedgerRuleSettings::ReadDates(Config, Filename, Settings);
+    FPlayTimeLedgerRuleSettings::ReadHolidays(Config, Filename, Settings);
     FPlayTimeLedgerNoticeSettings::Read(Config, Filename, Settings.Notices);
     return Settings;
 }
@@ -359,10 +422,4 @@ FString FPlayTimeLedgerSettings::ResolveOutboxPath() const
         }
     }
     return (Dot == INDEX_NONE ? Database : Database.Left(Dot)) + TEXT(".outbox.db");
-}
-
-TOptional<int32> FPlayTimeLedgerSettings::GetConfiguredBudget(EDayOfWeek DayOfWeek) const
-{
-    const TOptional<int32>& Weekday = WeekdayMinutes[static_cast<int32>(DayOfWeek)];
-    return Weekday.IsSet() ? Weekday : DailyMinutes;
 }

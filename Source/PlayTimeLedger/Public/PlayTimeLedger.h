@@ -35,12 +35,13 @@
 
 #include <memory>
 
+class FLedgerDayMarks;
 class FLedgerDeviceMailbox;
 class FLedgerParentLock;
-class FPlayTimeLimitImpl;
-class FLedgerDayMarks;
 class FLedgerTextCatalog;
 class FLedgerWriter;
+class FPlayBreaks;
+class FPlayTimeLimitImpl;
 class ILedgerStore;
 
 class PLAYTIMELEDGER_API FPlayTimeLedger
@@ -93,6 +94,18 @@ public:
     // The user's own time zone (an IANA name the caller checked with FTimeZone::FromName), kept; empty
     // goes back to the INI's. False when UserId has no ledger record.
     bool SetTimeZone(const FUniqueNetId& UserId, const FString& ZoneName);
+    // The user's own one-off day: the fields Rule sets replace the date's; kept. ClearDate drops the
+    // user's entry for the date (the INI's stays). False when UserId has no ledger record.
+    bool SetDate(const FUniqueNetId& UserId, const FCalendarDay& Day, const FPlayTimeLedgerDayRule& Rule);
+    bool ClearDate(const FUniqueNetId& UserId, const FCalendarDay& Day);
+    // When a limit ended (a closed window, no minutes left, a due break): up to GraceMinutes more at
+    // GraceRate, counted like any play, to finish a match or reach a save point. Once per user and day,
+    // kept with the user's settings. False when UserId has no ledger record, no limit holds,
+    // GraceMinutes is 0 or today's grace was given, and with Store=server, where the family server
+    // keeps the limits.
+    bool RequestGrace(const FUniqueNetId& UserId);
+    // GraceMinutes when Day is the day of the user's latest grace (their record's settings); else 0.
+    int32 GetGraceMinutes(const FUniqueNetId& UserId, const FCalendarDay& Day) const;
     // The user's own language of texts ("de", "de-AT", "zh-Hans"), kept; empty goes back to the
     // ledger's. False, changing nothing, when UserId has no ledger record or no catalog serves Language.
     bool SetLanguage(const FUniqueNetId& UserId, const FString& Language);
@@ -169,6 +182,10 @@ private:
     void OnRecordGone(FPlayTimeLedgerUser& Record);
     // Whether the exit request for this user and day is still to be made; marks it made.
     bool TakeExitRequest(const FString& UserKey, const FCalendarDay& Day);
+    // A user's continuous play and due break go from one record to the next, so logged-out time
+    // counts as break.
+    void KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks);
+    void TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const;
     void RaiseNotice(const FPlayTimeLedgerNotice& Notice);
     void RequestExit(const FPlayTimeLedgerNotice& Notice);
     // The catalog language and locale for a user's own language (empty: the ledger's), the ledger's
@@ -204,6 +221,7 @@ private:
     int32 RecordsShadowed = 0;
     // Every user key this ledger made; increments point at them, so they stay until the writer stops.
     THashMap<FString, TSharedRef<const FString>> Keys;
+    THashMap<FString, TSharedRef<const FPlayBreaks>> BreaksOfGoneRecords;
     const TSharedRef<FLedgerTextCatalog> Catalog;
     // [PlayTimeLedger] Language, else the process's locale, as a catalog language and a locale.
     FString DefaultLanguage;

@@ -39,6 +39,11 @@ enum class EPlayTimeLedgerNoticeReason : uint8
     ChangedElsewhere,
     // An answer to the user's request for time: GrantedMinutes, Note.
     RequestAnswered,
+    // SessionMaxMinutes of continuous play: a break until Left.NextOpens, when play may go on.
+    BreakDue,
+    BreakOver,
+    // FPlayTimeLedger::RequestGrace gave GrantedMinutes at the INI's GraceRate to finish, once today.
+    GraceGiven,
 };
 
 // The limit that leaves the least time.
@@ -50,6 +55,8 @@ enum class EPlayTimeLedgerLimit : uint8
     Month,
     // The time until the play window closes, or the window while closed.
     Window,
+    // A break due after continuous play: 0 left until it is over.
+    Break,
 };
 
 // A local time: the day and the minutes after its midnight.
@@ -64,11 +71,11 @@ struct FPlayTimeLedgerLocalTime
 struct FPlayTimeLedgerMinutesLeft
 {
     // The least of the day's, week's and month's minutes left and the minutes until the window closes
-    // (0 while closed); unset when none of them limits the user (or the user has no limit).
+    // (0 while closed or on a break); unset when none of them limits the user (or the user has no limit).
     TOptional<int32> Minutes;
     EPlayTimeLedgerLimit Binding = EPlayTimeLedgerLimit::None;
-    // When the binding limit next gives time: the window's next opening, the next day, week or month
-    // start. Unset with no binding limit and for a window that never opens again.
+    // When the binding limit next gives time: the window's next opening, the break's end, the next
+    // day, week or month start. Unset with no binding limit and for a window that never opens again.
     TOptional<FPlayTimeLedgerLocalTime> NextOpens;
 
     bool operator==(const FPlayTimeLedgerMinutesLeft&) const = default;
@@ -80,23 +87,25 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerNotice
     EPlayTimeLedgerNoticeReason Reason = EPlayTimeLedgerNoticeReason::Reminder;
     int32 PlayedMinutes = 0;
     FPlayTimeLedgerMinutesLeft Left;
-    // False while a limit is spent or the window is closed.
+    // False while a limit is spent, the window is closed or a break is due.
     bool bPlayAllowed = true;
     // When the open play window closes next; unset while closed and without windows.
     TOptional<FPlayTimeLedgerLocalTime> WindowCloses;
     // The user's local time when the notice was made, to the minute.
     FPlayTimeLedgerLocalTime LocalNow;
     float RewardRate = 1.0f;
-    // RequestAnswered only: the minutes granted (0: refused) and the parent's note.
+    // RequestAnswered: the minutes granted (0: refused) and the parent's note. GraceGiven: the
+    // minutes of grace.
     int32 GrantedMinutes = 0;
     FString Note;
 
     // "BudgetLow", "WindowClosed", ...: the reason as the event log and the host's panels name it.
     static const TCHAR* ReasonName(EPlayTimeLedgerNoticeReason Reason);
-    // "none", "today", "week", "month", "window".
+    // "none", "today", "week", "month", "window", "break".
     static const TCHAR* LimitName(EPlayTimeLedgerLimit Limit);
 };
 
 using FOnPlayTimeLedgerNotice = TMulticastDelegate<void(const FPlayTimeLedgerNotice& Notice)>;
-// The ledger asks the game to end for Notice.UserId (Notice.Reason: a spent limit or a closed window).
+// The ledger asks the game to end for Notice.UserId (Notice.Reason: a spent limit or a closed window;
+// a break never asks).
 using FOnPlayTimeLedgerExitRequest = TMulticastDelegate<void(const FPlayTimeLedgerNotice& Notice)>;

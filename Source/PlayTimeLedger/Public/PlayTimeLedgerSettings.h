@@ -38,11 +38,27 @@
 //   WindowWarningMinutes=10              ; warning before a window closes; 0: none
 //   WeeklyMinutes=600                    ; 0 to 10080; MonthlyMinutes=2400, 0 to 44640; absent: no cap
 //   WeekStartsOn=Monday
+//   HistoryDays=90                       ; 1 to 3660; one-off days older than this are dropped
+//   HolidayCalendar=Holidays.ics         ; iCalendar; beside the INI, else under the working directory
+//   HolidayMinutes=180                   ; 0 to 1440, the holidays' budget; absent: the weekday's
+//   HolidayAllowedHours=08:00-21:00      ; the holidays' hours; absent: the weekday's
+//
+//   SessionMaxMinutes=60                 ; 0 to 1440; continuous play before a break; 0: no breaks
+//   BreakMinutes=15                      ; 1 to 1440; idle, paused and logged-out time count as break
+//   GraceMinutes=5                       ; 0 to 60; RequestGrace's minutes, once per user and day
+//   GraceRate=0.5                        ; 0 to 1; the reward rate during grace
+//
+//   TitleId=MyGame                       ; this game's name in the stores; absent: the executable's
+//   TitleDailyMinutes=60                 ; 0 to 1440, this title's cap within the day's budget
+//
+//   [PlayTimeLedger.Dates]               ; one-off days: see PlayTimeLedgerRuleSettings.h
+//   2027-01-06=Budget 120, Hours 07:00-23:00
 #pragma once
 
 #include "Config/ConfigCacheIni.h"
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerApi.h"
+#include "PlayTimeLedgerDates.h"
 #include "PlayTimeLedgerNoticeSettings.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
@@ -70,6 +86,7 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     static constexpr double MaxFlushIntervalSeconds = 300.0;
     static constexpr double MaxShutdownWaitSeconds = 60.0;
     static constexpr int32 MaxClockBackDaysLimit = 366;
+    static constexpr int32 MaxHistoryDays = 3660;
 
     bool bEnabled = false;
     // Relative paths are under the working directory; the folder is created.
@@ -122,6 +139,27 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     TOptional<int32> MonthlyMinutes;
     // Weeks and months start at DayStartsAt of their first day.
     EDayOfWeek WeekStartsOn = EDayOfWeek::Monday;
+    // One-off days of every user ([PlayTimeLedger.Dates]); a user's own date wins field by field.
+    FPlayTimeLedgerDates Dates;
+    // A one-off day this many days before today is dropped from the user's settings and the store.
+    int32 HistoryDays = 90;
+    // The iCalendar file's path as the INI gives it, and the all-day events read from it, sorted.
+    FString HolidayCalendar;
+    TArray<FCalendarDay> Holidays;
+    // What a holiday sets; unset: the weekday's.
+    TOptional<int32> HolidayMinutes;
+    TOptional<FPlayTimeLedgerDayWindows> HolidayAllowedHours;
+    static constexpr int32 MaxGraceMinutes = 60;
+    // What a bad SessionMaxMinutes gives; a bad BreakMinutes keeps its default.
+    static constexpr int32 FallbackSessionMaxMinutes = 60;
+    int32 SessionMaxMinutes = 0;
+    int32 BreakMinutes = 15;
+    int32 GraceMinutes = 0;
+    double GraceRate = 1.0;
+    // The game's name: the stores keep each user's seconds per title and day beside the day's total.
+    FString TitleId;
+    // This title's own cap of the day, within the day's budget and the caps; unset: none.
+    TOptional<int32> TitleDailyMinutes;
     // BudgetWarningMinutes, Language, GameLocalization: PlayTimeLedgerNoticeSettings.h.
     FPlayTimeLedgerNoticeSettings Notices;
 
@@ -133,6 +171,11 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerSettings
     // ":memory:" database, else the database's path with its extension replaced by ".outbox.db"
     // (Saved/PlayTimeLedger.db: Saved/PlayTimeLedger.outbox.db), appended to a name without one.
     FString ResolveOutboxPath() const;
-    // The INI's budget for a day; a user's own budget wins over it.
-    TOptional<int32> GetConfiguredBudget(EDayOfWeek DayOfWeek) const;
+    // The INI's budget for a weekday; a user's own budget wins over it. Inline: the rules library,
+    // which the family server links without the ledger, reads it.
+    TOptional<int32> GetConfiguredBudget(EDayOfWeek DayOfWeek) const
+    {
+        const TOptional<int32>& Weekday = WeekdayMinutes[static_cast<int32>(DayOfWeek)];
+        return Weekday.IsSet() ? Weekday : DailyMinutes;
+    }
 };

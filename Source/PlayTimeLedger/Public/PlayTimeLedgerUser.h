@@ -37,6 +37,7 @@ class FLedgerTextCatalog;
 class FLedgerUserSchedule;
 struct FLedgerAnswer;
 struct FLedgerClock;
+struct FLedgerRulesCommand;
 struct FLedgerSlot;
 struct FLedgerStatusLine;
 struct FMinutesLeft;
@@ -69,16 +70,18 @@ public:
     const FCalendarDay& GetDay() const { return Today.Day; }
     // Stored and counted, earlier sessions of the day included.
     double GetPlayedSecondsToday() const { return Today.PlayedSeconds; }
+    // The same of this game's title alone (TitleId).
+    double GetTitlePlayedSecondsToday() const { return TitlePlayedSeconds; }
     int32 GetBonusMinutesToday() const { return Today.BonusMinutes; }
     const FPlayTimeLedgerUserSettings& GetSettings() const { return Settings; }
-    // The user's own budget, else the INI's for the day; unset when there is none.
+    // The day's budget as the rules by date give it (Schedule/DayRules.h); unset when there is none.
     TOptional<int32> GetBudgetMinutes() const;
     // The user's own caps, else the INI's; unset when there is none.
     TOptional<int32> GetWeeklyMinutes() const;
     TOptional<int32> GetMonthlyMinutes() const;
     // The least of what today's budget, the weekly and the monthly cap leave and the minutes until the
-    // play window closes (0 while it is closed). Unset when the user has none of them or no limit;
-    // never below zero.
+    // play window closes (0 while it is closed or a break is due). Unset when the user has none of
+    // them or no limit; never below zero.
     TOptional<int32> GetMinutesLeftToday() const;
     // The same with the limit that binds and when it next gives time.
     FPlayTimeLedgerMinutesLeft GetMinutesLeft() const;
@@ -91,9 +94,16 @@ public:
     const FString& GetLanguage() const { return Language; }
     bool IsIdle() const;
     bool IsPaused() const { return bPaused; }
+    // A break is due after SessionMaxMinutes of continuous play (limited users only).
+    bool IsOnBreak() const { return bOnBreak; }
+    // Whether a limit (closed window, no minutes left, a due break) holds the rate at 0 now.
+    bool IsHeldByLimit() const;
+    // Grace granted by RequestGrace and not yet played out.
+    bool IsInGrace() const { return Today.PlayedSeconds < GraceEndsAtPlayedSeconds; }
 
 private:
     friend class FPlayTimeLedger;
+    friend struct FLedgerRulesCommand;
     friend struct FLedgerStatusLine;
 
     // Windows and the week's and month's minutes, for the ledger's console (Schedule/LedgerUserSchedule.h).
@@ -101,10 +111,14 @@ private:
     // What the budget and the caps leave, the window aside.
     FMinutesLeft GetBudgetLeft() const;
     FPlayTimeLedgerMinutesLeft MinutesLeftAt(double UtcNow) const;
+    // The same, a due break aside.
+    FPlayTimeLedgerMinutesLeft LimitsLeftAt(double UtcNow) const;
     // The notice of the answer to the user's request, in the next check pass.
     void RaiseRequestAnswered(int32 GrantedMinutes, const FString& Note);
     void NotifyActivity();
     void SetPaused(bool bInPaused) { bPaused = bInPaused; }
+    // Grace of GraceMinutes at GraceRate, when a limit holds and no grace was given today.
+    bool RequestGrace();
     // False, changing nothing, when today's bonus would pass +/- FPlayTimeLedgerDay::MaxBonusMinutes.
     bool GrantBonusMinutes(int32 Minutes);
     void SetSettings(const FPlayTimeLedgerUserSettings& InSettings);
@@ -115,12 +129,16 @@ private:
     // A stored day ahead of the record's: the clock was set back (the day goes on) or, further
     // ahead than MaxClockBackDays, is wrong (one Warning; the day follows the clock). True when moved.
     bool FollowStoredDay(const FPlayTimeLedgerDay& Latest);
-    void CountSince(double Now);
+    void CountSince(double Now, double UtcNow);
+    // Follows the due break, which holds the rate at 0 and binds the minutes left until it is over.
+    void FollowBreak(double UtcNow);
     void FollowCalendar(double UtcNow);
     // Takes the user's own zone, or the ledger's, when it changed. A record that counted nothing yet
     // moves to the zone's day, earlier or later; else the day goes on until the zone's next one.
     void FollowZone(double UtcNow);
     void StartDay(const FCalendarDay& Day);
+    // One-off days older than HistoryDays leave the user's settings, and so the store.
+    void DropOldDates();
     // Hands the slot's seconds over for the day they were counted in; the slot then counts into Day.
     void MoveToDay(const FCalendarDay& Day);
     void RefreshTexts(double UtcNow);
@@ -164,7 +182,8 @@ private:
     int64 SettingsVersion = 0;
     bool bWarnedClockError = false;
 
-    // The budget and caps that apply on Today.Day: the user's own, else the INI's for the day.
+    // The budget (the rules by date give it) and caps that apply on Today.Day: the user's own, else the
+    // INI's.
     struct FLimits
     {
         TOptional<int32> Budget;
@@ -182,10 +201,12 @@ private:
         return Limits;
     }
     void MarkLimitsStale() { bLimitsStale = true; }
-    // Today becomes Day (or the day Day holds): every change of Today's day goes through here.
+    // Today becomes Day (or the day Day holds): every change of Today's day goes through here. The
+    // title's seconds of it come with the next answer.
     void SetDay(const FPlayTimeLedgerDay& Day)
     {
         Today = Day;
+        TitlePlayedSeconds = 0.0;
         MarkLimitsStale();
     }
     void ResolveLimits() const;
@@ -196,6 +217,8 @@ private:
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;
+    // Today's seconds of this title, within Today.PlayedSeconds.
+    double TitlePlayedSeconds = 0.0;
     mutable FLimits Limits;
     // Set when Settings or Today's day change.
     mutable bool bLimitsStale = true;
@@ -207,6 +230,11 @@ private:
     double LastCountTime = 0.0;
     double LastActivityTime = 0.0;
     bool bPaused = false;
+    bool bOnBreak = false;
+    // When the due (or last) break is over, in the user's local time, to the minute after.
+    FPlayTimeLedgerLocalTime BreakEnds;
+    // Grace lasts until Today's played seconds reach this; below zero: none.
+    double GraceEndsAtPlayedSeconds = -1.0;
     // Set once the exit request for Today was made (or found made by an earlier record).
     bool bExitRequested = false;
     // The exit request found due in this pass, and why; made in OnWarned after the notice.

@@ -1,12 +1,14 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
 // own (which wins over the INI's), whether the play-time limit applies to them, their own play
-// windows, weekly and monthly caps, time zone and language.
+// windows, weekly and monthly caps, time zone, language, one-off days and the day of their latest grace.
 #pragma once
 
 #include "Containers/Optional.h"
 #include "CoreTypes.h"
+#include "PlayTimeLedgerDates.h"
 #include "PlayTimeLedgerWindowPlan.h"
 #include "Strings/String.h"
+#include "Time/CalendarDay.h"
 
 struct FPlayTimeLedgerUserSettings
 {
@@ -22,6 +24,10 @@ struct FPlayTimeLedgerUserSettings
     FString TimeZone;
     // The language of the user's texts ("de", "zh-Hans"); empty: the ledger's.
     FString Language;
+    // Over the INI's one-off days, field by field.
+    FPlayTimeLedgerDates Dates;
+    // The day FPlayTimeLedger::RequestGrace last gave grace: once per day, across every process.
+    TOptional<FCalendarDay> GraceDay;
 
     bool operator==(const FPlayTimeLedgerUserSettings&) const = default;
 };

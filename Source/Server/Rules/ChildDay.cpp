@@ -29,8 +29,29 @@ std::optional<FCalendarDay> ParseDayText(const std::string& Text)
     return Day;
 }
 
+namespace
+{
+TOptional<int32> ToOptional(const std::optional<int>& Minutes)
+{
+    return Minutes ? TOptional<int32>(*Minutes) : TOptional<int32>();
+}
+} // namespace
+
+FDayRules RulesOf(const FChildLimits& Limits)
+{
+    // The child's limits are the family's own, so they stand where the INI's would on a device.
+    FPlayTimeLedgerSettings Config;
+    Config.DailyMinutes = ToOptional(Limits.Budgets.EveryDay);
+    for (int32 Index = 0; Index < NumDaysOfWeek; ++Index)
+    {
+        Config.WeekdayMinutes[Index] = ToOptional(Limits.Budgets.Weekday[Index]);
+    }
+    Config.AllowedHours = Limits.Windows;
+    return FDayRules::Resolve(Config, FPlayTimeLedgerUserSettings());
+}
+
 std::optional<int> BudgetOn(const FChildLimits& Limits, const FCalendarDay& Day)
 {
-    const std::optional<int>& Own = Limits.Budgets.Weekday[static_cast<int>(Day.GetDayOfWeek())];
-    return Own ? Own : Limits.Budgets.EveryDay;
+    const TOptional<int32> Budget = RulesOf(Limits).ForDay(Day).BudgetMinutes;
+    return Budget ? std::optional<int>(Budget.GetValue()) : std::nullopt;
 }

@@ -38,7 +38,9 @@ FChildStanding StandingOf(const FChildLimits& Limits, double UtcNow, const std::
     const FLocalCalendar Calendar = CalendarOf(Limits);
     Standing.Today = Calendar.GetDay(UtcNow);
     Standing.TodayRow.Day = DayText(Standing.Today);
-    Standing.Budget = BudgetOn(Limits, Standing.Today);
+    const FDayRules Rules = RulesOf(Limits);
+    const TOptional<int32> Budget = Rules.ForDay(Standing.Today).BudgetMinutes;
+    Standing.Budget = Budget ? std::optional<int>(Budget.GetValue()) : std::nullopt;
     Standing.WeekStart = FirstDayOfWeek(Standing.Today, Limits.WeekStartsOn);
     Standing.MonthStart = FirstDayOfMonth(Standing.Today);
     // The ledger's own days and totals, so the week's and the month's minutes are the ledger's.
@@ -68,9 +70,8 @@ FChildStanding StandingOf(const FChildLimits& Limits, double UtcNow, const std::
             LeftOf(Standing.Budget, Standing.TodayRow.Bonus, FPeriodTotals::WholeMinutes(TodaySeconds)),
             LeftOf(Limits.WeeklyMinutes, 0, Totals.WeekMinutes(TodaySeconds)),
             LeftOf(Limits.MonthlyMinutes, 0, Totals.MonthMinutes(TodaySeconds)));
-        const FWeekWindows Week = FWeekWindows::Resolve(Limits.Windows, FPlayTimeLedgerWindowPlan());
         const int32 Offset = Calendar.GetZone().GetUtcOffsetSeconds(UtcNow);
-        Standing.Window = Week.Evaluate(static_cast<int64>(std::floor(UtcNow)) + Offset);
+        Standing.Window = Rules.Evaluate(static_cast<int64>(std::floor(UtcNow)) + Offset);
         if (Standing.Window.NextChange)
         {
             Standing.NextChangeUtc = static_cast<double>(Standing.Window.NextChange.GetValue() - Offset);

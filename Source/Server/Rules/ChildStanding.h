@@ -1,6 +1,7 @@
 // FChildStanding: where a child stands now: today's seconds and bonus against the day's budget, the
 // week's and the month's against their caps, the least minutes left of the three (the ledger's
-// LeastMinutesLeft) and the play window with its next change (the ledger's FWeekWindows).
+// LeastMinutesLeft) and the play window with its next change, both by the ledger's rules by date
+// (FDayRules).
 //
 //   const FChildStanding Standing = StandingOf(Child.Limits, Now, RecentDays);
 //   Answer["today"] = StandingJson(Standing);

@@ -144,6 +144,7 @@ TEST_F(HostConsoleTest, BadArgumentsPrintTheSyntax)
         {TEXT("back 1 2"), "usage: back N\n"},
         {TEXT("pause -1"), "usage: pause N\n"},
         {TEXT("resume Ann"), "usage: resume N\n"},
+        {TEXT("match-end"), "usage: match-end N\n"},
         {TEXT("restart now"), "usage: restart\n"},
         {TEXT("time now"), "usage: time\n"},
     };
@@ -217,9 +218,11 @@ TEST_F(HostConsoleTest, UserCommandsHandTheNumberToTheGame)
     EXPECT_CALL(Game, LogoutUser(4)).WillOnce(Return(false));
     EXPECT_CALL(Game, RegisterUser(5)).WillOnce(Return(true));
     EXPECT_CALL(Game, UnregisterUser(6)).WillOnce(Return(true));
+    EXPECT_CALL(Game, EndMatch(2)).WillOnce(Return(false));
     EXPECT_EQ(Typed(TEXT("logout 4")), "") << "the game reports what it did itself";
     EXPECT_EQ(Typed(TEXT("register 5")), "");
     EXPECT_EQ(Typed(TEXT("unregister 6")), "");
+    EXPECT_EQ(Typed(TEXT("match-end 2")), "");
 }
 
 TEST_F(HostConsoleTest, ActivityCommandsHandTheNumberAndTheStateToTheGame)

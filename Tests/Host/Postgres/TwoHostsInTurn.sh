@@ -49,9 +49,9 @@ for Run in First Second; do
         Failed=1
     fi
 done
-expect_line First "User [Local:Ann] day 2026-12-31 played 30 min budget 50 bonus 15 left 35 (today) limited true active window any"
-expect_line Second "User [Local:Ann] day 2026-12-31 played 30 min budget 50 bonus 15 left 35 (today) limited true active window any"
-expect_line Second "User [Local:Ann] day 2026-12-31 played 40 min budget 50 bonus 15 left 25 (today) limited true active window any"
+expect_line First "User [Local:Ann] day 2026-12-31 played 30 min budget 50 bonus 15 left 35 (today) limited true active window any rule default"
+expect_line Second "User [Local:Ann] day 2026-12-31 played 30 min budget 50 bonus 15 left 35 (today) limited true active window any rule default"
+expect_line Second "User [Local:Ann] day 2026-12-31 played 40 min budget 50 bonus 15 left 25 (today) limited true active window any rule default"
 if grep -q "Warning" "$Work/First.out" "$Work/Second.out"; then
     echo "a run warned:"
     grep "Warning" "$Work/First.out" "$Work/Second.out"

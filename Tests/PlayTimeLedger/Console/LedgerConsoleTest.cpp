@@ -75,7 +75,7 @@ TEST_F(FLedgerConsoleTest, StatusShowsOneLinePerUserWithNoneIdleAndPaused)
     Play(185 * 60, &*Ann, 2.0);
     EXPECT_EQ(Run(TEXT("GRANT 0 15")),
               Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
-                          "(today) limited true active window any")}));
+                          "(today) limited true active window any rule default")}));
 
     Service().RegisterUser(*Identity()->GetUniquePlayerId(1));
     Ledger->SetPaused(*Ann, true);
@@ -83,19 +83,19 @@ TEST_F(FLedgerConsoleTest, StatusShowsOneLinePerUserWithNoneIdleAndPaused)
     Play(400, nullptr, 2.0);
     EXPECT_EQ(Run(TEXT("status")),
               Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
-                          "(today) limited true paused window any"),
+                          "(today) limited true paused window any rule default"),
                      TEXT("Display: User [Local:Bob] day 2026-12-31 played 5 min budget 240 bonus 0 left none "
-                          "limited false idle window any")}));
+                          "limited false idle window any rule default")}));
 
     // none takes the user back to the configured budget.
     Run(TEXT("BUDGET 0 30"));
     Run(TEXT("BUDGET 1 90"));
     EXPECT_EQ(Run(TEXT("BUDGET 0 none"))[0],
               FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 185 min budget 240 bonus 15 left 70 "
-                           "(today) limited true paused window any")));
+                           "(today) limited true paused window any rule default")));
     EXPECT_EQ(Run(TEXT("LIMIT 1 TRUE"))[0],
               FString(TEXT("Display: User [Local:Bob] day 2026-12-31 played 5 min budget 90 bonus 0 left 85 "
-                           "(today) limited true idle window any")));
+                           "(today) limited true idle window any rule default")));
 }
 
 TEST_F(FLedgerConsoleTest, HistoryListsKeptDaysNewestFirst)
@@ -130,9 +130,9 @@ TEST_F(FLedgerConsoleTest, BadLinesGetOneWarningSayingWhatWasExpectedAndChangeNo
     } Cases[] = {
         {TEXT(""),
          TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, MONTHLY, ZONE, "
-              "PAIR, REQUEST, UNLOCK, LANGUAGE, got the end of the line")},
+              "PAIR, REQUEST, UNLOCK, LANGUAGE, DATE, RULES, got the end of the line")},
         {TEXT("FROB 0"), TEXT("PlayTimeLedger: expected one of STATUS, GRANT, BUDGET, LIMIT, HISTORY, WINDOWS, WEEKLY, "
-                              "MONTHLY, ZONE, PAIR, REQUEST, UNLOCK, LANGUAGE, got \"FROB\"")},
+                              "MONTHLY, ZONE, PAIR, REQUEST, UNLOCK, LANGUAGE, DATE, RULES, got \"FROB\"")},
         {TEXT("GRANTED 0 5"), TEXT("")},
         {TEXT("STATUS now"), TEXT("PlayTimeLedger STATUS: expected nothing more, got \"now\"")},
         {TEXT("GRANT"), TEXT("PlayTimeLedger GRANT N MINUTES: expected N, the number of a logged-in local user from 0 "
@@ -245,7 +245,8 @@ TEST_F(FLedgerConsoleTest, TableListsEveryWordWithItsSyntax)
               Lines({TEXT("STATUS"), TEXT("GRANT N MINUTES"), TEXT("BUDGET N MINUTES|none"), TEXT("LIMIT N true|false"),
                      TEXT("HISTORY N [DAYS]"), TEXT("WINDOWS N HOURS|any|none [DAY]"), TEXT("WEEKLY N MINUTES|none"),
                      TEXT("MONTHLY N MINUTES|none"), TEXT("ZONE N NAME|none"), TEXT("PAIR CODE"),
-                     TEXT("REQUEST N MINUTES [NOTE]"), TEXT("UNLOCK PIN"), TEXT("LANGUAGE N LANGUAGE|none")}));
+                     TEXT("REQUEST N MINUTES [NOTE]"), TEXT("UNLOCK PIN"), TEXT("LANGUAGE N LANGUAGE|none"),
+                     TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"), TEXT("RULES YEAR [N]")}));
 }
 
 // 18:00 UTC on the 31st is 08:00 on the 1st at UTC+14 and 10:00 on the 31st at UTC-8.
@@ -276,22 +277,64 @@ TEST_F(FLedgerConsoleTest, WindowsWeeklyAndMonthlySetTheUsersOwnAndAnswerWithThe
     // 2026-12-31 18:00 UTC is 19:00 in the tests' zone, a Thursday.
     EXPECT_EQ(Run(TEXT("WINDOWS 0 07:00-12:00,14:00-20:00")),
               Lines({TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 (today) "
-                          "limited true active window open until 20:00")}));
+                          "limited true active window open until 20:00 rule default")}));
     EXPECT_EQ(Run(TEXT("WINDOWS 0 none thursday"))[0],
               FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 "
-                           "(today) limited true active window closed until 07:00")));
+                           "(today) limited true active window closed until 07:00 rule weekday")));
     EXPECT_EQ(Ledger->FindUser(*Ann)->GetRewardRate(), 0.0f);
     EXPECT_EQ(Run(TEXT("WEEKLY 0 100"))[0],
               FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 100 "
-                           "(week) limited true active window closed until 07:00")));
+                           "(week) limited true active window closed until 07:00 rule weekday")));
     EXPECT_EQ(Run(TEXT("MONTHLY 0 50"))[0],
               FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 50 "
-                           "(month) limited true active window closed until 07:00")));
+                           "(month) limited true active window closed until 07:00 rule weekday")));
     Run(TEXT("WEEKLY 0 none"));
     Run(TEXT("MONTHLY 0 none"));
     EXPECT_EQ(Run(TEXT("WINDOWS 0 any"))[0],
               FString(TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min budget 240 bonus 0 left 240 "
-                           "(today) limited true active window any")));
+                           "(today) limited true active window any rule default")));
+}
+
+TEST_F(FLedgerConsoleTest, DateSetsTheUsersOwnOneOffDayFieldByFieldAndClearDropsIt)
+{
+    const TCHAR* const Start = TEXT("Display: User [Local:Ann] day 2026-12-31 played 0 min ");
+    EXPECT_EQ(Run(TEXT("DATE 0 2026-12-31 BUDGET 30")),
+              Lines({*(FString(Start) +
+                       TEXT("budget 30 bonus 0 left 30 (today) limited true active window any rule date"))}));
+    EXPECT_EQ(Run(TEXT("DATE 0 2026-12-31 HOURS 07:00-18:00,20:00-23:00"))[0],
+              FString(Start) +
+                  TEXT("budget 30 bonus 0 left 30 (today) limited true active window closed until 20:00 rule date"));
+    EXPECT_EQ(Run(TEXT("date 0 2026-12-31 none"))[0],
+              FString(Start) +
+                  TEXT("budget 0 bonus 0 left 0 (today) limited true active window closed until 00:00 rule date"));
+    EXPECT_EQ(Run(TEXT("DATE 0 2027-01-01 BUDGET 5"))[0],
+              FString(Start) +
+                  TEXT("budget 0 bonus 0 left 0 (today) limited true active window closed until 00:00 rule date"));
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetSettings().Dates.ToString(),
+              FString(TEXT("2026-12-31=No play; 2027-01-01=Budget 5")));
+    EXPECT_EQ(Run(TEXT("DATE 0 2026-12-31 CLEAR"))[0],
+              FString(Start) + TEXT("budget 240 bonus 0 left 240 (today) limited true active window any rule default"));
+    const struct
+    {
+        const TCHAR* Line;
+        const TCHAR* Warning;
+    } Bad[] = {
+        {TEXT("DATE 0 2027-02-30 BUDGET 5"), TEXT("expected the date, a date YYYY-MM-DD, got \"2027-02-30\"")},
+        {TEXT("DATE 0 2027-01-02 BUDGET 1441"), TEXT("expected MINUTES")},
+        {TEXT("DATE 0 2027-01-02 HOURS 25:00-26:00"), TEXT("expected RANGES")},
+        {TEXT("DATE 0 2027-01-02 SOMETIMES"), TEXT("expected BUDGET, HOURS, NONE or CLEAR, got \"SOMETIMES\"")},
+        {TEXT("DATE 0 2027-01-02 NONE tonight"), TEXT("expected nothing more")},
+        {TEXT("DATE 0"), TEXT("expected the date")},
+    };
+    for (const auto& Case : Bad)
+    {
+        SCOPED_TRACE(FString(Case.Line).ToUtf8().Get());
+        const TArray<FString> Logged = Run(Case.Line);
+        ASSERT_EQ(Logged.Num(), 1);
+        EXPECT_TRUE(Logged[0].StartsWith(TEXT("Warning: "))) << Logged[0].ToUtf8().Get();
+        EXPECT_TRUE(Logged[0].Contains(Case.Warning)) << Logged[0].ToUtf8().Get();
+    }
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetSettings().Dates.ToString(), FString(TEXT("2027-01-01=Budget 5")));
 }
 } // namespace
 

@@ -5,8 +5,8 @@
 #include "Store/LedgerStore.h"
 
 #include <fstream>
-#include <sqlite3.h>
 #include <iterator>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,7 +145,9 @@ public:
     FScopedTmpfs(const std::string& InPath, const char* Options) : Path(InPath)
     {
         mkdir(Path.c_str(), 0777);
-        bMounted = std::system(("mount -t tmpfs -o " + std::string(Options) + " tmpfs '" + Path + "' 2>/dev/null").c_str()) == 0;
+        bMounted =
+            std::system(("mount -t tmpfs -o " + std::string(Options) + " tmpfs '" + Path + "' 2>/dev/null").c_str()) ==
+            0;
     }
     ~FScopedTmpfs()
     {
@@ -178,11 +180,9 @@ bool FillUp(const std::string& Path)
     }
     static const char Block[4096] = {};
     while (std::fwrite(Block, 1, sizeof(Block), File) == sizeof(Block) && std::fflush(File) == 0)
-    {
-    }
+    {}
     while (std::fwrite(Block, 1, 1, File) == 1 && std::fflush(File) == 0)
-    {
-    }
+    {}
     std::fclose(File);
     return true;
 }
@@ -357,34 +357,83 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfAnotherVersionIsMovedAsideAndANewOneStart
     EXPECT_EQ(WarningsSaying(Capture, "version 1"), 1);
     EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 10 * 60.0, 4.0);
 }
+// An outbox of version 2, made by hand as that version wrote it, keeps what waited in it: it is
+// upgraded, not set aside.
+// Its waiting settings row once stopped the whole outbox from loading (the read loop took a row for an
+// error), and the seconds waiting beside it with it.
+TEST_F(FLedgerFileFaultTest, AnOutboxOfVersion2WrittenByThatVersionIsUpgradedAndWhatWaitedIsSent)
+{
+    sqlite3* Old = nullptr;
+    ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(Old,
+                     "CREATE TABLE outbox_batches (kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
+                     "CREATE TABLE outbox_days (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+                     " played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+                     " PRIMARY KEY (kind, user_key, day));"
+                     "CREATE TABLE outbox_settings (kind INTEGER NOT NULL, user_key TEXT NOT NULL,"
+                     " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
+                     " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL,"
+                     " PRIMARY KEY (kind, user_key));"
+                     "CREATE TABLE cache_users (user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
+                     " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
+                     " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL);"
+                     "CREATE TABLE cache_days (user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
+                     " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
+                     "INSERT INTO outbox_days VALUES (1, 'Local:Ann', '2026-12-31', 600.0, 0);"
+                     "INSERT INTO outbox_settings VALUES (1, 'Local:Ann', 45, 1, NULL, NULL, '', '');"
+                     "PRAGMA user_version = 2;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(Old);
+    FScopedLogCapture Capture;
+    PlaySession(5);
+    EXPECT_EQ(LedgerWarnings(Capture).Num(), 0);
+    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 15 * 60.0, 4.0);
+}
 } // namespace
 
 namespace
 {
-// An outbox of version 2 (before the user's language was kept) is read as it is: what waits in it is
-// sent once the store is back, nothing is set aside.
-TEST_F(FLedgerFileFaultTest, AnOutboxOfVersion2KeepsWhatWaitsInIt)
+// Outboxes of versions 2 (before the user's language was kept) and 3 (before one-off days and grace)
+// are read as they are: what waits in them is sent once the store is back, nothing is set aside.
+TEST_F(FLedgerFileFaultTest, AnOutboxOfAnEarlierVersionKeepsWhatWaitsInIt)
 {
+    const struct
+    {
+        const char* Name;
+        const char* MakeOlder;
+    } Cases[] = {
+        {"version 2", "ALTER TABLE outbox_settings DROP COLUMN language; ALTER TABLE cache_users DROP COLUMN language;"
+                      "ALTER TABLE outbox_settings DROP COLUMN dates; ALTER TABLE cache_users DROP COLUMN dates;"
+                      "ALTER TABLE outbox_settings DROP COLUMN grace_day;"
+                      "ALTER TABLE cache_users DROP COLUMN grace_day; PRAGMA user_version = 2;"},
+        {"version 3", "ALTER TABLE outbox_settings DROP COLUMN dates; ALTER TABLE cache_users DROP COLUMN dates;"
+                      "ALTER TABLE outbox_settings DROP COLUMN grace_day;"
+                      "ALTER TABLE cache_users DROP COLUMN grace_day; PRAGMA user_version = 3;"},
+    };
     const FString Good = Settings.Database;
     WriteFile(Folder.File("blocked"), "not a folder");
-    Settings.Database = Folder.FileText("blocked/ledger.db");
+    double Stored = 0.0;
+    for (const auto& Case : Cases)
     {
-        FScopedLogCapture Quiet;
-        PlaySession(5);
-    }
-    sqlite3* Old = nullptr;
-    ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(Old,
-                           "ALTER TABLE outbox_settings DROP COLUMN language;"
-                           "ALTER TABLE cache_users DROP COLUMN language; PRAGMA user_version = 2;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(Old);
+        SCOPED_TRACE(Case.Name);
+        Settings.Database = Folder.FileText("blocked/ledger.db");
+        {
+            FScopedLogCapture Quiet;
+            PlaySession(5);
+        }
+        sqlite3* Old = nullptr;
+        ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(Old, Case.MakeOlder, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(Old);
 
-    Settings.Database = Good;
-    FScopedLogCapture Capture;
-    PlaySession(5);
-    EXPECT_EQ(WarningsSaying(Capture, "moved aside"), 0);
-    EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 10 * 60.0, 4.0);
+        Settings.Database = Good;
+        FScopedLogCapture Capture;
+        PlaySession(5);
+        EXPECT_EQ(WarningsSaying(Capture, "moved aside"), 0);
+        Stored += 10 * 60.0;
+        EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), Stored, 4.0);
+    }
 }
 } // namespace

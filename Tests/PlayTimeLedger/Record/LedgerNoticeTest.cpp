@@ -1,7 +1,7 @@
 // The ledger's notices through the whole ledger: one per reason, in the frame the service warns and
 // right after its warning, with the limit that binds, the minutes it leaves and when it gives time
-// again; the budget-low notices at 10, 5 and 1 minutes once per user and day; the exit request after
-// the notice, naming the user.
+// again (a break until it is over); the budget-low notices at 10, 5 and 1 minutes once per user and
+// day; the exit request after the notice, naming the user.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "Support/TestProcess.h"
 
@@ -226,6 +226,23 @@ const FNoticeCase NoticeCases[] = {
      BudgetSpent,
      {TEXT("You have played 6 minutes today."), TEXT("Play is not allowed now."),
       TEXT("Play is allowed again at 07:00.")}},
+    {"a break after 6 minutes of play until 19:09, the next at 19:15 a moment before the day's budget ends",
+     [](FPlayTimeLedgerSettings& S) {
+         S.DailyMinutes = 15;
+         S.SessionMaxMinutes = 6;
+         S.BreakMinutes = 3;
+     },
+     16 * 60,
+     {{BudgetLow, Day, 10, "2027-01-01 04:00"},
+      {BreakDue, Break, 0, "2026-12-31 19:09"},
+      {BreakOver, Day, 6, "2027-01-01 04:00"},
+      {BudgetLow, Day, 5, "2027-01-01 04:00"},
+      {BudgetLow, Day, 1, "2027-01-01 04:00"},
+      {BreakDue, Break, 0, "2026-12-31 19:18"},
+      {BudgetSpent, Day, 0, "2027-01-01 04:00"}},
+     BudgetSpent,
+     {TEXT("You have played 16 minutes today."), TEXT("Today's play time is used up."),
+      TEXT("Play time starts again at 04:00.")}},
 };
 
 TEST_F(FLedgerNoticeTest, EachLimitGivesItsNoticesInTheWarningsFrameAndTheExitRequestAfterThem)

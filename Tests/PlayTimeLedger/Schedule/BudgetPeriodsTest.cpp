@@ -51,10 +51,11 @@ TEST(BudgetPeriodsTest, TheLeastLeftBindsTheShorterPeriodOnATieTheLongerOnceBoth
         TOptional<int32> Today, Week, Month;
         FMinutesLeft Expected;
     } Cases[] = {
-        {None, None, None, {None, Today}}, {50, None, None, {50, Today}}, {None, 20, None, {20, Week}},
-        {50, 20, 90, {20, Week}},          {50, 70, 30, {30, Month}},     {20, 20, 20, {20, Today}},
-        {40, 20, 20, {20, Week}},          {-5, 10, None, {0, Today}},    {30, -10, -40, {0, Month}},
-        {0, 0, 5, {0, Week}},
+        {None, None, None, {None, Today}}, {50, None, None, {50, Today}},
+        {None, 20, None, {20, Week}},      {50, 20, 90, {20, Week}},
+        {50, 70, 30, {30, Month}},         {20, 20, 20, {20, Today}},
+        {40, 20, 20, {20, Week}},          {-5, 10, None, {0, Today}},
+        {30, -10, -40, {0, Month}},        {0, 0, 5, {0, Week}},
         {None, None, 0, {0, Month}},
     };
     for (const auto& Case : Cases)

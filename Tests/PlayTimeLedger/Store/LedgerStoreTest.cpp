@@ -146,15 +146,16 @@ const struct
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(45), true, {}, {}, {}, {}, {}, {}, {}})));
          Batch.Reset();
          Batch.Settings.Add(SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), false));
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    (TOptional<FPlayTimeLedgerUserSettings>(
-                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}, {}})));
+                       FPlayTimeLedgerUserSettings{TOptional<int32>(), false, {}, {}, {}, {}, {}, {}, {}})));
      }},
-    {"a user's windows, weekly and monthly caps, zone and language are kept with the settings and replaced whole",
+    {"a user's windows, weekly and monthly caps, zone, language, one-off days and grace day are kept with the "
+     "settings and replaced whole",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {
          FLedgerSettingsChange Change = SettingsChange(TEXT("Local:Ann"), TOptional<int32>(), true);
          Change.Settings.Windows.Set(
@@ -166,6 +167,11 @@ const struct
          Change.Settings.MonthlyMinutes = 2400;
          Change.Settings.TimeZone = FString(TEXT("Europe/Berlin"));
          Change.Settings.Language = FString(TEXT("de"));
+         Change.Settings.Dates.Set(
+             FCalendarDay{2027, 1, 6},
+             FPlayTimeLedgerDayRule{120, FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-12:00,14:00-23:00")).Windows});
+         Change.Settings.Dates.Set(FCalendarDay{2027, 1, 7}, FPlayTimeLedgerDayRule::NoPlay());
+         Change.Settings.GraceDay = FCalendarDay{2026, 12, 31};
          {
              const TSharedRef<ILedgerStore> Store = Opened(Factory, Location);
              FLedgerBatch Batch;
@@ -181,11 +187,40 @@ const struct
          Change.Settings.WeeklyMinutes.Reset();
          Change.Settings.TimeZone.Empty();
          Change.Settings.Language.Empty();
+         Change.Settings.Dates.Clear(FCalendarDay{2027, 1, 6});
+         Change.Settings.GraceDay.Reset();
          FLedgerBatch Batch;
          Batch.Settings.Add(Change);
          Apply(*Store, Batch);
          EXPECT_EQ(Read(*Store, TEXT("Local:Ann"), Dec31).Settings,
                    TOptional<FPlayTimeLedgerUserSettings>(Change.Settings));
+     }},
+    {"two titles' seconds are kept apart beside the day's one total",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const auto TitledStore = [&](const TCHAR* Title) {
+             TSharedRef<ILedgerStore> Store = Factory.Make(Location);
+             Store->SetTitle(FString(Title));
+             FString Error;
+             EXPECT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
+             return Store;
+         };
+         const TSharedRef<ILedgerStore> Racing = TitledStore(TEXT("Racing"));
+         const TSharedRef<ILedgerStore> Puzzle = TitledStore(TEXT("Puzzle"));
+         FLedgerBatch Batch;
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 600.0));
+         Apply(*Racing, Batch);
+         Apply(*Racing, Batch);
+         Batch.Reset();
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 300.0, 5));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 60.0));
+         Apply(*Puzzle, Batch);
+         const FLedgerUserSnapshot SeenByRacing = Read(*Racing, TEXT("Local:Ann"), Dec31);
+         EXPECT_EQ(SeenByRacing.Requested, (FPlayTimeLedgerDay{Dec31, 1500.0, 5}));
+         EXPECT_EQ(SeenByRacing.TitlePlayedSeconds, 1200.0);
+         EXPECT_EQ(Read(*Puzzle, TEXT("Local:Ann"), Dec31).TitlePlayedSeconds, 300.0);
+         EXPECT_EQ(Read(*Puzzle, TEXT("Local:Ann"), Dec30).TitlePlayedSeconds, 60.0);
+         EXPECT_EQ(Read(*Racing, TEXT("Local:Ann"), Dec30).TitlePlayedSeconds, 0.0);
+         EXPECT_EQ(Read(*TitledStore(TEXT("")), TEXT("Local:Ann"), Dec31).TitlePlayedSeconds, 0.0);
      }},
     {"a user comes with the recent days, newest first, for the week's and the month's minutes",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {

@@ -1,10 +1,13 @@
-// The SQLite rows of schema version 2: a version-1 file (budgets and days only) opens upgraded with
-// its rows kept, and window rows that were edited into something unreadable are skipped.
+// The SQLite store's schema upgrades: files of every earlier version (version 1: budgets and days
+// only; 2: caps and windows; 3: a zone; 4: a language) open upgraded with their rows kept, and window
+// rows that were edited into something unreadable are skipped.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "Store/LedgerStore.h"
 #include "Store/SqliteLedgerStore.h"
 
 #include <sqlite3.h>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -67,6 +70,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
         FLedgerSettingsChange Change{&Key, Snapshot.Settings.GetValue()};
         Change.Settings.Windows.Set(FPlayTimeLedgerDayWindows::Parse(TEXT("07:00-21:00")).Windows.GetValue(), {});
         Change.Settings.MonthlyMinutes = 900;
+        Change.Settings.Dates.Set(FCalendarDay{2027, 1, 6}, FPlayTimeLedgerDayRule{120, {}});
         Batch.Settings.Add(Change);
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();
@@ -78,7 +82,76 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
     ASSERT_TRUE(Reopened->ReadUser(FString(TEXT("Local:Ann")), Day, Snapshot, Error)) << Error.ToUtf8().Get();
     EXPECT_EQ(Snapshot.Settings->Windows.ForDay(EDayOfWeek::Monday)->ToString(), FString(TEXT("07:00-21:00")));
     EXPECT_EQ(Snapshot.Settings->MonthlyMinutes, TOptional<int32>(900));
+    EXPECT_EQ(Snapshot.Settings->Dates.ToString(), FString(TEXT("2027-01-06=Budget 120")));
     EXPECT_EQ(Snapshot.Settings->BudgetMinutes, TOptional<int32>(45));
+}
+
+TEST_F(FSqliteScheduleSchemaTest, FilesOfVersionsTwoToFourKeepTheirRowsAndGainWhatCameLater)
+{
+    // Each made from a file of this version by taking away what came after it.
+    const struct
+    {
+        int64 Version;
+        const char* MakeOlder;
+        const TCHAR* Zone;
+        const TCHAR* Language;
+    } Cases[] = {
+        {2, "ALTER TABLE ledger_users DROP COLUMN time_zone; ALTER TABLE ledger_users DROP COLUMN language;", TEXT(""),
+         TEXT("")},
+        {3, "ALTER TABLE ledger_users DROP COLUMN language;", TEXT("Europe/Berlin"), TEXT("")},
+        {4, "", TEXT("Europe/Berlin"), TEXT("de")},
+    };
+    const FPlayTimeLedgerSettings Settings = MakeTestSettings(Folder.FileText("ledger.db"));
+    const FCalendarDay Day{2026, 12, 31};
+    const FString Key(TEXT("Local:Ann"));
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Version);
+        unlink(Path().c_str());
+        FString Error;
+        {
+            const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+            ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
+            FLedgerBatch Batch;
+            FLedgerSettingsChange Change{&Key, FPlayTimeLedgerUserSettings()};
+            Change.Settings.BudgetMinutes = 45;
+            Change.Settings.WeeklyMinutes = 600;
+            Change.Settings.TimeZone = FString(TEXT("Europe/Berlin"));
+            Change.Settings.Language = FString(TEXT("de"));
+            Batch.Settings.Add(Change);
+            ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
+            Store->Close();
+        }
+        Sql("INSERT INTO ledger_days VALUES ('Local:Ann', '2026-12-31', 600.0, 5);"
+            "DROP TABLE ledger_title_days; ALTER TABLE ledger_users DROP COLUMN dates;"
+            "ALTER TABLE ledger_users DROP COLUMN grace_day;");
+        Sql(Case.MakeOlder);
+        Sql(("PRAGMA user_version = " + std::to_string(Case.Version) + ";").c_str());
+
+        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
+        FLedgerUserSnapshot Snapshot;
+        ASSERT_TRUE(Store->ReadUser(Key, Day, Snapshot, Error)) << Error.ToUtf8().Get();
+        ASSERT_TRUE(Snapshot.Settings.IsSet());
+        EXPECT_EQ(Snapshot.Settings->BudgetMinutes, TOptional<int32>(45));
+        EXPECT_EQ(Snapshot.Settings->WeeklyMinutes, TOptional<int32>(600));
+        EXPECT_EQ(Snapshot.Settings->TimeZone, FString(Case.Zone));
+        EXPECT_EQ(Snapshot.Settings->Language, FString(Case.Language));
+        EXPECT_TRUE(Snapshot.Settings->Dates.IsEmpty());
+        EXPECT_EQ(Snapshot.Requested, (FPlayTimeLedgerDay{Day, 600.0, 5}));
+        // What came later is kept from now on.
+        FLedgerBatch Batch;
+        FLedgerSettingsChange Change{&Key, Snapshot.Settings.GetValue()};
+        Change.Settings.Dates.Set(FCalendarDay{2027, 1, 6}, FPlayTimeLedgerDayRule{120, {}});
+        Change.Settings.GraceDay = Day;
+        Batch.Settings.Add(Change);
+        ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
+        ASSERT_TRUE(Store->ReadUser(Key, Day, Snapshot, Error)) << Error.ToUtf8().Get();
+        EXPECT_EQ(Snapshot.Settings->Dates.ToString(), FString(TEXT("2027-01-06=Budget 120")));
+        EXPECT_EQ(Snapshot.Settings->GraceDay, TOptional<FCalendarDay>(Day));
+        Store->Close();
+        EXPECT_EQ(UserVersion(), FSqliteLedgerStore::SchemaVersion);
+    }
 }
 
 TEST_F(FSqliteScheduleSchemaTest, WindowRowsThatDoNotReadAreSkipped)

@@ -128,6 +128,17 @@ FPlayTimeLedgerDayWindows FLedgerCommandArguments::Hours(const TCHAR* Name)
     return Parsed.Windows.GetValue();
 }
 
+FCalendarDay FLedgerCommandArguments::Date(const TCHAR* Name)
+{
+    FString Word;
+    FCalendarDay Day;
+    if (!bFailed && (!NextWord(Word) || !FCalendarDay::Parse(*Word, Day)))
+    {
+        Fail(*FString::Printf(TEXT("%s, a date YYYY-MM-DD"), Name), Word);
+    }
+    return Day;
+}
+
 FString FLedgerCommandArguments::ZoneName(const TCHAR* Name)
 {
     FString Word;
@@ -196,6 +207,26 @@ bool FLedgerCommandArguments::TakeWord(const TCHAR* Word)
         return false;
     }
     return true;
+}
+
+bool FLedgerCommandArguments::TakeEnd() const
+{
+    const TCHAR* Rest = Cursor;
+    while (*Rest == TEXT(' ') || *Rest == TEXT('\t'))
+    {
+        ++Rest;
+    }
+    return *Rest == TEXT('\0');
+}
+
+bool FLedgerCommandArguments::Expect(const TCHAR* Word, const TCHAR* Expected)
+{
+    FString Next;
+    if (!bFailed && (!NextWord(Next) || !Next.Equals(FString(Word), ESearchCase::IgnoreCase)))
+    {
+        Fail(Expected, Next);
+    }
+    return !bFailed;
 }
 
 bool FLedgerCommandArguments::End()

@@ -30,6 +30,8 @@ public:
     bool Flag();
     // Play windows as FPlayTimeLedgerDayWindows::Parse reads them; none on failure.
     FPlayTimeLedgerDayWindows Hours(const TCHAR* Name);
+    // A date YYYY-MM-DD; 1970-01-01 on failure.
+    FCalendarDay Date(const TCHAR* Name);
     // An IANA time zone name this machine's tz database knows; empty on failure.
     FString ZoneName(const TCHAR* Name);
     // A weekday's name, or unset when the line ends here.
@@ -40,6 +42,10 @@ public:
     FString Rest(const TCHAR* Name, int32 MaxChars);
     // Whether the next word is Word (any letter case); takes it only then.
     bool TakeWord(const TCHAR* Word);
+    // Takes the next word when it is Word (any letter case); else fails saying Expected.
+    bool Expect(const TCHAR* Word, const TCHAR* Expected);
+    // Whether the line ends here (nothing but blanks left); reads nothing.
+    bool TakeEnd() const;
     // Whether nothing but blanks is left, and every read succeeded.
     bool End();
 

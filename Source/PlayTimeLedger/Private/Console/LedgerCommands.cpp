@@ -3,6 +3,7 @@
 #include "Console/LedgerChangeGate.h"
 #include "Console/LedgerCommandArguments.h"
 #include "Console/LedgerConsoleAnswer.h"
+#include "Console/LedgerRulesCommand.h"
 #include "Console/LedgerStatusLine.h"
 #include "Guard/LedgerParentLock.h"
 #include "PlayTimeLedger.h"
@@ -203,6 +204,49 @@ void RunZone(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
+void RunDate(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+{
+    static constexpr const TCHAR* Syntax = TEXT("DATE N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR");
+    if (!MayChange(Ledger, Syntax))
+    {
+        return;
+    }
+    FLedgerCommandArguments Args(Syntax, Arguments);
+    const FUniqueNetIdPtr UserId = Args.User();
+    const FCalendarDay Day = Args.Date(TEXT("the date"));
+    FPlayTimeLedgerDayRule Rule;
+    bool bClear = false;
+    if (Args.TakeWord(TEXT("BUDGET")))
+    {
+        Rule.BudgetMinutes = Args.Number(TEXT("MINUTES"), 0, FPlayTimeLedgerSettings::MaxBudgetMinutes);
+    }
+    else if (Args.TakeWord(TEXT("HOURS")))
+    {
+        Rule.Windows = Args.Hours(TEXT("RANGES"));
+    }
+    else if (Args.TakeWord(TEXT("NONE")))
+    {
+        Rule = FPlayTimeLedgerDayRule::NoPlay();
+    }
+    else
+    {
+        bClear = Args.Expect(TEXT("CLEAR"), TEXT("BUDGET, HOURS, NONE or CLEAR"));
+    }
+    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    {
+        return;
+    }
+    if (bClear)
+    {
+        Ledger.ClearDate(*UserId, Day);
+    }
+    else
+    {
+        Ledger.SetDate(*UserId, Day, Rule);
+    }
+    LogStatus(*Ledger.FindUser(*UserId));
+}
+
 void RunLanguage(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("LANGUAGE N LANGUAGE|none");
@@ -247,8 +291,10 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     for (int32 Index = 0; Index < Days.Num() && Index < NumDays; ++Index)
     {
         const FPlayTimeLedgerDay& Day = Days[Index];
-        LEDGER_ANSWER(Display, TEXT("%s played %d min bonus %d"), *Day.Day.ToString(),
-                      FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes);
+        const int32 Grace = Ledger.GetGraceMinutes(*UserId, Day.Day);
+        LEDGER_ANSWER(Display, TEXT("%s played %d min bonus %d%s"), *Day.Day.ToString(),
+                      FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes,
+                      Grace > 0 ? *FString::Printf(TEXT(" grace %d"), Grace) : TEXT(""));
     }
     const FPlayTimeLedgerUser* Record = Ledger.FindUser(*UserId);
     const FCalendarDay Today = Record ? Record->GetDay() : Ledger.GetCalendar().GetDay(FWallClock::UtcSeconds());
@@ -303,7 +349,7 @@ void RunUnlock(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 }
 
 const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
-    {{TEXT("STATUS"), TEXT(""), TEXT("one line per user: day, minutes played, budget, bonus, left, window")},
+    {{TEXT("STATUS"), TEXT(""), TEXT("one line per user: day, minutes played, budget, bonus, left, window, rule")},
      &RunStatus},
     {{TEXT("GRANT"), TEXT("N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)")},
      &RunGrant},
@@ -337,6 +383,12 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
     {{TEXT("LANGUAGE"), TEXT("N LANGUAGE|none"),
       TEXT("the language of the user's texts (de, zh-Hans); none goes back to the configured one")},
      &RunLanguage},
+    {{TEXT("DATE"), TEXT("N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"),
+      TEXT("the user's own one-off day, over the weekday's rules for that date only; CLEAR drops it")},
+     &RunDate},
+    {{TEXT("RULES"), TEXT("YEAR [N]"),
+      TEXT("every day of the year as the rules give it (the user's own with N), one JSON line each")},
+     &FLedgerRulesCommand::Run},
 };
 const TConsoleSubCommandTable<FPlayTimeLedger, sizeof(Entries) / sizeof(Entries[0])> Table(TEXT("PlayTimeLedger"),
                                                                                            Entries);

@@ -31,9 +31,11 @@ const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)
 
 FString FLedgerStatusLine::Build(const FPlayTimeLedgerUser& Record)
 {
-    return FString::Printf(TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s"),
-                           *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
-                           *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(),
-                           *LeftText(Record.GetBudgetLeft()), Record.HasTimeLimit() ? TEXT("true") : TEXT("false"),
-                           ActivityWord(Record), *Record.GetSchedule().DescribeWindow());
+    const FLedgerUserSchedule& Schedule = Record.GetSchedule();
+    return FString::Printf(
+        TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s rule %s"),
+        *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
+        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(), *LeftText(Record.GetBudgetLeft()),
+        Record.HasTimeLimit() ? TEXT("true") : TEXT("false"), ActivityWord(Record), *Schedule.DescribeWindow(),
+        DayRuleSourceName(Schedule.GetRule(Record.GetDay()).Source));
 }

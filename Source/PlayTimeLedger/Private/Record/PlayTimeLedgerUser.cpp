@@ -6,6 +6,7 @@
 #include "PlayTimeLimitImpl.h"
 #include "Schedule/ClockTime.h"
 #include "Schedule/LedgerUserSchedule.h"
+#include "Schedule/PeriodTotals.h"
 #include "Texts/LedgerTextCatalog.h"
 #include "Texts/NoticeTexts.h"
 #include "Time/PlatformTime.h"
@@ -43,6 +44,8 @@ EPlayTimeLedgerNoticeReason StoppedReason(EPlayTimeLedgerLimit Limit)
         return EPlayTimeLedgerNoticeReason::MonthSpent;
     case EPlayTimeLedgerLimit::Window:
         return EPlayTimeLedgerNoticeReason::WindowClosed;
+    case EPlayTimeLedgerLimit::Break:
+        return EPlayTimeLedgerNoticeReason::BreakDue;
     case EPlayTimeLedgerLimit::Day:
     case EPlayTimeLedgerLimit::None:
         break;
@@ -54,6 +57,13 @@ FPlayTimeLedgerLocalTime LocalTimeOf(int64 LocalSeconds)
 {
     return FPlayTimeLedgerLocalTime{FCalendarDay::FromDaysSinceEpoch(LocalDayOf(LocalSeconds)),
                                     LocalMinuteOf(LocalSeconds)};
+}
+
+// The local minute at or after a UTC moment: from then on play is allowed again.
+FPlayTimeLedgerLocalTime LocalMinuteFrom(const FTimeZone& Zone, double Utc)
+{
+    const int64 Local = static_cast<int64>(std::ceil(Utc)) + Zone.GetUtcOffsetSeconds(Utc);
+    return LocalTimeOf((Local + 59) / 60 * 60);
 }
 
 // Whole minutes until a moment, rounded up as the budget's are: 10 from ten minutes before it on.
@@ -84,6 +94,13 @@ FORCEINLINE FMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
         const int64 Left = int64(Resolved.Budget.GetValue()) + Today.BonusMinutes - PlayedMinutes();
         TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
     }
+    if (UNLIKELY(Config->TitleDailyMinutes.IsSet()))
+    {
+        // The title's cap within the day's; a bonus adds to the day, not to the title.
+        const int32 TitleLeft =
+            std::max(Config->TitleDailyMinutes.GetValue() - FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
+        TodayLeft = TodayLeft && TodayLeft.GetValue() < TitleLeft ? TodayLeft : TOptional<int32>(TitleLeft);
+    }
     return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
 }
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
@@ -97,6 +114,8 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
+    Schedule->GetBreaks().Configure(Config->SessionMaxMinutes, Config->BreakMinutes);
+    InLedger.TakeBreaks(*UserKey, Schedule->GetBreaks());
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
     SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
@@ -115,6 +134,7 @@ FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
 {
     if (Ledger)
     {
+        Ledger->KeepBreaks(*UserKey, Schedule->GetBreaks());
         Ledger->GetWriter().ReleaseSlot(*Slot);
         Ledger->OnRecordGone(*this);
     }
@@ -126,9 +146,14 @@ void FPlayTimeLedgerUser::Tick()
     {
         ApplyAnswer(*Slot->TakeAnswer());
     }
-    CountSince(FPlatformTime::Seconds());
     const double UtcNow = Clock->UtcNow();
+    CountSince(FPlatformTime::Seconds(), UtcNow);
+    FollowBreak(UtcNow);
     FollowCalendar(UtcNow);
+    if (UNLIKELY(!Settings.Dates.IsEmpty()) && Ledger && !Ledger->AreLimitsKeptByServer())
+    {
+        DropOldDates();
+    }
     FollowWindow(UtcNow);
     RequestExitWhenSpent();
     RateBeforePass = LastKnownRewardRate;
@@ -153,16 +178,21 @@ int32 FPlayTimeLedgerUser::GetPlayTimeMinutes() const
     return PlayedMinutes();
 }
 
-float FPlayTimeLedgerUser::GetRewardRate() const
+bool FPlayTimeLedgerUser::IsHeldByLimit() const
 {
-    if (Settings.bLimited && !Schedule->GetWatch().GetState().IsPlayAllowed())
+    if (!Settings.bLimited)
     {
-        return 0.0f;
+        return false;
     }
     const TOptional<int32> Left = GetBudgetLeft().Minutes;
-    if (Left.IsSet() && Left.GetValue() <= 0)
+    return !Schedule->GetWatch().GetState().IsPlayAllowed() || bOnBreak || (Left.IsSet() && Left.GetValue() <= 0);
+}
+
+float FPlayTimeLedgerUser::GetRewardRate() const
+{
+    if (IsHeldByLimit())
     {
-        return 0.0f;
+        return UNLIKELY(IsInGrace()) ? static_cast<float>(Config->GraceRate) : 0.0f;
     }
     const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(PlayedMinutes());
     return Tier ? Tier->RewardRate : 1.0f;
@@ -171,8 +201,7 @@ float FPlayTimeLedgerUser::GetRewardRate() const
 void FPlayTimeLedgerUser::ResolveLimits() const
 {
     bLimitsStale = false;
-    Limits.Budget = Settings.BudgetMinutes.IsSet() ? Settings.BudgetMinutes
-                                                   : Config->GetConfiguredBudget(Today.Day.GetDayOfWeek());
+    Limits.Budget = Schedule->GetRule(Today.Day).BudgetMinutes;
     Limits.Weekly = Settings.WeeklyMinutes.IsSet() ? Settings.WeeklyMinutes : Config->WeeklyMinutes;
     Limits.Monthly = Settings.MonthlyMinutes.IsSet() ? Settings.MonthlyMinutes : Config->MonthlyMinutes;
 }
@@ -194,7 +223,8 @@ TOptional<int32> FPlayTimeLedgerUser::GetMonthlyMinutes() const
 
 TOptional<int32> FPlayTimeLedgerUser::GetMinutesLeftToday() const
 {
-    return ComputeMinutesLeft().Minutes;
+    // The window and a due break bind too, as the header says; the budget's alone is GetBudgetLeft.
+    return GetMinutesLeft().Minutes;
 }
 
 FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::GetMinutesLeft() const
@@ -213,6 +243,25 @@ int32 FPlayTimeLedgerUser::GetPlayedMinutesThisMonth() const
 }
 
 FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::MinutesLeftAt(double UtcNow) const
+{
+    FPlayTimeLedgerMinutesLeft Left = LimitsLeftAt(UtcNow);
+    if (LIKELY(!bOnBreak))
+    {
+        return Left;
+    }
+    // Both spent: the one that gives time later binds, as with the window.
+    const bool bLimitBindsLonger =
+        Left.Minutes && Left.Minutes.GetValue() == 0 && (!Left.NextOpens || BreakEnds < *Left.NextOpens);
+    if (!bLimitBindsLonger)
+    {
+        Left.Minutes = 0;
+        Left.Binding = EPlayTimeLedgerLimit::Break;
+        Left.NextOpens = BreakEnds;
+    }
+    return Left;
+}
+
+FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::LimitsLeftAt(double UtcNow) const
 {
     FPlayTimeLedgerMinutesLeft Left;
     if (!Settings.bLimited)
@@ -272,7 +321,7 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::MinutesLeftAt(double UtcNow) con
     if (Window.State == EWindowState::Open)
     {
         // The opening after the close, looked up only while the window binds.
-        const FWindowState AfterClose = Schedule->GetWeek().Evaluate(Window.NextChange.GetValue());
+        const FWindowState AfterClose = Schedule->GetRules().Evaluate(Window.NextChange.GetValue());
         if (AfterClose.NextChange)
         {
             Opens = LocalTimeOf(AfterClose.NextChange.GetValue());
@@ -368,6 +417,7 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
     }
     const double CountedSince = CountedToday - Answer.IncludedSeconds;
     Today.PlayedSeconds = Snapshot.Requested.PlayedSeconds + (CountedSince > 0.0 ? CountedSince : 0.0);
+    TitlePlayedSeconds = Snapshot.TitlePlayedSeconds + (CountedSince > 0.0 ? CountedSince : 0.0);
     Today.BonusMinutes =
         FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + (GrantedToday - Answer.IncludedBonus));
     if (!bFirstAnswer && Today.BonusMinutes != BonusBefore)
@@ -400,7 +450,7 @@ bool FPlayTimeLedgerUser::FollowStoredDay(const FPlayTimeLedgerDay& Latest)
     return true;
 }
 
-void FPlayTimeLedgerUser::CountSince(double Now)
+void FPlayTimeLedgerUser::CountSince(double Now, double UtcNow)
 {
     const double Gap = Now - LastCountTime;
     LastCountTime = Now;
@@ -411,8 +461,43 @@ void FPlayTimeLedgerUser::CountSince(double Now)
     }
     const double Counted = Gap < Config->MaxCountedGapSeconds ? Gap : Config->MaxCountedGapSeconds;
     Today.PlayedSeconds += Counted;
+    TitlePlayedSeconds += Counted;
     CountedToday += Counted;
     Slot->Add(Counted);
+    if (UNLIKELY(Config->SessionMaxMinutes > 0))
+    {
+        Schedule->GetBreaks().Played(Counted, UtcNow);
+    }
+}
+
+void FPlayTimeLedgerUser::FollowBreak(double UtcNow)
+{
+    const bool bNowOnBreak = Settings.bLimited && Schedule->GetBreaks().IsOnBreak(UtcNow);
+    if (LIKELY(bNowOnBreak == bOnBreak))
+    {
+        return;
+    }
+    bOnBreak = bNowOnBreak;
+    if (bOnBreak)
+    {
+        // Looked up once a break: the zone's conversion may lock.
+        BreakEnds = LocalMinuteFrom(Calendar.GetZone(), Schedule->GetBreaks().GetBreakEndsUtc().GetValue());
+    }
+}
+
+bool FPlayTimeLedgerUser::RequestGrace()
+{
+    if (Config->GraceMinutes <= 0 || !IsHeldByLimit() || IsInGrace() || Settings.GraceDay == Today.Day)
+    {
+        return false;
+    }
+    GraceEndsAtPlayedSeconds = Today.PlayedSeconds + Config->GraceMinutes * 60.0;
+    Facts.GrantedMinutes = Config->GraceMinutes;
+    RaiseInThisPass(EPlayTimeLedgerNoticeReason::GraceGiven);
+    FPlayTimeLedgerUserSettings Given = Settings;
+    Given.GraceDay = Today.Day;
+    SetSettings(Given);
+    return true;
 }
 
 void FPlayTimeLedgerUser::FollowCalendar(double UtcNow)
@@ -456,12 +541,27 @@ void FPlayTimeLedgerUser::FollowZone(double UtcNow)
     FollowCalendar(UtcNow);
 }
 
+void FPlayTimeLedgerUser::DropOldDates()
+{
+    const FCalendarDay Oldest = FCalendarDay::FromDaysSinceEpoch(Today.Day.ToDaysSinceEpoch() - Config->HistoryDays);
+    if (Settings.Dates.GetEntries()[0].Day >= Oldest)
+    {
+        return;
+    }
+    FPlayTimeLedgerUserSettings Kept = Settings;
+    Kept.Dates.DropBefore(Oldest);
+    SetSettings(Kept);
+}
+
 void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
 {
+    // A date more than a week ahead is past the watch's horizon until about now.
+    Schedule->GetWatch().Invalidate();
     Schedule->GetTotals().StartDay(Today, Day, Config->WeekStartsOn);
     MoveToDay(Day);
     SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
     bExitRequested = false;
+    GraceEndsAtPlayedSeconds = -1.0;
     BlockedBy = EPlayTimeLedgerLimit::None;
 }
 
@@ -496,7 +596,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
 void FPlayTimeLedgerUser::FollowWindow(double UtcNow)
 {
     FWindowWatch& Watch = Schedule->GetWatch();
-    Watch.Update(UtcNow, Calendar.GetZone(), Schedule->GetWeek());
+    Watch.Update(UtcNow, Calendar.GetZone(), Schedule->GetRules());
     if (!Settings.bLimited)
     {
         return;
@@ -588,10 +688,15 @@ void FPlayTimeLedgerUser::FindDueNotice()
     const EPlayTimeLedgerLimit Blocked = Facts.bPlayAllowed ? EPlayTimeLedgerLimit::None : Facts.Left.Binding;
     if (Blocked != BlockedBy)
     {
+        const bool bBreakOver = BlockedBy == EPlayTimeLedgerLimit::Break;
         BlockedBy = Blocked;
         if (Blocked != EPlayTimeLedgerLimit::None)
         {
             RaiseInThisPass(StoppedReason(Blocked));
+        }
+        else if (bBreakOver)
+        {
+            RaiseInThisPass(EPlayTimeLedgerNoticeReason::BreakOver);
         }
     }
     const TArray<int32>& Warnings = Config->Notices.BudgetWarningMinutes;
@@ -654,9 +759,11 @@ void FPlayTimeLedgerUser::ResolveLanguage()
 
 void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
-    // The answer to a request is told while its notice is due; the texts then go back to the day's.
+    // The answer to a request, or the grace given, is told while its notice is due; the texts then go
+    // back to the day's.
     const bool bAnswerDue =
-        DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::RequestAnswered);
+        DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::RequestAnswered) ||
+        DueReason == TOptional<EPlayTimeLedgerNoticeReason>(EPlayTimeLedgerNoticeReason::GraceGiven);
     const auto SameTexts = [&](const FPlayTimeLedgerNotice& Shown) {
         return Shown.PlayedMinutes == Facts.PlayedMinutes && Shown.Left == Facts.Left &&
                Shown.bPlayAllowed == Facts.bPlayAllowed && Shown.WindowCloses == Facts.WindowCloses &&

@@ -7,9 +7,10 @@
 void FLedgerUserSchedule::ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User,
                                         const FTimeZone& Zone, double UtcNow)
 {
-    Week = FWeekWindows::Resolve(User.Windows, Config.AllowedHours);
+    Rules = FDayRules::Resolve(Config, User);
+    RuleDay = FCalendarDay{0, 0, 0};
     Watch.Invalidate();
-    Watch.Update(UtcNow, Zone, Week);
+    Watch.Update(UtcNow, Zone, Rules);
 }
 
 FMinutesLeft FLedgerUserSchedule::GetLeastOfPeriods(const TOptional<int32>& TodayLeft, double PlayedSecondsToday,

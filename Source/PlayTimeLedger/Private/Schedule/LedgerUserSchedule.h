@@ -1,30 +1,46 @@
-// FLedgerUserSchedule: the part of a ledger record that looks past the day: the user's week of play
-// windows, the watch that follows it, and the week's and the month's earlier minutes. The record
+// FLedgerUserSchedule: the part of a ledger record that looks past the day: the user's rules by date
+// and week (budgets, play windows), the watch that follows them, and the week's and the month's
+// earlier minutes. The record
 // owns one and drives it from its Tick; the console reads it for STATUS.
 //
 //   Schedule->ApplySettings(*Config, Settings, Zone, UtcNow);   // when the user's settings change
-//   Schedule->GetWatch().Update(UtcNow, Zone, Schedule->GetWeek());
+//   Schedule->GetWatch().Update(UtcNow, Zone, Schedule->GetRules());
+//   const FDayRule& Today = Schedule->GetRule(Day);                      // budget, "rule date"
 //   const FMinutesLeft Left = Schedule->GetMinutesLeft(TodayLeft, PlayedSeconds, Weekly, Monthly);
 #pragma once
 
 #include "PlayTimeLedgerSettings.h"
 #include "PlayTimeLedgerUserSettings.h"
 #include "Schedule/BudgetPeriods.h"
+#include "Schedule/DayRules.h"
 #include "Schedule/PeriodTotals.h"
+#include "Schedule/PlayBreaks.h"
 #include "Schedule/WeekWindows.h"
 #include "Schedule/WindowWatch.h"
 
 class FLedgerUserSchedule
 {
 public:
-    // The user's windows over the INI's, and the window they give at UtcNow, so that what the
-    // record answers right after a change already follows it.
+    // The user's rules over the INI's, and the window they give at UtcNow, so that what the record
+    // answers right after a change already follows it.
     void ApplySettings(const FPlayTimeLedgerSettings& Config, const FPlayTimeLedgerUserSettings& User,
                        const FTimeZone& Zone, double UtcNow);
 
-    const FWeekWindows& GetWeek() const { return Week; }
+    const FDayRules& GetRules() const { return Rules; }
+    // The rule of Day, worked out once per day: the check pass reads it several times.
+    const FDayRule& GetRule(const FCalendarDay& Day) const
+    {
+        if (UNLIKELY(RuleDay != Day))
+        {
+            RuleDay = Day;
+            Rule = Rules.ForDay(Day);
+        }
+        return Rule;
+    }
     FWindowWatch& GetWatch() { return Watch; }
     const FWindowWatch& GetWatch() const { return Watch; }
+    FPlayBreaks& GetBreaks() { return Breaks; }
+    const FPlayBreaks& GetBreaks() const { return Breaks; }
     FPeriodTotals& GetTotals() { return Totals; }
     const FPeriodTotals& GetTotals() const { return Totals; }
 
@@ -50,8 +66,11 @@ private:
     // The weekday of the next change when it is later than tomorrow, as seen when it was looked up.
     TOptional<EDayOfWeek> FarChangeDay() const;
 
-    // What every check pass reads first, the week (read a few times a day) after it.
+    // What every check pass reads first, the rules (read a few times a day) after it.
     FWindowWatch Watch;
+    FPlayBreaks Breaks;
     FPeriodTotals Totals;
-    FWeekWindows Week;
+    mutable FCalendarDay RuleDay{0, 0, 0};
+    mutable FDayRule Rule;
+    FDayRules Rules;
 };

@@ -14,6 +14,7 @@
 #include "CoreTypes.h"
 #include "PlayTimeLedgerDayWindows.h"
 #include "PlayTimeLedgerWindowPlan.h"
+#include "Schedule/ClockTime.h"
 #include "Schedule/Weekday.h"
 
 enum class EWindowState : uint8
@@ -46,8 +47,73 @@ public:
     const FPlayTimeLedgerDayWindows& GetDay(EDayOfWeek Day) const { return Days[static_cast<int32>(Day)]; }
 
     // Looks at most a day back and a week ahead; allocates nothing.
-    FWindowState Evaluate(int64 LocalSeconds) const;
+    FWindowState Evaluate(int64 LocalSeconds) const
+    {
+        return EvaluateDayWindows(
+            LocalSeconds, [this](int64 Day) -> const FPlayTimeLedgerDayWindows& { return GetDay(DayOfWeekOf(Day)); });
+    }
+
+    // The answer for LocalSeconds when WindowsOf(Day) gives the windows of each calendar day (days
+    // since 1970-01-01), whether by weekday or by date. Looks at most a day back and a week ahead.
+    template <typename WindowsOfType>
+    static FWindowState EvaluateDayWindows(int64 LocalSeconds, const WindowsOfType& WindowsOf);
 
 private:
     FPlayTimeLedgerDayWindows Days[NumDaysOfWeek];
 };
+
+// Ranges taken day by day in order of their start are in order of start across days too, because
+// every range starts within its own day. Merging them as they come gives the stretches of allowed
+// time; the first stretch that ends after the moment decides. The previous day is included for its
+// ranges that cross midnight. No closed moment can lie more than a week ahead unless none exists
+// within the horizon, so a stretch that reaches the end of the eighth day means the week is open
+// throughout.
+template <typename WindowsOfType>
+FWindowState FWeekWindows::EvaluateDayWindows(int64 LocalSeconds, const WindowsOfType& WindowsOf)
+{
+    const int64 Today = LocalDayOf(LocalSeconds);
+    const int64 HorizonEnd = (Today + 8) * SecondsPerDay;
+    bool bHaveStretch = false;
+    int64 StretchStart = 0;
+    int64 StretchEnd = 0;
+    // Closed first: by date, a closed day can be followed by a whole open week.
+    auto Decide = [&]() -> FWindowState {
+        if (LocalSeconds < StretchStart)
+        {
+            return {EWindowState::Closed, StretchStart};
+        }
+        if (StretchEnd >= HorizonEnd)
+        {
+            return {EWindowState::Any, {}};
+        }
+        return {EWindowState::Open, StretchEnd};
+    };
+    for (int64 Day = Today - 1; Day <= Today + 7; ++Day)
+    {
+        // A copy: the rules by date make each day's windows as they are asked for.
+        const FPlayTimeLedgerDayWindows Windows = WindowsOf(Day);
+        for (int32 Index = 0; Index < Windows.NumRanges(); ++Index)
+        {
+            const FPlayTimeLedgerDayWindows::FRange& Range = Windows.GetRange(Index);
+            const int64 Start = Day * SecondsPerDay + Range.StartMinute * 60;
+            const int64 End = Day * SecondsPerDay + Range.EndMinute * 60;
+            if (bHaveStretch && Start <= StretchEnd)
+            {
+                StretchEnd = StretchEnd > End ? StretchEnd : End;
+                continue;
+            }
+            if (bHaveStretch && StretchEnd > LocalSeconds)
+            {
+                return Decide();
+            }
+            bHaveStretch = true;
+            StretchStart = Start;
+            StretchEnd = End;
+        }
+    }
+    if (bHaveStretch && StretchEnd > LocalSeconds)
+    {
+        return Decide();
+    }
+    return {EWindowState::Closed, {}};
+}

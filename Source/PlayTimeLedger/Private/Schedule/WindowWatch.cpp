@@ -3,21 +3,15 @@
 #include <cmath>
 #include <limits>
 
-void FWindowWatch::Update(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week)
+double FWindowWatch::ClampedUtc(double UtcNow)
 {
-    if (!bEvaluated || UtcNow < LastUpdateUtc || UtcNow >= NextChangeUtc)
-    {
-        Evaluate(UtcNow, Zone, Week);
-    }
-    LastUpdateUtc = UtcNow;
+    return std::fabs(UtcNow) < 1e15 ? std::floor(UtcNow) : 0.0;
 }
 
-void FWindowWatch::Evaluate(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week)
+void FWindowWatch::Take(const FWindowState& Evaluated, double Utc, int64 Local, const FTimeZone& Zone)
 {
-    // A wall clock beyond any calendar (or NaN) reads as 1970 rather than overflowing the day count.
-    const double Utc = std::fabs(UtcNow) < 1e15 ? std::floor(UtcNow) : 0.0;
-    EvaluatedLocal = static_cast<int64>(Utc) + Zone.GetUtcOffsetSeconds(Utc);
-    State = Week.Evaluate(EvaluatedLocal);
+    EvaluatedLocal = Local;
+    State = Evaluated;
     NextChangeUtc = State.NextChange ? LocalSecondsToUtc(Zone, static_cast<double>(State.NextChange.GetValue()))
                                      : std::numeric_limits<double>::infinity();
     // A zone whose clocks went back could name a change that is already past; look again shortly.

@@ -2,7 +2,7 @@
 // the UTC moment it changes next, when to warn before a close, and whether the exit for the current
 // closed stretch was already asked for.
 //
-//   Watch.Update(UtcNow, Zone, Week);            // each check pass; looks again only at a change
+//   Watch.Update(UtcNow, Zone, Rules);           // each check pass; looks again only at a change
 //   if (!Watch.GetState().IsPlayAllowed()) ...   // rate 0.0
 //   if (Watch.TakeExitRequest()) Service.GameExitByRequest();
 //
@@ -19,7 +19,18 @@
 class FWindowWatch
 {
 public:
-    void Update(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week);
+    // Rules: anything with Evaluate(LocalSeconds) -> FWindowState, a week (FWeekWindows) or the rules
+    // by date (FDayRules).
+    template <typename RulesType> void Update(double UtcNow, const FTimeZone& Zone, const RulesType& Rules)
+    {
+        if (!bEvaluated || UtcNow < LastUpdateUtc || UtcNow >= NextChangeUtc)
+        {
+            const double Utc = ClampedUtc(UtcNow);
+            const int64 Local = static_cast<int64>(Utc) + Zone.GetUtcOffsetSeconds(Utc);
+            Take(Rules.Evaluate(Local), Utc, Local, Zone);
+        }
+        LastUpdateUtc = UtcNow;
+    }
     // The windows changed: the next Update looks again.
     void Invalidate() { bEvaluated = false; }
 
@@ -41,7 +52,9 @@ public:
     bool TakeExitRequest();
 
 private:
-    void Evaluate(double UtcNow, const FTimeZone& Zone, const FWeekWindows& Week);
+    // A wall clock beyond any calendar (or NaN) reads as 1970 rather than overflowing the day count.
+    static double ClampedUtc(double UtcNow);
+    void Take(const FWindowState& Evaluated, double Utc, int64 Local, const FTimeZone& Zone);
 
     FWindowState State;
     int64 EvaluatedLocal = 0;

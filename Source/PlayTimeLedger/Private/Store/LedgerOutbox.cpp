@@ -24,22 +24,29 @@ constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
                                   " kind INTEGER NOT NULL, user_key TEXT NOT NULL, budget_minutes INTEGER,"
                                   " limited INTEGER NOT NULL, weekly_minutes INTEGER, monthly_minutes INTEGER,"
                                   " windows TEXT NOT NULL, time_zone TEXT NOT NULL, language TEXT NOT NULL,"
-                                  " PRIMARY KEY (kind, user_key));"
+                                  " dates TEXT NOT NULL, grace_day TEXT NOT NULL, PRIMARY KEY (kind, user_key));"
                                   "CREATE TABLE IF NOT EXISTS cache_users ("
                                   " user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
                                   " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
                                   " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL,"
-                                  " language TEXT NOT NULL);"
+                                  " language TEXT NOT NULL, dates TEXT NOT NULL, grace_day TEXT NOT NULL);"
                                   "CREATE TABLE IF NOT EXISTS cache_days ("
                                   " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
                                   " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
-                                  "PRAGMA user_version = 3;";
+                                  "PRAGMA user_version = 4;";
 
-// Version 3: the user's language beside the other settings; a version 2 outbox keeps what it holds.
-constexpr const char* UpgradeFromVersion2Sql = "ALTER TABLE outbox_settings ADD COLUMN language TEXT NOT NULL DEFAULT '';"
-                                               "ALTER TABLE cache_users ADD COLUMN language TEXT NOT NULL DEFAULT '';"
-                                               "PRAGMA user_version = 3;";
-constexpr int32 UpgradableVersion = 2;
+// Older outboxes gain the columns of each later version, so what waits in them stays. Version 3: the
+// user's language beside the other settings; 4: their one-off days and the day of their latest grace.
+constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE outbox_settings ADD COLUMN language TEXT NOT NULL DEFAULT '';"
+                                             "ALTER TABLE cache_users ADD COLUMN language TEXT NOT NULL DEFAULT '';"
+                                             "PRAGMA user_version = 3;";
+constexpr const char* UpgradeToVersion4Sql =
+    "ALTER TABLE outbox_settings ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE cache_users ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE outbox_settings ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE cache_users ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
+    "PRAGMA user_version = 4;";
+constexpr int64 OldestUpgradableVersion = 2;
 
 constexpr const char* ClearSql = "DELETE FROM outbox_batches; DELETE FROM outbox_days; DELETE FROM outbox_settings;";
 constexpr const char* AddBatchSql = "INSERT INTO outbox_batches (kind, session_id, sequence) VALUES (?1, ?2, ?3)";
@@ -48,21 +55,24 @@ constexpr const char* AddDaySql = "INSERT INTO outbox_days (kind, user_key, day,
                                   " played_seconds = played_seconds + ?4, bonus_minutes = bonus_minutes + ?5";
 constexpr const char* AddSettingsSql =
     "INSERT OR REPLACE INTO outbox_settings (kind, user_key, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows, time_zone, language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    " monthly_minutes, windows, time_zone, language, dates, grace_day)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 constexpr const char* SelectBatchSql = "SELECT session_id, sequence FROM outbox_batches WHERE kind = ?1";
 constexpr const char* SelectDaysSql =
     "SELECT user_key, day, played_seconds, bonus_minutes FROM outbox_days WHERE kind = ?1";
 constexpr const char* SelectSettingsSql = "SELECT user_key, budget_minutes, limited, weekly_minutes,"
-                                          " monthly_minutes, windows, time_zone, language FROM outbox_settings"
-                                          " WHERE kind = ?1";
+                                          " monthly_minutes, windows, time_zone, language, dates, grace_day"
+                                          " FROM outbox_settings WHERE kind = ?1";
 constexpr const char* CacheUserSql =
     "INSERT OR REPLACE INTO cache_users (user_key, has_settings, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows, time_zone, language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    " monthly_minutes, windows, time_zone, language, dates, grace_day)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 constexpr const char* ClearCachedDaysSql = "DELETE FROM cache_days WHERE user_key = ?1";
 constexpr const char* CacheDaySql =
     "INSERT OR REPLACE INTO cache_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* SelectCachedUsersSql = "SELECT user_key, has_settings, budget_minutes, limited,"
-                                             " weekly_minutes, monthly_minutes, windows, time_zone, language"
+                                             " weekly_minutes, monthly_minutes, windows, time_zone, language, dates,"
+                                             " grace_day"
                                              " FROM cache_users";
 constexpr const char* SelectCachedDaysSql =
     "SELECT day, played_seconds, bonus_minutes FROM cache_days WHERE user_key = ?1 ORDER BY day DESC";
@@ -118,7 +128,7 @@ TOptional<int32> ReadOptional(const FSqliteStatement& Row, int32 Column)
     return Row.IsColumnNull(Column) ? TOptional<int32>() : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
 }
 
-// Columns from First: budget, limited, weekly, monthly, windows, time zone, language.
+// Columns from First: budget, limited, weekly, monthly, windows, time zone, language, one-off days, grace day.
 void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedgerUserSettings& Settings)
 {
     BindOptional(Statement, First, Settings.BudgetMinutes);
@@ -128,6 +138,8 @@ void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedge
     Statement.Bind(First + 4, WindowsText(Settings.Windows));
     Statement.Bind(First + 5, Settings.TimeZone);
     Statement.Bind(First + 6, Settings.Language);
+    Statement.Bind(First + 7, Settings.Dates.ToString());
+    Statement.Bind(First + 8, Settings.GraceDay ? Settings.GraceDay->ToString() : FString());
 }
 
 FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 First)
@@ -140,6 +152,8 @@ FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 Firs
     Settings.Windows = ReadWindowsText(Row.ColumnText(First + 4));
     Settings.TimeZone = Row.ColumnText(First + 5);
     Settings.Language = Row.ColumnText(First + 6);
+    Settings.Dates = FPlayTimeLedgerDates::Parse(Row.ColumnText(First + 7));
+    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(Row.ColumnText(First + 8));
     return Settings;
 }
 
@@ -191,12 +205,12 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
     // One process at a time uses an outbox; a second one waits for it rather than failing.
     sqlite3_busy_timeout(Database, 2000);
     const int64 Version = ReadVersion();
-    if (Version == UpgradableVersion && !Execute(UpgradeFromVersion2Sql, OutError))
+    if (Version >= OldestUpgradableVersion && Version < SchemaVersion && !Upgrade(OutError))
     {
         CloseDatabase();
         return false;
     }
-    if (Version != 0 && Version != UpgradableVersion && Version != SchemaVersion)
+    if (Version != 0 && (Version < OldestUpgradableVersion || Version > SchemaVersion))
     {
         return StartAfresh(Version, OutError);
     }
@@ -230,6 +244,16 @@ bool FLedgerOutbox::StartAfresh(int64 Version, FString& OutError)
                   "a new one starts"),
              *Path, static_cast<long long>(Version), *MovedTo);
     return EnsureOpen(OutError);
+}
+
+bool FLedgerOutbox::Upgrade(FString& OutError)
+{
+    return InTransaction(OutError, [this](FString& Error) {
+        // Read again under the lock: another process may have upgraded the file meanwhile.
+        const int64 Version = ReadVersion();
+        return (Version >= 3 || Execute(UpgradeToVersion3Sql, Error)) &&
+               (Version >= 4 || Execute(UpgradeToVersion4Sql, Error));
+    });
 }
 
 bool FLedgerOutbox::Execute(const char* Sql, FString& OutError)
@@ -301,9 +325,14 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TShared
             OutBatch.AddIncrement(Increment);
         }
     }
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError();
+        return false;
+    }
     FSqliteStatement Settings(Statements, Database, SelectSettingsSql);
     Settings.Bind(1, static_cast<int64>(Kind));
-    while (Result == SQLITE_DONE && (Result = Settings.Step()) == SQLITE_ROW)
+    while ((Result = Settings.Step()) == SQLITE_ROW)
     {
         OutBatch.SetSettings(FLedgerSettingsChange{KeyFor(Settings.ColumnText(0), Keys), ReadSettings(Settings, 1)});
     }

@@ -23,8 +23,9 @@
 class FLedgerOutbox
 {
 public:
-    // Version 2: a user's own time zone with the settings.
-    static constexpr int32 SchemaVersion = 3;
+    // Version 2: a user's own time zone with the settings; 3: their language; 4: their one-off days and
+    // grace day. Versions from 2 are upgraded in place.
+    static constexpr int32 SchemaVersion = 4;
 
     // ":memory:" keeps nothing across runs.
     explicit FLedgerOutbox(const FString& InPath);
@@ -49,6 +50,8 @@ private:
     int64 ReadVersion();
     // A file of another version (or none) is moved aside with a Warning and a new one started.
     bool StartAfresh(int64 Version, FString& OutError);
+    // An older file of a version from 2 gains the later versions' columns, in one transaction.
+    bool Upgrade(FString& OutError);
     bool Execute(const char* Sql, FString& OutError);
     // Work(OutError) inside BEGIN IMMEDIATE ... COMMIT; rolled back when it fails.
     template <typename WorkType> bool InTransaction(FString& OutError, WorkType&& Work);

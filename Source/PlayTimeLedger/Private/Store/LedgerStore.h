@@ -63,6 +63,10 @@ public:
     // have none. Writer thread only, but for the mailbox, which the device may hand out at once.
     virtual ILedgerDevice* GetDevice() { return nullptr; }
 
+    // The game's title, whose seconds per day a store keeps beside the day's total and answers in
+    // FLedgerUserSnapshot::TitlePlayedSeconds. Set once, before the first call; empty: none kept.
+    virtual void SetTitle(const FString& /*Title*/) {}
+
     // A flush that reads nothing.
     bool Apply(const FLedgerBatch& Batch, FString& OutError)
     {

@@ -14,6 +14,8 @@ struct FLedgerUserSnapshot
     // The requested day; zeros when nothing is stored for it.
     FPlayTimeLedgerDay Requested;
     TOptional<FPlayTimeLedgerDay> Latest;
+    // The requested day's seconds of the store's title (ILedgerStore::SetTitle) alone.
+    double TitlePlayedSeconds = 0.0;
     // The latest NumRecentDays stored days, newest first: the week's and the month's minutes before
     // the requested day come from these.
     TArray<FPlayTimeLedgerDay> Recent;

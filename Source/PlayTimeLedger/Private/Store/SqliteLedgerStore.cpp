@@ -40,17 +40,32 @@ constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUM
 // Version 4: a language of the user's texts ("de"; null: the ledger's).
 constexpr const char* UpgradeToVersion4Sql = "ALTER TABLE ledger_users ADD COLUMN language TEXT;"
                                              "PRAGMA user_version = 4;";
+// Version 5: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
+// the day of their latest grace (null: none); each user's seconds per title and day.
+constexpr const char* UpgradeToVersion5Sql = "ALTER TABLE ledger_users ADD COLUMN dates TEXT;"
+                                             "ALTER TABLE ledger_users ADD COLUMN grace_day TEXT;"
+                                             "CREATE TABLE ledger_title_days ("
+                                             " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
+                                             " played_seconds REAL NOT NULL DEFAULT 0,"
+                                             " PRIMARY KEY (user_key, day, title));"
+                                             "PRAGMA user_version = 5;";
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = played_seconds + ?3,"
     " bonus_minutes = bonus_minutes + ?4";
+constexpr const char* AddToTitleDaySql =
+    "INSERT INTO ledger_title_days (user_key, day, title, played_seconds) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = played_seconds + ?4";
+constexpr const char* SelectTitleDaySql =
+    "SELECT played_seconds FROM ledger_title_days WHERE user_key = ?1 AND day = ?2 AND title = ?3";
 constexpr const char* SetUserSql =
     "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
-    " language) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (user_key) DO UPDATE SET budget_minutes = ?2,"
-    " limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, language = ?7";
+    " language, dates, grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (user_key) DO UPDATE SET"
+    " budget_minutes = ?2, limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, language = ?7,"
+    " dates = ?8, grace_day = ?9";
 constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
-                                      " language FROM ledger_users WHERE user_key = ?1";
+                                      " language, dates, grace_day FROM ledger_users WHERE user_key = ?1";
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
@@ -78,7 +93,8 @@ TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
         return {};
     }
     const int64 Value = Row.ColumnInt(Column);
-    return static_cast<int32>(Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
+    return static_cast<int32>(
+        Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
 void BindOptionalMinutes(FSqliteStatement& Statement, int32 Index, const TOptional<int32>& Minutes)
@@ -211,8 +227,9 @@ FSqliteLedgerStore::EOpenResult FSqliteLedgerStore::TryOpen(FString& OutError)
         if (TryOpenWith(SQLITE_OPEN_READONLY, ReadOnlyError) == EOpenResult::Opened ||
             TryOpenWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, ReadOnlyError) == EOpenResult::Opened)
         {
-            CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: %s is read-only (%s); its minutes are read, "
-                                                      "new seconds wait in the outbox"),
+            CORE_LOG(LogPlayTimeLedger, Warning,
+                     TEXT("PlayTimeLedger: %s is read-only (%s); its minutes are read, "
+                          "new seconds wait in the outbox"),
                      *Path, *OutError);
             Result = EOpenResult::Opened;
         }
@@ -334,7 +351,8 @@ bool FSqliteLedgerStore::UpgradeSchema(FString& OutError)
                            (Version >= 1 || Execute(CreateSchemaSql, OutError)) &&
                            (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) &&
                            (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) &&
-                           (Version >= 4 || Execute(UpgradeToVersion4Sql, OutError)) && Execute("COMMIT", OutError);
+                           (Version >= 4 || Execute(UpgradeToVersion4Sql, OutError)) &&
+                           (Version >= 5 || Execute(UpgradeToVersion5Sql, OutError)) && Execute("COMMIT", OutError);
     if (!bUpgraded)
     {
         sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -353,8 +371,8 @@ bool FSqliteLedgerStore::Execute(const char* Sql, FString& OutError)
     return true;
 }
 
-bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay& Day,
-                                      FLedgerUserSnapshot& OutSnapshot, FString& OutError)
+bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay& Day, FLedgerUserSnapshot& OutSnapshot,
+                                      FString& OutError)
 {
     OutSnapshot = FLedgerUserSnapshot();
     OutSnapshot.Requested.Day = Day;
@@ -370,6 +388,9 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
         Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
         Settings.Language = User.IsColumnNull(5) ? FString() : User.ColumnText(5);
+        Settings.Dates =
+            User.IsColumnNull(6) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(6));
+        Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(User.IsColumnNull(7) ? FString() : User.ColumnText(7));
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {
             return false;
@@ -397,6 +418,23 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
         return false;
     }
 
+    if (!Title.IsEmpty())
+    {
+        FSqliteStatement TitleDay(Statements, Database, SelectTitleDaySql);
+        TitleDay.Bind(1, UserKey);
+        TitleDay.Bind(2, Day.ToString());
+        TitleDay.Bind(3, Title);
+        Result = TitleDay.Step();
+        if (Result == SQLITE_ROW)
+        {
+            OutSnapshot.TitlePlayedSeconds = FPlayTimeLedgerDay::ClampPlayed(TitleDay.ColumnDouble(0));
+        }
+        else if (Result != SQLITE_DONE)
+        {
+            OutError = TakeError(Result);
+            return false;
+        }
+    }
     if (!ReadDays(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, OutError))
     {
         return false;
@@ -451,9 +489,10 @@ bool FSqliteLedgerStore::EnsureSameFile(FString& OutError)
         return true;
     }
     // SQLite would go on writing into a file nobody can find again.
-    CORE_LOG(LogPlayTimeLedger, Warning,
-             TEXT("PlayTimeLedger: %s was deleted or replaced while in use; a new file starts with this session's changes"),
-             *Path);
+    CORE_LOG(
+        LogPlayTimeLedger, Warning,
+        TEXT("PlayTimeLedger: %s was deleted or replaced while in use; a new file starts with this session's changes"),
+        *Path);
     Close();
     if (!Open(OutError))
     {
@@ -522,7 +561,16 @@ bool FSqliteLedgerStore::ApplyIncrements(const FLedgerBatch& Batch, FString& Out
         }
         Add.Bind(3, Increment.Amount.PlayedSeconds);
         Add.Bind(4, static_cast<int64>(Increment.Amount.BonusMinutes));
-        const int32 Result = Add.Step();
+        int32 Result = Add.Step();
+        if (Result == SQLITE_DONE && !Title.IsEmpty() && Increment.Amount.PlayedSeconds != 0.0)
+        {
+            FSqliteStatement AddTitle(Statements, Database, AddToTitleDaySql);
+            AddTitle.Bind(1, *Increment.UserKey);
+            AddTitle.Bind(2, Increment.Amount.Day.ToString());
+            AddTitle.Bind(3, Title);
+            AddTitle.Bind(4, Increment.Amount.PlayedSeconds);
+            Result = AddTitle.Step();
+        }
         if (Result != SQLITE_DONE)
         {
             OutError = TakeError(Result);
@@ -544,6 +592,8 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
         BindOptionalMinutes(Set, 5, Change.Settings.MonthlyMinutes);
         BindTextOrNull(Set, 6, Change.Settings.TimeZone);
         BindTextOrNull(Set, 7, Change.Settings.Language);
+        BindTextOrNull(Set, 8, Change.Settings.Dates.ToString());
+        BindTextOrNull(Set, 9, Change.Settings.GraceDay ? Change.Settings.GraceDay->ToString() : FString());
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)
         {

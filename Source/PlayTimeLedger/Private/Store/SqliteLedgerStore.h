@@ -22,7 +22,7 @@
 class FSqliteLedgerStore : public ILedgerStore
 {
 public:
-    static constexpr int32 SchemaVersion = 4;
+    static constexpr int32 SchemaVersion = 5;
     static constexpr int32 BusyTimeoutMilliseconds = 2000;
     // Tries of the schema's set-up that SQLite answers busy without waiting, about a second in all.
     static constexpr int32 MaxSchemaAttempts = 20;
@@ -41,6 +41,7 @@ public:
     FString Describe() const override;
     // A wait for another process's lock gives up once it is set.
     void SetAbortFlag(const std::atomic<bool>* Flag) override { AbortFlag = Flag; }
+    void SetTitle(const FString& InTitle) override { Title = InTitle; }
 
 private:
     static int OnBusy(void* Self, int Attempts);
@@ -78,6 +79,7 @@ private:
     static bool IsUnreadable(int32 ResultCode);
 
     const FString Path;
+    FString Title;
     sqlite3* Database = nullptr;
     // Of Database; cleared as it closes.
     FSqliteStatementCache Statements;

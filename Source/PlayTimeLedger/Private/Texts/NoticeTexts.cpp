@@ -50,6 +50,8 @@ FString LeftText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& Notice, i
         return bSpent ? Maker.Make(TEXT("SpentThisWeek")) : Maker.Minutes(TEXT("LeftThisWeek"), Minutes);
     case EPlayTimeLedgerLimit::Month:
         return bSpent ? Maker.Make(TEXT("SpentThisMonth")) : Maker.Minutes(TEXT("LeftThisMonth"), Minutes);
+    case EPlayTimeLedgerLimit::Break:
+        return Maker.Make(TEXT("TimeForABreak"));
     case EPlayTimeLedgerLimit::Day:
     case EPlayTimeLedgerLimit::None:
         break;
@@ -74,6 +76,8 @@ FString StartsAgainText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& No
         return Maker.At(TEXT("StartsAgainOn"), *Opens);
     case EPlayTimeLedgerLimit::Month:
         return Maker.At(TEXT("StartsAgainOnDate"), *Opens);
+    case EPlayTimeLedgerLimit::Break:
+        return Maker.At(TEXT("BreakEndsAt"), *Opens);
     case EPlayTimeLedgerLimit::Day:
     case EPlayTimeLedgerLimit::None:
         break;
@@ -107,6 +111,7 @@ FString UntilText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& Notice)
         return Maker.At(TEXT("NextMonthOn"), *Resets);
     case EPlayTimeLedgerLimit::Day:
     case EPlayTimeLedgerLimit::Window:
+    case EPlayTimeLedgerLimit::Break:
     case EPlayTimeLedgerLimit::None:
         break;
     }
@@ -118,7 +123,9 @@ void BuildNoticeTexts(const FLedgerTextCatalog& Catalog, const FString& Language
                       const FPlayTimeLedgerNotice& Notice, bool bTellAnswer, FPlayTimeLedgerTexts& OutTexts)
 {
     const FTextMaker Maker(Catalog, Language, Locale);
-    OutTexts.Played = bTellAnswer ? Maker.Minutes(TEXT("RequestAnswered"), Notice.GrantedMinutes)
+    const TCHAR* GrantId =
+        Notice.Reason == EPlayTimeLedgerNoticeReason::GraceGiven ? TEXT("GraceGiven") : TEXT("RequestAnswered");
+    OutTexts.Played = bTellAnswer ? Maker.Minutes(GrantId, Notice.GrantedMinutes)
                                   : Maker.Minutes(TEXT("Played"), Notice.PlayedMinutes);
     if (!Notice.Left.Minutes)
     {

@@ -89,6 +89,31 @@ TEST_F(PostgresSchemaTest, VersionOneIsBroughtUpToThisVersionWithItsRowsKept)
     ASSERT_TRUE(FPostgresSchema::Install(Connection, Error)) << ToStd(Error);
 }
 
+TEST_F(PostgresSchemaTest, VersionFourKeepsItsLanguageAndGainsOneOffDaysGraceAndTitles)
+{
+    FPostgresConnection Connection;
+    OpenDatabase(Connection);
+    FString Error;
+    ASSERT_TRUE(FPostgresSchema::Install(Connection, Error)) << ToStd(Error);
+    for (const char* Statement :
+         {"DROP TABLE ledger_title_days", "ALTER TABLE ledger_users DROP COLUMN dates",
+          "ALTER TABLE ledger_users DROP COLUMN grace_day", "UPDATE ledger_schema SET version = 4",
+          "INSERT INTO ledger_users (user_key, budget_minutes, limited, time_zone, language)"
+          " VALUES ('Local:Ann', 45, true, 'Europe/Berlin', 'de')"})
+    {
+        ASSERT_TRUE(Connection.Execute(Statement).IsOk()) << Statement;
+    }
+    ASSERT_TRUE(FPostgresSchema::Install(Connection, Error)) << ToStd(Error);
+    const FPostgresResult Versions = Connection.Execute("SELECT max(version) FROM ledger_schema");
+    EXPECT_EQ(Versions.GetInt64(0, 0), FPostgresSchema::Version);
+    const FPostgresResult Ann = Connection.Execute(
+        "SELECT budget_minutes::text || ' ' || time_zone || ' ' || language || ' ' || coalesce(dates, 'none') || ' ' ||"
+        " coalesce(grace_day, 'none') FROM ledger_users");
+    ASSERT_TRUE(Ann.IsOk()) << ToStd(Ann.GetError());
+    EXPECT_STREQ(Ann.GetText(0, 0), "45 Europe/Berlin de none none");
+    EXPECT_TRUE(Connection.Execute("SELECT user_key, day, title, played_seconds FROM ledger_title_days").IsOk());
+}
+
 TEST_F(PostgresSchemaTest, ANewerSchemaIsRefusedAndLeftAsItIs)
 {
     FPostgresConnection Connection;

@@ -11,9 +11,9 @@
 namespace
 {
 // Bonus sums stay within the column's 32 bits (a larger sum would fail the flush for good); reading
-// bounds them to a day's minutes anyway. Claim takes the sequence only when it is above the session's last one; the rows are joined to it,
-// so a claim that takes nothing writes nothing. Rows go in key order, so two processes flushing the
-// same users lock their rows in the same order and cannot deadlock.
+// bounds them to a day's minutes anyway. Claim takes the sequence only when it is above the session's last one; the
+// rows are joined to it, so a claim that takes nothing writes nothing. Rows go in key order, so two processes flushing
+// the same users lock their rows in the same order and cannot deadlock.
 const char* const FlushSql =
     "WITH Claim AS ("
     " INSERT INTO ledger_flushes AS F (session_id, sequence) VALUES ($1, $2::bigint)"
@@ -29,17 +29,28 @@ const char* const FlushSql =
     " bonus_minutes = greatest(least(D.bonus_minutes::bigint + EXCLUDED.bonus_minutes, 2147483647), -2147483648),"
     " changed_at = now()"
     " RETURNING 1),"
+    // This title's share of the same seconds; an empty title keeps none.
+    " Titled AS ("
+    " INSERT INTO ledger_title_days AS T (user_key, day, title, played_seconds)"
+    " SELECT R.user_key, R.day, $19, sum(R.played)"
+    " FROM Claim, unnest($3::text[], $4::text[], $5::float8[]) AS R(user_key, day, played) WHERE $19 <> ''"
+    " GROUP BY R.user_key, R.day HAVING sum(R.played) <> 0 ORDER BY R.user_key, R.day"
+    " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = T.played_seconds + EXCLUDED.played_seconds"
+    " RETURNING 1),"
     " Latest AS ("
     " SELECT DISTINCT ON (S.user_key) S.user_key, S.budget, S.limited, S.weekly, S.monthly, S.zone, S.language,"
-    " S.n FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[], $11::integer[],"
-    " $15::text[], $16::text[]) WITH ORDINALITY AS S(user_key, budget, limited, weekly, monthly, zone, language, n)"
+    " S.dates, S.grace_day, S.n FROM Claim, unnest($7::text[], $8::integer[], $9::boolean[], $10::integer[],"
+    " $11::integer[], $15::text[], $16::text[], $17::text[], $18::text[]) WITH ORDINALITY"
+    " AS S(user_key, budget, limited, weekly, monthly, zone, language, dates, grace_day, n)"
     " ORDER BY S.user_key, S.n DESC),"
     " Settled AS ("
     " INSERT INTO ledger_users AS U (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
-    " language) SELECT user_key, budget, limited, weekly, monthly, zone, language FROM Latest"
+    " language, dates, grace_day) SELECT user_key, budget, limited, weekly, monthly, zone, language, dates, grace_day"
+    " FROM Latest"
     " ON CONFLICT (user_key) DO UPDATE SET budget_minutes = EXCLUDED.budget_minutes, limited = EXCLUDED.limited,"
     " weekly_minutes = EXCLUDED.weekly_minutes, monthly_minutes = EXCLUDED.monthly_minutes,"
-    " time_zone = EXCLUDED.time_zone, language = EXCLUDED.language"
+    " time_zone = EXCLUDED.time_zone, language = EXCLUDED.language, dates = EXCLUDED.dates,"
+    " grace_day = EXCLUDED.grace_day"
     " RETURNING 1),"
     // Each user's windows are replaced by those of the user's latest settings: rows of other days go,
     // the rest are written; the two touch different rows, as one statement must.
@@ -56,11 +67,12 @@ const char* const FlushSql =
     " ON CONFLICT (user_key, day) DO UPDATE SET hours = EXCLUDED.hours"
     " RETURNING 1)"
     " SELECT (SELECT count(*) FROM Claim), (SELECT count(*) FROM Added), (SELECT count(*) FROM Settled),"
-    " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed)";
+    " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed), (SELECT count(*) FROM Titled)";
 } // namespace
 
-FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence)
-    : SessionId(InSessionId, static_cast<int32>(std::strlen(InSessionId)))
+FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence, const char* InTitle)
+    : SessionId(InSessionId, static_cast<int32>(std::strlen(InSessionId))),
+      Title(InTitle, static_cast<int32>(std::strlen(InTitle)))
 {
     std::snprintf(Sequence, sizeof(Sequence), "%" PRId64, static_cast<int64_t>(InSequence));
 }
@@ -105,6 +117,8 @@ void FPostgresFlushStatement::AddSettings(const char* UserKey, const FPlayTimeLe
     };
     AddTextOrNull(Zones, Settings.TimeZone);
     AddTextOrNull(Languages, Settings.Language);
+    AddTextOrNull(Dates, Settings.Dates.ToString());
+    AddTextOrNull(GraceDays, Settings.GraceDay ? Settings.GraceDay->ToString() : FString());
     FLedgerWindowRows::ForEach(Settings.Windows, [this](const FString& Day, const FString& Hours) {
         WindowSettings.AddInteger(NumSettings);
         WindowDays.AddText(Day.ToUtf8().Get());
@@ -120,7 +134,8 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
     for (const char* Parameter :
          {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
           BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(),
-          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Languages.Get()})
+          WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Languages.Get(), Dates.Get(),
+          GraceDays.Get(), Title.Get()})
     {
         Statement.Parameters.Add(Parameter);
     }

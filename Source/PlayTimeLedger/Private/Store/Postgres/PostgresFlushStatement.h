@@ -32,10 +32,12 @@ enum class EPostgresFlushResult
 class FPostgresFlushStatement
 {
 public:
-    FPostgresFlushStatement(const char* SessionId, int64 Sequence);
+    // Title: whose share of the seconds is kept per title too; "" for none.
+    FPostgresFlushStatement(const char* SessionId, int64 Sequence, const char* Title = "");
 
     void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes);
-    // Replaces what is kept of the user: budget, limit, caps and windows (an unset value keeps none).
+    // Replaces what is kept of the user: budget, limit, caps, windows, zone, one-off days and grace day (an
+    // unset value keeps none).
     void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
 
     // Runs alone (it commits on its own). Failed leaves OutError with the server's or libpq's message.
@@ -50,6 +52,7 @@ public:
 
 private:
     FUtf8String SessionId;
+    FUtf8String Title;
     char Sequence[24];
     FPostgresArrayLiteral UserKeys;
     FPostgresArrayLiteral Days;
@@ -62,6 +65,9 @@ private:
     FPostgresArrayLiteral Monthly;
     FPostgresArrayLiteral Zones;
     FPostgresArrayLiteral Languages;
+    // Each user's one-off days as one text (FPlayTimeLedgerDates::ToString), null for none.
+    FPostgresArrayLiteral Dates;
+    FPostgresArrayLiteral GraceDays;
     // Window rows, each with the ordinal (from 1) of the settings it belongs to.
     FPostgresArrayLiteral WindowSettings;
     FPostgresArrayLiteral WindowDays;

@@ -15,7 +15,8 @@ namespace
 // The reads answer by each key's place in $1 (from 1), so rows need no matching by text, and each
 // user's rows come from an index scan of that user alone, however long their history.
 const char* const SelectUsersSql =
-    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone, U.language"
+    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone, U.language, U.dates,"
+    " U.grace_day"
     " FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U ON U.user_key = K.user_key";
 // Every day first: setting it drops the weekdays set before.
 const char* const SelectWindowsSql =
@@ -40,6 +41,10 @@ const char* const SelectRecentDaysSql =
     " SELECT day, played_seconds, bonus_minutes FROM ledger_days WHERE K.since IS NOT NULL"
     " AND user_key = K.user_key AND changed_at >= to_timestamp(K.since) AND day >= $3) AS D"
     " ORDER BY K.n, D.day DESC";
+// The requested day's seconds of this title, for each read by its place.
+const char* const SelectTitleDaysSql =
+    "SELECT K.n, T.played_seconds FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS K(user_key, day, n)"
+    " JOIN ledger_title_days AS T ON T.user_key = K.user_key AND T.day = K.day AND T.title = $3";
 const char* const SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
                                   " WHERE user_key = $1 ORDER BY day DESC LIMIT $2::integer";
 
@@ -60,7 +65,7 @@ TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int
         Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
 }
 
-// Columns: the read's place, budget, limited, weekly, monthly, time zone, language.
+// Columns: the read's place, budget, limited, weekly, monthly, time zone, language, one-off days, grace day.
 FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 Row)
 {
     FPlayTimeLedgerUserSettings Settings;
@@ -70,6 +75,8 @@ FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 R
     Settings.MonthlyMinutes = ReadOptionalMinutes(Rows, Row, 4);
     Settings.TimeZone = FString::FromUtf8(Rows.GetText(Row, 5));
     Settings.Language = FString::FromUtf8(Rows.GetText(Row, 6));
+    Settings.Dates = FPlayTimeLedgerDates::Parse(FString::FromUtf8(Rows.GetText(Row, 7)));
+    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(FString::FromUtf8(Rows.GetText(Row, 8)));
     return Settings;
 }
 
@@ -145,7 +152,7 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     // The write and the reads go out together, in one transaction and one round trip.
     FPostgresFlushStatement Write(Batch.Id ? Batch.Id->SessionId.Get() : SessionId.Get(),
-                                  Batch.Id ? Batch.Id->Sequence : NextSequence);
+                                  Batch.Id ? Batch.Id->Sequence : NextSequence, Title.Get());
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         Write.AddDay(Increment.UserKey->ToUtf8().Get(), Increment.Amount.Day.ToString().ToUtf8().Get(),
@@ -157,10 +164,12 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     FPostgresArrayLiteral Keys;
     FPostgresArrayLiteral Since;
+    FPostgresArrayLiteral RequestedDays;
     int64 EarliestDay = Reads.IsEmpty() ? 0 : Reads[0].Day.ToDaysSinceEpoch();
     for (const FLedgerReadRequest& Read : Reads)
     {
         Keys.AddText(Read.UserKey->ToUtf8().Get());
+        RequestedDays.AddText(Read.Day.ToString().ToUtf8().Get());
         const TOptional<double> Changed = Image.ChangedSince(*Read.UserKey);
         if (Changed)
         {
@@ -193,6 +202,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
         Statements.Add(
             FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Since.Get(), FromDay.Get(), Limit}, "ptl_read_days"});
         Statements.Add(FPostgresStatement{SelectClockSql, {DeviceTime}, "ptl_read_clock"});
+        Statements.Add(FPostgresStatement{
+            SelectTitleDaysSql, {Keys.Get(), RequestedDays.Get(), Title.Get()}, "ptl_read_title_days"});
     }
     if (Statements.IsEmpty())
     {
@@ -201,8 +212,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     const FPostgresTransactionResult Done = Connection->ExecuteTransaction(Statements);
     FString Error;
-    if (!Done.IsOk() ||
-        (!Batch.IsEmpty() && FPostgresFlushStatement::ReadResult(Done.GetResult(0), Error) == EPostgresFlushResult::Failed))
+    if (!Done.IsOk() || (!Batch.IsEmpty() &&
+                         FPostgresFlushStatement::ReadResult(Done.GetResult(0), Error) == EPostgresFlushResult::Failed))
     {
         // The answer may have been lost after the commit: the retry carries the same sequence.
         return Fail(Done.IsOk() ? Error : Done.GetError(), OutError);
@@ -212,6 +223,16 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
         const FPostgresResult& Clock = Done.GetResult(FirstRead + 3);
         ReadUsers(Reads, Done.GetResult(FirstRead), Done.GetResult(FirstRead + 1), Done.GetResult(FirstRead + 2),
                   Clock.GetDouble(0, 1), OutSnapshots);
+        const FPostgresResult& Titles = Done.GetResult(FirstRead + 4);
+        for (int32 Row = 0; Row < Titles.NumRows(); ++Row)
+        {
+            const int64 Place = Titles.GetInt64(Row, 0);
+            if (Place >= 1 && Place <= OutSnapshots.Num())
+            {
+                OutSnapshots[static_cast<int32>(Place - 1)].TitlePlayedSeconds =
+                    FPlayTimeLedgerDay::ClampPlayed(Titles.GetDouble(Row, 1));
+            }
+        }
         const double Offset = Clock.GetDouble(0, 0) - DeviceSeconds;
         for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
         {
@@ -224,8 +245,8 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
 }
 
 void FPostgresLedgerStore::ReadUsers(const TArray<FLedgerReadRequest>& Reads, const FPostgresResult& Users,
-                                     const FPostgresResult& Windows, const FPostgresResult& Days,
-                                     double ServerSeconds, TArray<FLedgerUserSnapshot>& OutSnapshots)
+                                     const FPostgresResult& Windows, const FPostgresResult& Days, double ServerSeconds,
+                                     TArray<FLedgerUserSnapshot>& OutSnapshots)
 {
     for (const FLedgerReadRequest& Read : Reads)
     {

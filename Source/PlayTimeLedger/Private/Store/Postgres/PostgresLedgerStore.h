@@ -42,6 +42,7 @@ public:
     FString Describe() const override;
     // A wait on the server (connecting, a statement) gives up within a twentieth of a second of it.
     void SetAbortFlag(const std::atomic<bool>* Flag) override;
+    void SetTitle(const FString& InTitle) override { Title = InTitle.ToUtf8(); }
 
     // This process's id on the server: random, so two processes never share one.
     const FUtf8String& GetSessionId() const { return SessionId; }
@@ -64,4 +65,5 @@ private:
     int64 NextSequence = 1;
     // What was read of each user, so a flush reads only the days changed since.
     FPostgresReadImage Image;
+    FUtf8String Title;
 };

@@ -3,6 +3,7 @@
 #include "Store/Postgres/PostgresConnection.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -34,6 +35,13 @@ const char* const CreateStatements[] = {
     " recorded_at timestamptz NOT NULL DEFAULT now())",
     // Version 4: a language of the user's texts ("de"; null: the ledger's).
     "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS language text",
+    // Version 5: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none),
+    // and the day of their latest grace (null: none).
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS dates text",
+    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS grace_day text",
+    // Each user's seconds per title and day, beside the day's total in ledger_days.
+    "CREATE TABLE IF NOT EXISTS ledger_title_days (user_key text NOT NULL, day text NOT NULL, title text NOT NULL,"
+    " played_seconds double precision NOT NULL DEFAULT 0, PRIMARY KEY (user_key, day, title))",
 };
 
 bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list<const char*> Parameters,
@@ -45,6 +53,18 @@ bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list
         OutError = Result.GetError();
     }
     return Result.IsOk();
+}
+
+bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size_t Count, FString& OutError)
+{
+    for (size_t Index = 0; Index < Count; ++Index)
+    {
+        if (!Run(Connection, Statements[Index], {}, OutError))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
@@ -71,12 +91,9 @@ bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
     // processes' flushes hold, and each would wait for the other.
     if (Version < FPostgresSchema::Version)
     {
-        for (const char* Statement : CreateStatements)
+        if (!RunAll(Connection, CreateStatements, std::size(CreateStatements), OutError))
         {
-            if (!Run(Connection, Statement, {}, OutError))
-            {
-                return false;
-            }
+            return false;
         }
         char OurVersion[16];
         std::snprintf(OurVersion, sizeof(OurVersion), "%d", FPostgresSchema::Version);

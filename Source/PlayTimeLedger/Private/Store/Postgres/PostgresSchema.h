@@ -14,7 +14,7 @@ class FPostgresConnection;
 
 struct FPostgresSchema
 {
-    static constexpr int32 Version = 4;
+    static constexpr int32 Version = 5;
     // How long a session's last flush is remembered after it was taken; each install prunes older ones.
     static constexpr const char* SessionRowLifetime = "30 days";
 
