@@ -147,6 +147,15 @@ const struct
          EXPECT_EQ(Test.Record->WarningText3, FString(TEXT("Play time ends at 21:00.")));
          Test.ExpectStatusHas(TEXT("window open until 21:00"));
      }},
+    {"minutes left today count the window: the least of the budget and the time until it closes, 0 while closed",
+     [](FLedgerScheduleTest& Test) {
+         Test.Settings.DailyMinutes = 60;
+         Test.Settings.AllowedHours.Set(Hours(TEXT("07:00-21:00")), {});
+         Test.StartAt(Thu, 20, 50);
+         EXPECT_EQ(Test.Record->GetMinutesLeftToday(), TOptional<int32>(10));
+         Test.PlayUntil(Thu, 21, 0, 10);
+         EXPECT_EQ(Test.Record->GetMinutesLeftToday(), TOptional<int32>(0));
+     }},
     {"across midnight: Friday's 20:00-01:00 reaches into Saturday, which has no hours of its own",
      [](FLedgerScheduleTest& Test) {
          Test.Settings.AllowedHours.Set(Hours(TEXT("none")), {});
