@@ -523,11 +523,15 @@ void FPlayTimeLedgerUser::FollowZone(double UtcNow)
         return;
     }
     CalendarZoneName = Settings.TimeZone;
-    // A name this machine does not know (FromName says so in the log) leaves the ledger's zone.
+    // A name this machine does not know (kept by another machine, or its tz database is missing)
+    // leaves the ledger's zone.
     FTimeZone Zone = LedgerCalendar.GetZone();
-    if (!Settings.TimeZone.IsEmpty())
+    if (!Settings.TimeZone.IsEmpty() && !FTimeZone::FromName(Settings.TimeZone, Zone))
     {
-        FTimeZone::FromName(Settings.TimeZone, Zone);
+        CORE_LOG(LogPlayTimeLedger, Warning,
+                 TEXT("User [%s]: the time zone [%s] is no zone of this machine's tz database; the ledger's zone "
+                      "applies"),
+                 **UserKey, *Settings.TimeZone);
     }
     Calendar = FLocalCalendar(Zone, LedgerCalendar.GetDayStartsAtMinutes());
     CalendarDayStartUtc = 0.0;

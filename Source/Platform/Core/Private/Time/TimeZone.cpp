@@ -1,7 +1,5 @@
 #include "Time/TimeZone.h"
 
-#include "Logging/LogMacros.h"
-
 // The library's templates use the name of our check macro for their own.
 #pragma push_macro("check")
 #undef check
@@ -10,11 +8,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <string>
 #include <time.h>
-
-DEFINE_LOG_CATEGORY_STATIC(LogTimeZone, Log, All);
 
 namespace
 {
@@ -46,11 +41,10 @@ bool FTimeZone::FromName(const FString& Name, FTimeZone& Out)
 {
     if (Name.IsEmpty())
     {
-        CORE_LOG(LogTimeZone, Warning, TEXT("FromName: an empty zone name names no zone"));
         return false;
     }
     // The library reports an unknown name and an unreadable database by throwing; nothing past this
-    // function does.
+    // function does. The caller says in its own words what the name was for.
     try
     {
         const date::time_zone* Zone = date::locate_zone(Name.ToUtf8().Get());
@@ -58,15 +52,10 @@ bool FTimeZone::FromName(const FString& Name, FTimeZone& Out)
         NamedOffsetSeconds(*Zone, 0);
         Out = FTimeZone(EKind::Named, 0, Zone);
         return true;
-    } catch (const std::exception& Error)
-    {
-        CORE_LOG(LogTimeZone, Warning, TEXT("FromName: [%s] is no zone of the tz database: %s"), *Name,
-                 *FString::FromUtf8(Error.what()));
     } catch (...)
     {
-        CORE_LOG(LogTimeZone, Warning, TEXT("FromName: [%s] is no zone of the tz database"), *Name);
+        return false;
     }
-    return false;
 }
 
 int32 FTimeZone::GetUtcOffsetSeconds(double UtcSeconds) const

@@ -21,9 +21,10 @@ public:
     // Clamped to -18 h .. +18 h.
     static FTimeZone FixedOffset(int32 OffsetMinutes);
     // A zone of the system's tz database (/usr/share/zoneinfo) by its IANA name ("Europe/Berlin"), looked
-    // up in the database's own list of names, never opened as a path. False, logged, Out untouched, when
-    // the name is empty or not one, or the database cannot be read. The first call reads the list of
-    // names from disk: call it at start-up or when settings change.
+    // up in the database's own list of names, never opened as a path. False, Out untouched, when the
+    // name is empty or not one, or the database cannot be read; nothing is logged, since only the
+    // caller knows what the name was for. The first call reads the list of names from disk: call it at
+    // start-up or when settings change.
     static bool FromName(const FString& Name, FTimeZone& Out);
 
     // Local clock time minus UTC at the moment UtcSeconds, in seconds; the offset at a change is the new
