@@ -55,7 +55,7 @@ TEST(TimeZoneTest, FromNameKnowsTheDatabasesNamesOnlyAndLeavesOutUntouchedOtherw
         EXPECT_EQ(FTimeZone::FromName(Case.Name, Zone), Case.bKnown);
         EXPECT_EQ(Zone.IsNamed(), Case.bKnown);
         EXPECT_EQ(Zone.GetName(), Case.bKnown ? FString(Case.Name) : FString());
-        EXPECT_EQ(Capture.Texts().Num(), Case.bKnown ? 0 : 1);
+        EXPECT_TRUE(Capture.Texts().IsEmpty()) << "the caller says what the name was for";
         if (!Case.bKnown)
         {
             EXPECT_EQ(Zone.GetUtcOffsetSeconds(0.0), 90 * 60);
