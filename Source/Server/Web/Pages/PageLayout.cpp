@@ -149,12 +149,12 @@ std::string FieldId(const std::string& Form, const std::string& Name)
     return Id;
 }
 
-void Field(FHtmlWriter& Html, const FFieldSpec& Spec, const std::string& Form, const std::optional<FPageError>& Error)
+void Field(FHtmlWriter& Html, const FFieldInput& Input, const std::string& Form, const std::optional<FPageError>& Error)
 {
-    const std::string Id = FieldId(Form, Spec.Name);
-    const bool bFailed = Error && Error->Form == Form && Error->Field == Spec.Name;
+    const std::string Id = FieldId(Form, Input.Name);
+    const bool bFailed = Error && Error->Form == Form && Error->Field == Input.Name;
     std::string DescribedBy;
-    if (Spec.Hint)
+    if (Input.Hint)
     {
         DescribedBy = Id + "-hint";
     }
@@ -166,25 +166,25 @@ void Field(FHtmlWriter& Html, const FFieldSpec& Spec, const std::string& Form, c
         return bWhen ? std::optional<std::string>(std::move(Value)) : std::nullopt;
     };
     Html.Open("div", {{"class", bFailed ? "field failed" : "field"}});
-    Html.Element("label", {{"for", Id}}, Spec.Label);
-    if (Spec.Hint)
+    Html.Element("label", {{"for", Id}}, Input.Label);
+    if (Input.Hint)
     {
-        Html.Element("span", {{"class", "hint"}, {"id", Id + "-hint"}}, *Spec.Hint);
+        Html.Element("span", {{"class", "hint"}, {"id", Id + "-hint"}}, *Input.Hint);
     }
     if (bFailed)
     {
         Html.Element("span", {{"class", "field-error"}, {"id", Id + "-error"}}, Error->Message);
     }
     Html.Void("input",
-              {{"type", Spec.Type},
+              {{"type", Input.Type},
                {"id", Id},
-               {"name", Spec.Name},
-               {"value", Maybe(std::string_view(Spec.Type) != "password", Spec.Value)},
-               {"min", Spec.Min},
-               {"max", Spec.Max},
-               {"placeholder", Spec.Placeholder},
-               {"autocomplete", Spec.Autocomplete ? std::optional<std::string>(Spec.Autocomplete) : std::nullopt},
-               {"required", Maybe(Spec.bRequired, "")},
+               {"name", Input.Name},
+               {"value", Maybe(std::string_view(Input.Type) != "password", Input.Value)},
+               {"min", Input.Min},
+               {"max", Input.Max},
+               {"placeholder", Input.Placeholder},
+               {"autocomplete", Input.Autocomplete ? std::optional<std::string>(Input.Autocomplete) : std::nullopt},
+               {"required", Maybe(Input.bRequired, "")},
                {"aria-invalid", Maybe(bFailed, "true")},
                {"aria-describedby", Maybe(!DescribedBy.empty(), DescribedBy)}});
     Html.Close();

@@ -30,7 +30,7 @@ struct FPageError
     std::string Message;
 };
 
-struct FFieldSpec
+struct FFieldInput
 {
     std::string Name = {};
     std::string Label = {};
@@ -64,7 +64,8 @@ FPageAnswer ErrorPage(const FPageCall& Call, int Status, const char* MessageId);
 // <form method="post" action=...> with its token field; Close() it.
 void OpenForm(FHtmlWriter& Html, const FPageCall& Call, const std::string& Action, const char* Class = nullptr);
 // Label and input; the error, when it is this form's and field's, is shown and tied to the input.
-void Field(FHtmlWriter& Html, const FFieldSpec& Spec, const std::string& Form, const std::optional<FPageError>& Error);
+void Field(FHtmlWriter& Html, const FFieldInput& Input, const std::string& Form,
+           const std::optional<FPageError>& Error);
 // "There is a problem" with a link to the field, at the top of the page.
 void ErrorSummary(FHtmlWriter& Html, const FPageCall& Call, const std::optional<FPageError>& Error);
 // The id of a form's field in the document.
