@@ -1,28 +1,14 @@
 // The parent PIN's rules, step by step on a clock of the test's: locked with a hash until the PIN
 // is given, open for ten minutes, five wrong PINs in a row lock it for five, no hash locks nothing.
 #include "Guard/LedgerParentLock.h"
+#include "PlayTimeLedger/Guard/TestPinHash.h"
 
 #include <gtest/gtest.h>
-#include <sodium.h>
-
-namespace
-{
-// The fastest hash libsodium makes; verification reads its costs from the text.
-FString HashOf(const char* Pin)
-{
-    EXPECT_GE(sodium_init(), 0);
-    char Hash[crypto_pwhash_STRBYTES];
-    EXPECT_EQ(crypto_pwhash_str_alg(Hash, Pin, strlen(Pin), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN,
-                                    crypto_pwhash_ALG_ARGON2ID13),
-              0);
-    return FString::FromUtf8(Hash);
-}
-} // namespace
 
 TEST(FLedgerParentLockTest, FollowsThePinRulesStepByStep)
 {
-    FLedgerParentLock Lock(HashOf("2468"));
-    ASSERT_TRUE(FLedgerParentLock::LooksLikeHash(HashOf("2468")));
+    FLedgerParentLock Lock(TestPinHash("2468"));
+    ASSERT_TRUE(FLedgerParentLock::LooksLikeHash(TestPinHash("2468")));
     const struct
     {
         // Seconds since the start when the step happens.

@@ -5,6 +5,7 @@
 #include "Modules/ModuleManager.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
+#include "PlayTimeLedger/Guard/TestPinHash.h"
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedgerCommands.h"
 #include "Store/Server/ServerHttpClient.h"
@@ -12,7 +13,6 @@
 #include <arpa/inet.h>
 #include <fstream>
 #include <netinet/in.h>
-#include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,16 +77,6 @@ protected:
     FString Url;
     FUniqueNetIdPtr Ann;
 };
-
-FString HashOf(const char* Pin)
-{
-    EXPECT_GE(sodium_init(), 0);
-    char Hash[crypto_pwhash_STRBYTES];
-    EXPECT_EQ(crypto_pwhash_str_alg(Hash, Pin, strlen(Pin), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN,
-                                    crypto_pwhash_ALG_ARGON2ID13),
-              0);
-    return FString::FromUtf8(Hash);
-}
 } // namespace
 
 TEST_F(FServerStoreLedgerTest, LimitsAreRefusedOnADeviceOfTheFamilyServerNamingTheParentsPage)
@@ -161,7 +151,7 @@ TEST_F(FServerStoreLedgerTest, PairingAndRequestsNeedTheFamilyServer)
 
 TEST_F(FServerStoreLedgerTest, AParentPinLocksTheChangingCommandsOfALocalStoreUntilUnlockedForTenMinutes)
 {
-    Settings.ParentPinHash = HashOf("73914");
+    Settings.ParentPinHash = TestPinHash("73914");
     FScopedLogCapture Everything;
     StartWithAnn();
     const FString Locked = FString(TEXT(
