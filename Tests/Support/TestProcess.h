@@ -1,6 +1,6 @@
 // What several test binaries need of their own process: the folder they run from (the build's bin
 // folder, where every library and program lies), the path of a module library there, whether one is
-// still mapped, child processes that run part of a test, and the output of a shell command.
+// still mapped, child processes that run part of a test and a gate that starts them, and the output of a shell command.
 #pragma once
 
 #include <cstdio>
@@ -45,6 +45,59 @@ inline pid_t ForkChild(const std::function<int()>& Body)
     }
     return Child;
 }
+
+// Holds forked children back until the parent lets them go, so that what they do overlaps with the
+// parent's (or each other's) work. Make it before forking; a child calls Wait, the parent Open.
+class FStartGate
+{
+public:
+    FStartGate()
+    {
+        if (pipe(Ends) != 0)
+        {
+            Ends[0] = Ends[1] = -1;
+        }
+    }
+    FStartGate(const FStartGate&) = delete;
+    FStartGate& operator=(const FStartGate&) = delete;
+    ~FStartGate()
+    {
+        Close(Ends[0]);
+        Close(Ends[1]);
+    }
+
+    bool IsReady() const { return Ends[0] >= 0; }
+    // In a child: false when the parent went away without opening.
+    bool Wait()
+    {
+        Close(Ends[1]);
+        char Byte = 0;
+        return read(Ends[0], &Byte, 1) == 1;
+    }
+    // In the parent: lets NumChildren waiting children go.
+    bool Open(int NumChildren)
+    {
+        Close(Ends[0]);
+        bool bWritten = true;
+        for (int Child = 0; Child < NumChildren; ++Child)
+        {
+            bWritten = write(Ends[1], "g", 1) == 1 && bWritten;
+        }
+        Close(Ends[1]);
+        return bWritten;
+    }
+
+private:
+    static void Close(int& End)
+    {
+        if (End >= 0)
+        {
+            close(End);
+            End = -1;
+        }
+    }
+    int Ends[2];
+};
 
 // The child's exit status, or minus the signal that ended it.
 inline int WaitChild(pid_t Child)

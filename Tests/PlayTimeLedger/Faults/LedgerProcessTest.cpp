@@ -16,7 +16,6 @@ namespace
 class FLedgerProcessTest : public FPlayTimeLedgerTest
 {
 protected:
-
     // In a child: a whole session of Seconds for each user, then the ledger ends as at shut-down.
     int PlaySession(const TArray<FUniqueNetIdRef>& Ids, double Seconds)
     {
@@ -65,13 +64,11 @@ TEST_F(FLedgerProcessTest, TwoProcessesAtOnceBothCountAndTheirSecondsAddUp)
 {
     Settings.IdleTimeoutSeconds = 0.0;
     Settings.FlushIntervalSeconds = 10.0;
-    int Go[2];
-    ASSERT_EQ(pipe(Go), 0);
+    FStartGate Go;
+    ASSERT_TRUE(Go.IsReady());
     const auto Session = [&] {
-        close(Go[1]);
-        char Byte = 0;
         // Both start playing only once both are running, so their writes overlap.
-        if (read(Go[0], &Byte, 1) != 1)
+        if (!Go.Wait())
         {
             return 2;
         }
@@ -79,9 +76,7 @@ TEST_F(FLedgerProcessTest, TwoProcessesAtOnceBothCountAndTheirSecondsAddUp)
     };
     const pid_t First = ForkChild(Session);
     const pid_t Second = ForkChild(Session);
-    close(Go[0]);
-    ASSERT_EQ(write(Go[1], "gg", 2), 2);
-    close(Go[1]);
+    ASSERT_TRUE(Go.Open(2));
     EXPECT_EQ(WaitChild(First), 0);
     EXPECT_EQ(WaitChild(Second), 0);
     EXPECT_DOUBLE_EQ(Stored(TEXT("Local:Ann")), 80 * 60.0);

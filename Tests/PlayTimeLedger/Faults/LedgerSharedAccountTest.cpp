@@ -71,7 +71,6 @@ protected:
         return Snapshot.Requested.PlayedSeconds;
     }
 
-
     // Waits for the writer, which then has written and read back everything counted so far; the
     // answer lands in the next frame.
     void Sync()
@@ -146,12 +145,10 @@ TEST_P(FLedgerSharedAccountTest, TwoProcessesPlayingAtOnceShareOneBudget)
 TEST_P(FLedgerSharedAccountTest, AGrantAndWindowsSetElsewhereReachARunningGameWithinOneFlush)
 {
     Settings.DailyMinutes = 30;
-    int Go[2];
-    ASSERT_EQ(pipe(Go), 0);
+    FStartGate Go;
+    ASSERT_TRUE(Go.IsReady());
     const pid_t Child = ForkChild([&] {
-        close(Go[1]);
-        char Byte = 0;
-        if (read(Go[0], &Byte, 1) != 1)
+        if (!Go.Wait())
         {
             return 2;
         }
@@ -162,13 +159,11 @@ TEST_P(FLedgerSharedAccountTest, AGrantAndWindowsSetElsewhereReachARunningGameWi
         StopLedger();
         return 0;
     });
-    close(Go[0]);
     StartLedger();
     FPlayTimeLedgerUser& Record = Register(Ann);
     Play(62.0, &*Ann, 2.0);
     EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(29));
-    ASSERT_EQ(write(Go[1], "g", 1), 1);
-    close(Go[1]);
+    ASSERT_TRUE(Go.Open(1));
     ASSERT_EQ(WaitChild(Child), 0);
     // No registration again, no refresh: the next flush brings the change.
     Play(Settings.FlushIntervalSeconds + 2.0, &*Ann, 2.0);

@@ -329,12 +329,10 @@ TEST_F(FLedgerNoticeTest, ABonusGrantedByAnotherProcessIsANoticeOfItsOwn)
     Settings.DailyMinutes = 30;
     Settings.FlushIntervalSeconds = 5.0;
     // Another game on the same account, a fork of the test, grants 10 minutes when told to.
-    int Go[2];
-    ASSERT_EQ(pipe(Go), 0);
+    FStartGate Go;
+    ASSERT_TRUE(Go.IsReady());
     const pid_t Child = ForkChild([&] {
-        close(Go[1]);
-        char Byte = 0;
-        if (read(Go[0], &Byte, 1) != 1)
+        if (!Go.Wait())
         {
             return 2;
         }
@@ -344,13 +342,11 @@ TEST_F(FLedgerNoticeTest, ABonusGrantedByAnotherProcessIsANoticeOfItsOwn)
         StopLedger();
         return 0;
     });
-    close(Go[0]);
     Start();
     FPlayTimeLedgerUser& Record = Register(Ann);
     PlayFrames(20);
     EXPECT_TRUE(Notices().IsEmpty());
-    ASSERT_EQ(write(Go[1], "g", 1), 1);
-    close(Go[1]);
+    ASSERT_TRUE(Go.Open(1));
     ASSERT_EQ(WaitChild(Child), 0);
 
     FlushRounds(2);
