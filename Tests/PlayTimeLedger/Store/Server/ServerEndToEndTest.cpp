@@ -1,9 +1,9 @@
 // The ledger as a device of a real ptl-server on loopback (its clock the device's, so the test's
 // clocks decide): paired at the console with a parent's code, it reads the family's totals from two
 // devices; revoked, it plays on from its cache and sends that play once when paired again; a flush
-// whose answer is lost is counted once; play of a run that could not send it goes later, and play the
-// server refuses never holds up what follows; a request for more time answered on the parents' side
-// reaches the game.
+// whose answer is lost is counted once; play of a run that could not send it goes later, and so does
+// play while the server is down; play the server refuses never holds up what follows; a request for
+// more time answered on the parents' side, and a parent's grant, reach the running game.
 #include "Modules/ModuleManager.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
@@ -11,6 +11,9 @@
 #include "PlayTimeLedger/Store/Server/HttpAnswerDroppingProxy.h"
 #include "PlayTimeLedgerCommands.h"
 #include "Server/Support/ServerProcess.h"
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -64,6 +67,14 @@ protected:
             *Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(Code.Body.value("code", "").c_str())), *GLog);
         Sync();
     }
+    // The tablet reports Ann's play today.
+    void TabletPlays(double Seconds)
+    {
+        const nlohmann::json Played = {{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", Seconds}};
+        const FAnswer Answer =
+            Tablet.Post("/v1/device/flush", FlushBody(TabletSession, TabletSequence++, Now(), {Played}, {AnnToday}));
+        ASSERT_EQ(Answer.Status, 200) << Answer.Text;
+    }
     // Ann's seconds today across the family, as another device reads them.
     double FamilySeconds()
     {
@@ -73,18 +84,6 @@ protected:
         return Answer.Body.is_object() ? Answer.Body["users"][0]["day"].value("seconds", -1.0) : -1.0;
     }
     static double Now() { return FWallClock::UtcSeconds(); }
-    // Flushes the server refused for a token it does not know, as its log counts them.
-    int32 Refusals() const
-    {
-        const std::string Log = Server.ReadLog();
-        int32 Count = 0;
-        for (size_t At = Log.find("POST /v1/device/flush 401"); At != std::string::npos;
-             At = Log.find("POST /v1/device/flush 401", At + 1))
-        {
-            ++Count;
-        }
-        return Count;
-    }
     TOptional<int32> MinutesLeft() const { return Ledger->GetMinutesLeftToday(*Ann); }
 
     // Saturday 2027-01-02, 11:51 in Berlin: the server's own tests' day.
@@ -101,11 +100,7 @@ protected:
 
 TEST_F(FServerEndToEndTest, PairedTheLedgerSharesTheFamilysBudgetAcrossDevicesAndSurvivesARevocation)
 {
-    const FAnswer TabletPlay =
-        Tablet.Post("/v1/device/flush",
-                    FlushBody(TabletSession, TabletSequence++, Now(),
-                              {{{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 1200}}}, {AnnToday}));
-    ASSERT_EQ(TabletPlay.Status, 200) << TabletPlay.Text;
+    TabletPlays(1200.0);
     FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
     StartWithAnn();
     EXPECT_EQ(MinutesLeft(), TOptional<int32>(120)) << "unpaired: the game's own budget";
@@ -148,7 +143,7 @@ TEST_F(FServerEndToEndTest, PairedTheLedgerSharesTheFamilysBudgetAcrossDevicesAn
     EXPECT_TRUE(bNamed);
     Sync();
     Sync();
-    EXPECT_EQ(Refusals(), 1) << "a refused token is not sent again and again";
+    EXPECT_EQ(Server.CountLogLines("POST /v1/device/flush 401"), 1) << "a refused token is not sent again and again";
 
     PairWithANewCode();
     Sync();
@@ -243,4 +238,41 @@ TEST_F(FServerEndToEndTest, AFlushWhoseAnswerIsLostIsCountedOnce)
     Sync();
     EXPECT_NEAR(FamilySeconds(), AfterLoss + 2.0, 1.5) << "its retry was not counted again";
     EXPECT_NEAR(FamilySeconds(), Ledger->FindUser(*Ann)->GetPlayedSecondsToday() - 1.0, 1.5);
+}
+
+TEST_F(FServerEndToEndTest, PlayWhileTheServerIsDownIsSentOnceWhenItIsBack)
+{
+    TabletPlays(1800.0);
+    StartWithAnn();
+    PairWithANewCode();
+    const double Before = FamilySeconds();
+    Server.Stop();
+    Play(600.0, &*Ann);
+    Sync();
+    EXPECT_EQ(MinutesLeft(), TOptional<int32>(30 - 10)) << "counted on from the cache";
+    ASSERT_TRUE(Server.Start()) << Server.ReadLog();
+    Sync();
+    Sync();
+    EXPECT_NEAR(FamilySeconds(), Before + 600.0 + 3.0, 1.0);
+    EXPECT_EQ(MinutesLeft(), TOptional<int32>(30 - 10));
+}
+
+TEST_F(FServerEndToEndTest, AParentsGrantReachesTheRunningGameWithinOneFlush)
+{
+    TabletPlays(1800.0);
+    StartWithAnn();
+    PairWithANewCode();
+    ASSERT_EQ(MinutesLeft(), TOptional<int32>(30));
+    ASSERT_EQ(Family.Parent.Post("/v1/children/" + ChildId + "/bonus", {{"minutes", 10}}).Status, 200);
+    const int Flushes = Server.CountLogLines("POST /v1/device/flush ");
+    Play(Settings.FlushIntervalSeconds, &*Ann);
+    // The timed flush runs on the writer thread; frames of a hundredth of a second wait for its
+    // answer, far fewer of them than the next flush is away.
+    for (int Frame = 0; Frame < 500 && MinutesLeft() != TOptional<int32>(40); ++Frame)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Play(0.01, &*Ann, 0.01);
+    }
+    EXPECT_EQ(MinutesLeft(), TOptional<int32>(40));
+    EXPECT_EQ(Server.CountLogLines("POST /v1/device/flush "), Flushes + 1);
 }
