@@ -228,10 +228,11 @@ TEST_F(PostgresConnectionWaitTest, TheLinkHandsItsAbortFlagToTheConnectionItOpen
     EXPECT_EQ(Link.Acquire(0.0, Error), nullptr);
     EXPECT_NE(ToStd(Error).find("aborted"), std::string::npos) << ToStd(Error);
     bAbort = false;
-    Link.SetStatementDeadline(1.0);
+    // Long enough that a loaded machine's connect never meets it: only its hand-over is checked.
+    Link.SetStatementDeadline(30.0);
     FPostgresConnection* Connection = Link.Acquire(1000.0, Error);
     ASSERT_NE(Connection, nullptr) << ToStd(Error);
-    EXPECT_EQ(Connection->GetStatementDeadline(), 1.0);
+    EXPECT_EQ(Connection->GetStatementDeadline(), 30.0);
     bAbort = true;
     EXPECT_NE(ToStd(Connection->Execute("SELECT 1").GetError()).find("aborted"), std::string::npos);
 }
