@@ -5,9 +5,9 @@
 #include "DemoGame.h"
 #include "DemoUserEntry.h"
 #include "HostCommand.h"
-#include "HostNumberParse.h"
 #include "Logging/OutputDevice.h"
 #include "Strings/Char.h"
+#include "Strings/StrictValueParse.h"
 
 #include <cmath>
 
@@ -38,16 +38,14 @@ bool ReadLoginOptions(FCommandArguments& Words, int32& OutMinutes, bool& bOutLim
     FString Word;
     while (Words.NextWord(Word))
     {
-        int64 Minutes = 0;
         if (!bHaveMinutes && LooksLikeWholeNumber(Word))
         {
-            if (!FHostNumberParse::WholeNumber(Word, 0, FDemoUserEntry::MaxMinutes, Minutes))
+            if (!FStrictValueParse::Int32(Word, 0, FDemoUserEntry::MaxMinutes, OutMinutes, ENumberSyntax::Typed))
             {
                 OutProblem = FString::Printf(TEXT("MINUTES is a whole number from 0 to %d, not %s"),
                                              FDemoUserEntry::MaxMinutes, *Word);
                 return false;
             }
-            OutMinutes = static_cast<int32>(Minutes);
             bHaveMinutes = true;
         }
         else if (!bHaveLimit && FDemoUserEntry::ParseLimit(Word, bOutLimited))

@@ -1,8 +1,8 @@
 #include "CommandArguments.h"
 
-#include "HostNumberParse.h"
 #include "Strings/Char.h"
 #include "Strings/Parse.h"
+#include "Strings/StrictValueParse.h"
 
 bool FCommandArguments::NextWord(FString& OutWord)
 {
@@ -12,24 +12,19 @@ bool FCommandArguments::NextWord(FString& OutWord)
 bool FCommandArguments::NextInt(int64 Min, int64 Max, int64& OutValue)
 {
     FString Word;
-    return NextWord(Word) && FHostNumberParse::WholeNumber(Word, Min, Max, OutValue);
+    return NextWord(Word) && FStrictValueParse::Int64(Word, Min, Max, OutValue, ENumberSyntax::Typed);
 }
 
 bool FCommandArguments::NextInt(int32 Min, int32 Max, int32& OutValue)
 {
-    int64 Value = 0;
-    if (!NextInt(static_cast<int64>(Min), static_cast<int64>(Max), Value))
-    {
-        return false;
-    }
-    OutValue = static_cast<int32>(Value);
-    return true;
+    FString Word;
+    return NextWord(Word) && FStrictValueParse::Int32(Word, Min, Max, OutValue, ENumberSyntax::Typed);
 }
 
 bool FCommandArguments::NextDecimal(double Min, double Max, double& OutValue)
 {
     FString Word;
-    return NextWord(Word) && FHostNumberParse::Decimal(Word, Min, Max, OutValue);
+    return NextWord(Word) && FStrictValueParse::Double(Word, Min, Max, OutValue, ENumberSyntax::Typed);
 }
 
 bool FCommandArguments::IsAtEnd() const

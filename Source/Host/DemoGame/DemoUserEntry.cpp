@@ -1,7 +1,7 @@
 #include "DemoUserEntry.h"
 
 #include "Containers/Array.h"
-#include "Strings/Char.h"
+#include "Strings/StrictValueParse.h"
 
 namespace
 {
@@ -18,29 +18,6 @@ TArray<FString> SplitFields(const FString& Text)
         }
     }
     return Fields;
-}
-
-bool ParseMinutes(const FString& Word, int32& OutMinutes)
-{
-    if (Word.IsEmpty())
-    {
-        return false;
-    }
-    int64 Value = 0;
-    for (int32 Index = 0; Index < Word.Len(); ++Index)
-    {
-        if (!FChar::IsDigit(Word[Index]))
-        {
-            return false;
-        }
-        Value = Value * 10 + (Word[Index] - TEXT('0'));
-        if (Value > FDemoUserEntry::MaxMinutes)
-        {
-            return false;
-        }
-    }
-    OutMinutes = static_cast<int32>(Value);
-    return true;
 }
 } // namespace
 
@@ -64,7 +41,7 @@ bool FDemoUserEntry::Parse(const FString& Text, FDemoUserEntry& OutEntry, FStrin
         OutError = FString::Printf(TEXT("expected limited or unlimited, not \"%s\""), *Fields[1]);
         return false;
     }
-    if (Fields.Num() >= 3 && !ParseMinutes(Fields[2], Entry.MinutesAlreadyPlayed))
+    if (Fields.Num() >= 3 && !FStrictValueParse::Int32(Fields[2], 0, MaxMinutes, Entry.MinutesAlreadyPlayed))
     {
         OutError = FString::Printf(TEXT("expected minutes played as a whole number from 0 to %d, not \"%s\""),
                                    MaxMinutes, *Fields[2]);

@@ -1,6 +1,6 @@
 #include "HostOptions.h"
 
-#include "HostNumberParse.h"
+#include "Strings/StrictValueParse.h"
 #include "Time/UtcTimeText.h"
 
 #include <cstring>
@@ -158,7 +158,7 @@ bool ApplyNumber(const FOptionReading& Reading, FHostOptions& Options, FString& 
     case EOptionId::Fps:
     {
         int64 Fps = 0;
-        if (!FHostNumberParse::WholeNumber(Reading.Value, 1, FHostOptions::MaxFramesPerSecond, Fps))
+        if (!FStrictValueParse::Int64(Reading.Value, 1, FHostOptions::MaxFramesPerSecond, Fps, ENumberSyntax::Typed))
         {
             return BadValue(OutError, Reading, TEXT("a whole number of frames per second from 1 to 1000"));
         }
@@ -166,8 +166,8 @@ bool ApplyNumber(const FOptionReading& Reading, FHostOptions& Options, FString& 
         return true;
     }
     case EOptionId::TimeScale:
-        if (!FHostNumberParse::Decimal(Reading.Value, FHostOptions::MinTimeScale, FHostOptions::MaxTimeScale,
-                                       Options.TimeScale))
+        if (!FStrictValueParse::Double(Reading.Value, FHostOptions::MinTimeScale, FHostOptions::MaxTimeScale,
+                                       Options.TimeScale, ENumberSyntax::Typed))
         {
             return BadValue(OutError, Reading, TEXT("a factor from 0.001 to 1000000"));
         }
@@ -175,7 +175,8 @@ bool ApplyNumber(const FOptionReading& Reading, FHostOptions& Options, FString& 
     default:
     {
         double Seconds = 0.0;
-        if (!FHostNumberParse::Decimal(Reading.Value, 0.0, FHostOptions::MaxSeconds, Seconds) || Seconds <= 0.0)
+        if (!FStrictValueParse::Double(Reading.Value, 0.0, FHostOptions::MaxSeconds, Seconds, ENumberSyntax::Typed) ||
+            Seconds <= 0.0)
         {
             return BadValue(OutError, Reading, TEXT("a number of game seconds above 0"));
         }

@@ -19,8 +19,9 @@ bool ReadWarningMinutes(const FString& Text, TArray<int32>& Out)
     for (const FString& Item : Items)
     {
         int32 Value = 0;
-        if (!FStrictValueParse::DecimalInt32(Item, Value) || Value < 1 ||
-            Value > FPlayTimeLedgerNoticeSettings::MaxWarningMinutes || (!Minutes.IsEmpty() && Value >= Minutes.Last()))
+        if (!FStrictValueParse::Int32(Item, 1, FPlayTimeLedgerNoticeSettings::MaxWarningMinutes, Value,
+                                      ENumberSyntax::Typed) ||
+            (!Minutes.IsEmpty() && Value >= Minutes.Last()))
         {
             return false;
         }

@@ -48,7 +48,7 @@ public:
     void Bool(const TCHAR* Key, bool& Value) const
     {
         FString Text;
-        if (Config.GetString(Section, Key, Text, Filename) && !FStrictValueParse::Bool(Text, Value))
+        if (Config.GetString(Section, Key, Text, Filename) && !FStrictValueParse::Bool(Text.TrimStartAndEnd(), Value))
         {
             Refuse(false, Key, Text, TEXT("True or False"), KeepsDefault);
         }
@@ -63,7 +63,7 @@ public:
         {
             return;
         }
-        if (!FStrictValueParse::Double(Text, Read) || !(Read >= Min && Read <= Max))
+        if (!FStrictValueParse::Double(Text.TrimStartAndEnd(), Min, Max, Read, ENumberSyntax::Typed))
         {
             Refuse(bLimit, Key, Text, *FString::Printf(TEXT("seconds from %g to %g"), Min, Max),
                    bLimit ? *FString::Printf(TEXT("%g applies"), Value) : KeepsDefault);
@@ -81,7 +81,7 @@ public:
         {
             return;
         }
-        if (!FStrictValueParse::Double(Text, Read) || !(Read >= 0.0 && Read <= 1.0))
+        if (!FStrictValueParse::Double(Text.TrimStartAndEnd(), 0.0, 1.0, Read, ENumberSyntax::Typed))
         {
             Refuse(false, Key, Text, TEXT("a rate from 0 to 1"), KeepsDefault);
             return;
@@ -277,7 +277,7 @@ private:
             return {};
         }
         int32 Read = 0;
-        if (FStrictValueParse::DecimalInt32(Text, Read) && Read >= Min && Read <= Max)
+        if (FStrictValueParse::Int32(Text.TrimStartAndEnd(), Min, Max, Read, ENumberSyntax::Typed))
         {
             return Read;
         }

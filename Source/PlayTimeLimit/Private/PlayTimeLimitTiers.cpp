@@ -12,7 +12,7 @@ constexpr int32 MaxMinutes = 7 * 24 * 60;
 
 bool ReadMinutes(const FString& Text, int32 Min, int32& Out)
 {
-    return FStrictValueParse::DecimalInt32(Text, Out) && Out >= Min && Out <= MaxMinutes;
+    return FStrictValueParse::Int32(Text.TrimStartAndEnd(), Min, MaxMinutes, Out, ENumberSyntax::Typed);
 }
 
 // "0:1.0,180:0.5": thresholds ascending from 0 on, rates within 0.0 to 1.0.
@@ -33,7 +33,7 @@ bool ReadRewardTiers(const FString& Text, TArray<FPlayTimeLimitConfigEntry>& Tie
         Tier.NotificationRateMinutes = Tiers.Num() < Defaults.Num() ? Defaults[Tiers.Num()].NotificationRateMinutes : 0;
         double Rate = 0.0;
         if (Colon == INDEX_NONE || !ReadMinutes(Item.Left(Colon), 0, Tier.ThresholdMinutes) ||
-            !FStrictValueParse::Double(Item.Mid(Colon + 1), Rate) || !(Rate >= 0.0 && Rate <= 1.0) ||
+            !FStrictValueParse::Double(Item.Mid(Colon + 1).TrimStartAndEnd(), 0.0, 1.0, Rate, ENumberSyntax::Typed) ||
             (!Tiers.IsEmpty() && Tier.ThresholdMinutes <= Tiers.Last().ThresholdMinutes))
         {
             return false;

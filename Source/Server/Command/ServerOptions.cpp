@@ -1,6 +1,8 @@
 #include "Command/ServerOptions.h"
 
-#include <charconv>
+#include "Strings/StrictValueParse.h"
+
+#include <string_view>
 
 namespace
 {
@@ -35,10 +37,8 @@ bool ParseListen(const std::string& Text, FServerOptions& Options, std::string& 
     {
         Host = Host.substr(1, Host.size() - 2);
     }
-    int Port = -1;
-    const std::string PortText = Text.substr(Colon + 1);
-    const auto Parsed = std::from_chars(PortText.data(), PortText.data() + PortText.size(), Port);
-    if (Parsed.ec != std::errc() || Parsed.ptr != PortText.data() + PortText.size() || Port < 0 || Port > 65535)
+    int64_t Port = -1;
+    if (!FStrictValueParse::Int64(std::string_view(Text).substr(Colon + 1), 0, 65535, Port))
     {
         OutError = "--listen: the port must be 0 to 65535 (0: any free port)";
         return false;
@@ -50,7 +50,7 @@ bool ParseListen(const std::string& Text, FServerOptions& Options, std::string& 
         return false;
     }
     Options.ListenHost = Host;
-    Options.ListenPort = Port;
+    Options.ListenPort = static_cast<int>(Port);
     return true;
 }
 

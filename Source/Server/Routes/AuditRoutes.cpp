@@ -1,8 +1,7 @@
 #include "Routes/Handlers.h"
 #include "Routes/RouteSupport.h"
 #include "Store/AuditLog.h"
-
-#include <charconv>
+#include "Strings/StrictValueParse.h"
 
 namespace
 {
@@ -16,8 +15,7 @@ std::optional<int64_t> QueryNumber(const httplib::Request& Request, const char* 
     }
     const std::string Text = Request.get_param_value(Name);
     int64_t Value = 0;
-    const auto Parsed = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    if (Parsed.ec != std::errc() || Parsed.ptr != Text.data() + Text.size() || Value < Min || Value > Max)
+    if (!FStrictValueParse::Int64(Text, Min, Max, Value))
     {
         return std::nullopt;
     }

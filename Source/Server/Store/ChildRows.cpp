@@ -1,8 +1,10 @@
 #include "Store/ChildRows.h"
 
 #include "PlayTimeLedgerDay.h"
+#include "Strings/StrictValueParse.h"
 
-#include <charconv>
+#include <limits>
+#include <string_view>
 
 namespace
 {
@@ -230,8 +232,7 @@ std::optional<int64_t> ParseKey(const std::string& Text, char Prefix)
         return std::nullopt;
     }
     int64_t Id = 0;
-    const auto Parsed = std::from_chars(Text.data() + 2, Text.data() + Text.size(), Id);
-    if (Parsed.ec != std::errc() || Parsed.ptr != Text.data() + Text.size() || Id <= 0)
+    if (!FStrictValueParse::Int64(std::string_view(Text).substr(2), 1, std::numeric_limits<int64_t>::max(), Id))
     {
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 #include "Store/Database.h"
 
-#include <cstdlib>
+#include "Strings/StrictValueParse.h"
+
+#include <limits>
 
 namespace
 {
@@ -14,14 +16,24 @@ const std::string& FSqlRow::Text(size_t Column) const
 
 int64_t FSqlRow::Int(size_t Column) const
 {
-    return Columns[Column] ? std::strtoll(Columns[Column]->c_str(), nullptr, 10) : 0;
+    int64_t Value = 0;
+    if (Columns[Column])
+    {
+        FStrictValueParse::Int64(*Columns[Column], std::numeric_limits<int64_t>::min(),
+                                 std::numeric_limits<int64_t>::max(), Value);
+    }
+    return Value;
 }
 
 double FSqlRow::Double(size_t Column) const
 {
-    // Both databases write a double's text with a '.', whatever the process locale; strtod reads the
-    // C locale's, which is the one the server runs in (it never calls setlocale).
-    return Columns[Column] ? std::strtod(Columns[Column]->c_str(), nullptr) : 0.0;
+    double Value = 0.0;
+    if (Columns[Column])
+    {
+        FStrictValueParse::Double(*Columns[Column], std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::max(), Value);
+    }
+    return Value;
 }
 
 std::optional<int64_t> FSqlRow::OptionalInt(size_t Column) const

@@ -44,8 +44,8 @@ FUniqueNetIdPtr FLedgerCommandArguments::User()
         Fail(*FString::Printf(TEXT("N, the number of a logged-in local user from 0 to %d"), MAX_LOCAL_PLAYERS - 1),
              Got);
     };
-    if (!NextWord(Word) || !FStrictValueParse::DecimalInt32(Word, LocalUserNum) || LocalUserNum < 0 ||
-        LocalUserNum >= MAX_LOCAL_PLAYERS)
+    if (!NextWord(Word) ||
+        !FStrictValueParse::Int32(Word, 0, MAX_LOCAL_PLAYERS - 1, LocalUserNum, ENumberSyntax::Typed))
     {
         FailUser(Word);
         return FUniqueNetIdPtr();
@@ -71,7 +71,7 @@ int32 FLedgerCommandArguments::Number(const TCHAR* Name, int32 Min, int32 Max)
     {
         return Min;
     }
-    if (!NextWord(Word) || !FStrictValueParse::DecimalInt32(Word, Value) || Value < Min || Value > Max)
+    if (!NextWord(Word) || !FStrictValueParse::Int32(Word, Min, Max, Value, ENumberSyntax::Typed))
     {
         Fail(*FString::Printf(TEXT("%s, a whole number from %d to %d"), Name, Min, Max), Word);
         return Min;

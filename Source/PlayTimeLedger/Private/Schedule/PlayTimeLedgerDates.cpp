@@ -118,8 +118,8 @@ bool FPlayTimeLedgerDates::ParseRule(const FString& Text, FPlayTimeLedgerDayRule
         if (TakeField(Part, BudgetWord, Rest))
         {
             int32 Minutes = 0;
-            if (OutRule.BudgetMinutes || !FStrictValueParse::DecimalInt32(Rest, Minutes) || Minutes < 0 ||
-                Minutes > MaxRuleMinutes)
+            if (OutRule.BudgetMinutes ||
+                !FStrictValueParse::Int32(Rest, 0, MaxRuleMinutes, Minutes, ENumberSyntax::Typed))
             {
                 OutError = FString::Printf(TEXT("'%s' is not one budget of 0 to %d minutes"), *Part, MaxRuleMinutes);
                 return false;

@@ -2,10 +2,11 @@
 // (its checks, its transaction, its audit row) and sends the browser back to the page, or draws
 // the page again with the refusal beside the field it names.
 #include "Routes/Handlers.h"
+#include "Strings/StrictValueParse.h"
 #include "Web/Pages/ChildPageView.h"
 #include "Web/Pages/PageHandlers.h"
 
-#include <charconv>
+#include <limits>
 
 namespace
 {
@@ -13,8 +14,7 @@ namespace
 nlohmann::json NumberOrText(const std::string& Text)
 {
     int64_t Value = 0;
-    const auto Parsed = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-    if (!Text.empty() && Parsed.ec == std::errc() && Parsed.ptr == Text.data() + Text.size())
+    if (FStrictValueParse::Int64(Text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), Value))
     {
         return Value;
     }

@@ -9,6 +9,8 @@
 #include "HAL/Memory.h"
 #include "Strings/StrictValueParse.h"
 
+#include <limits>
+
 DEFINE_LOG_CATEGORY(LogConfig);
 
 FConfigCacheIni* GConfig = nullptr;
@@ -90,19 +92,21 @@ bool FConfigCacheIni::GetString(const TCHAR* Section, const TCHAR* Key, FString&
 bool FConfigCacheIni::GetBool(const TCHAR* Section, const TCHAR* Key, bool& Value, const FString& Filename) const
 {
     const TArray<FString>* Values = FindValues(Section, Key, Filename);
-    return Values && FStrictValueParse::Bool(Values->Last(), Value);
+    return Values && FStrictValueParse::Bool(Values->Last().TrimStartAndEnd(), Value);
 }
 
 bool FConfigCacheIni::GetInt(const TCHAR* Section, const TCHAR* Key, int32& Value, const FString& Filename) const
 {
     const TArray<FString>* Values = FindValues(Section, Key, Filename);
-    return Values && FStrictValueParse::Int32(Values->Last(), Value);
+    return Values && FStrictValueParse::Int32(Values->Last().TrimStartAndEnd(), std::numeric_limits<int32>::min(),
+                                              std::numeric_limits<int32>::max(), Value, ENumberSyntax::TypedOrHex);
 }
 
 bool FConfigCacheIni::GetDouble(const TCHAR* Section, const TCHAR* Key, double& Value, const FString& Filename) const
 {
     const TArray<FString>* Values = FindValues(Section, Key, Filename);
-    return Values && FStrictValueParse::Double(Values->Last(), Value);
+    return Values && FStrictValueParse::Double(Values->Last().TrimStartAndEnd(), std::numeric_limits<double>::lowest(),
+                                               std::numeric_limits<double>::max(), Value, ENumberSyntax::Typed);
 }
 
 int32 FConfigCacheIni::GetArray(const TCHAR* Section, const TCHAR* Key, TArray<FString>& Values,

@@ -53,7 +53,8 @@ public:
     // or the text does not read as the type asked for. GetBool, GetInt and GetDouble read the value
     // with FStrictValueParse (Strings/StrictValueParse.h): the whole value, blanks around it aside,
     // must be one boolean word or number, so "2" is no boolean here although the console's
-    // FToBoolHelper takes it as true; that header says why.
+    // FToBoolHelper takes it as true; that header says why. Numbers may start with '+', GetInt's
+    // may be hexadecimal after "0x", and GetDouble's must be finite.
     bool GetString(const TCHAR* Section, const TCHAR* Key, FString& Value, const FString& Filename) const;
     bool GetBool(const TCHAR* Section, const TCHAR* Key, bool& Value, const FString& Filename) const;
     bool GetInt(const TCHAR* Section, const TCHAR* Key, int32& Value, const FString& Filename) const;

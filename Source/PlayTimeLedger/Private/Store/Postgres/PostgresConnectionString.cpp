@@ -1,11 +1,15 @@
 #include "Store/Postgres/PostgresConnectionString.h"
 
-#include <charconv>
+#include "Strings/StrictValueParse.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <libpq-fe.h>
+#include <limits>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -154,14 +158,14 @@ double FPostgresConnectionString::GetConnectTimeoutSeconds() const
         {
             continue;
         }
-        const char* Text = Values[Index].Get();
-        const char* End = Text + std::strlen(Text);
-        while (Text < End && (*Text == ' ' || *Text == '\t'))
-        {
-            ++Text;
-        }
-        int Seconds = 0;
-        if (std::from_chars(Text, End, Seconds).ec != std::errc())
+        // libpq reads an int with strtol, blanks around it allowed.
+        constexpr std::string_view Blanks = " \t\n\v\f\r";
+        std::string_view Text = Values[Index].Get();
+        Text.remove_prefix(std::min(Text.find_first_not_of(Blanks), Text.size()));
+        Text.remove_suffix(Text.size() - (Text.find_last_not_of(Blanks) + 1));
+        int64 Seconds = 0;
+        if (!FStrictValueParse::Int64(Text, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max(),
+                                      Seconds, ENumberSyntax::Typed))
         {
             // libpq refuses such a string before it connects: nothing to wait for.
             return 0.0;

@@ -4,8 +4,9 @@
 #include "Store/Postgres/PostgresMessage.h"
 #include "Strings/StrictValueParse.h"
 
-#include <cstdlib>
 #include <libpq-fe.h>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 FPostgresResult FPostgresResult::Failure(const FString& Message)
@@ -59,15 +60,33 @@ const char* FPostgresResult::GetText(int32 Row, int32 Column) const
 
 int64 FPostgresResult::GetInt64(int32 Row, int32 Column) const
 {
-    return std::strtoll(GetText(Row, Column), nullptr, 10);
+    int64 Value = 0;
+    FStrictValueParse::Int64(GetText(Row, Column), std::numeric_limits<int64>::min(),
+                             std::numeric_limits<int64>::max(), Value);
+    return Value;
 }
 
 double FPostgresResult::GetDouble(int32 Row, int32 Column) const
 {
-    double Value = 0.0;
-    if (!IsNull(Row, Column))
+    // float8 spells its values beyond the finite ones as words, which no number reader takes.
+    static const struct
     {
-        FStrictValueParse::Double(FString::FromUtf8(GetText(Row, Column)), Value);
+        std::string_view Word;
+        double Value;
+    } Words[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN()},
+        {"Infinity", std::numeric_limits<double>::infinity()},
+        {"-Infinity", -std::numeric_limits<double>::infinity()},
+    };
+    const std::string_view Text = GetText(Row, Column);
+    for (const auto& Word : Words)
+    {
+        if (Text == Word.Word)
+        {
+            return Word.Value;
+        }
     }
+    double Value = 0.0;
+    FStrictValueParse::Double(Text, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), Value);
     return Value;
 }
