@@ -1,12 +1,13 @@
 // Fuzzes the console-line readers: FParse::Command, Value (text, int32, float, bool), Token and Line,
-// and the number and boolean readers under them. Beyond "no crash, no read past the terminator",
-// every answer is compared with a small model written from the contracts in Parse.h,
-// WidePlatformString.h and ToBoolHelper.h.
+// the number and boolean readers under them, and the strict number reader. Beyond "no crash, no read
+// past the terminator", every answer is compared with a small model written from the contracts in
+// Parse.h, WidePlatformString.h, ToBoolHelper.h and StrictValueParse.h.
 //
 // Input: the text to read. When it holds a 0x1F byte, the part before it is also tried as the Match.
 #include "FuzzCheck.h"
 #include "FuzzText.h"
 #include "Strings/Parse.h"
+#include "Strings/StrictValueParse.h"
 #include "Strings/ToBoolHelper.h"
 #include "Strings/WidePlatformString.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -269,6 +271,55 @@ void CheckNumbers(const TCHAR* Text)
                 "FromCStringWide disagrees with its words and the number reading");
 }
 
+// std::from_chars reads exactly the Written syntax (an optional '-', decimal digits) of the whole text;
+// Typed adds one '+' in front of it, never a second sign.
+void CheckStrictNumbers(const TCHAR* Text)
+{
+    const FString Whole(Text);
+    std::string Bytes;
+    bool bAscii = true;
+    for (const TCHAR* Cursor = Text; *Cursor; ++Cursor)
+    {
+        bAscii = bAscii && *Cursor <= 0x7F;
+        Bytes += static_cast<char>(*Cursor);
+    }
+    const auto Reference = [bAscii](std::string_view View, auto& Out) {
+        const std::from_chars_result Result = std::from_chars(View.data(), View.data() + View.size(), Out);
+        return bAscii && Result.ec == std::errc() && Result.ptr == View.data() + View.size();
+    };
+    const bool bPlus = Bytes.size() > 1 && Bytes[0] == '+' && Bytes[1] != '-';
+    constexpr int64 Min = std::numeric_limits<int64>::min();
+    constexpr int64 Max = std::numeric_limits<int64>::max();
+
+    int64 Expected = 0;
+    const bool bWritten = Reference(Bytes, Expected);
+    const bool bTyped = bWritten || (bPlus && Reference(std::string_view(Bytes).substr(1), Expected));
+    for (const ENumberSyntax Syntax : {ENumberSyntax::Written, ENumberSyntax::Typed})
+    {
+        const bool bReads = Syntax == ENumberSyntax::Written ? bWritten : bTyped;
+        int64 Read = 7;
+        FUZZ_EXPECT(FStrictValueParse::Int64(Whole, Min, Max, Read, Syntax) == bReads,
+                    "Int64 answered differently from std::from_chars");
+        FUZZ_EXPECT(Read == (bReads ? Expected : 7), "Int64 wrote the wrong number");
+    }
+
+    double ExpectedDouble = 0.0;
+    const bool bDouble = Bytes.size() <= SIZE_T(FStrictValueParse::MaxDecimalChars) &&
+                         Reference(Bytes, ExpectedDouble) && std::isfinite(ExpectedDouble);
+    double Read = 0.5;
+    FUZZ_EXPECT(FStrictValueParse::Double(Whole, -HUGE_VAL, HUGE_VAL, Read) == bDouble,
+                "Double answered differently from std::from_chars");
+    const double Wanted = bDouble ? ExpectedDouble : 0.5;
+    FUZZ_EXPECT(std::memcmp(&Read, &Wanted, sizeof(double)) == 0, "Double wrote the wrong number");
+    if (bAscii)
+    {
+        double FromBytes = 0.5;
+        FUZZ_EXPECT(FStrictValueParse::Double(Bytes, -HUGE_VAL, HUGE_VAL, FromBytes) == bDouble &&
+                        std::memcmp(&FromBytes, &Read, sizeof(double)) == 0,
+                    "Double read bytes and UTF-16 differently");
+    }
+}
+
 void CheckTypedValues(const TCHAR* Text, const TCHAR* Match)
 {
     FString Raw;
@@ -357,6 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const TCHAR* const Line = Text.Get();
 
     CheckNumbers(Line);
+    CheckStrictNumbers(Line);
     CheckTokens(Line, false);
     CheckTokens(Line, true);
     CheckLines(Line);

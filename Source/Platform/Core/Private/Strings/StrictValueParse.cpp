@@ -115,6 +115,10 @@ bool ReadInteger(const CharType* Start, SIZE_T Length, int64 Min, int64 Max, ENu
 // Bytes only: std::from_chars reads the same whatever the process locale.
 bool ReadDouble(std::string_view Whole, double Min, double Max, ENumberSyntax Syntax, double& Value)
 {
+    if (Whole.size() > SIZE_T(FStrictValueParse::MaxDecimalChars))
+    {
+        return false;
+    }
     TNumberText<char> Text{Whole.data(), Whole.data() + Whole.size()};
     if (!TakeSign(Text, Syntax) || Text.Cursor == Text.End || *Text.Cursor == '-' || *Text.Cursor == '+')
     {
@@ -159,10 +163,9 @@ bool FStrictValueParse::Int64(std::string_view Text, int64 Min, int64 Max, int64
 
 bool FStrictValueParse::Double(const FString& Text, double Min, double Max, double& Value, ENumberSyntax Syntax)
 {
-    // Numbers are ASCII: a longer text, or one with any other character, is no number this reads.
-    constexpr int32 MaxChars = 512;
-    char Bytes[MaxChars];
-    if (Text.Len() > MaxChars)
+    // Numbers are ASCII: a text with any other character is no number this reads.
+    char Bytes[MaxDecimalChars];
+    if (Text.Len() > MaxDecimalChars)
     {
         return false;
     }

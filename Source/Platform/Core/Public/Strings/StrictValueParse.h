@@ -47,7 +47,9 @@ struct FStrictValueParse
                       ENumberSyntax Syntax = ENumberSyntax::Written);
 
     // A finite decimal from Min to Max: digits with an optional fraction (".5" and "5." read) and an
-    // optional exponent ("2e3"). No hexadecimal, infinity or NaN, and a value beyond a double fails.
+    // optional exponent ("2e3"). No hexadecimal, infinity or NaN; a value beyond a double fails, and so
+    // does a text longer than MaxDecimalChars.
+    static constexpr int32 MaxDecimalChars = 512;
     static bool Double(const FString& Text, double Min, double Max, double& Value,
                        ENumberSyntax Syntax = ENumberSyntax::Written);
     static bool Double(std::string_view Text, double Min, double Max, double& Value,
