@@ -15,6 +15,7 @@ constexpr int64 Int32Min = std::numeric_limits<int32>::min();
 constexpr int64 Int32Max = std::numeric_limits<int32>::max();
 constexpr double Lowest = std::numeric_limits<double>::lowest();
 constexpr double Highest = std::numeric_limits<double>::max();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr ENumberSyntax Written = ENumberSyntax::Written;
 constexpr ENumberSyntax Typed = ENumberSyntax::Typed;
 constexpr ENumberSyntax Hex = ENumberSyntax::TypedOrHex;
@@ -60,6 +61,11 @@ void ExpectDecimals()
         {"inf", Typed, Lowest, Highest, false, 0.0},
         {"-infinity", Typed, Lowest, Highest, false, 0.0},
         {"nan", Typed, Lowest, Highest, false, 0.0},
+        // Finite whatever the range.
+        {"inf", Typed, -Infinity, Infinity, false, 0.0},
+        {"-inf", Typed, -Infinity, Infinity, false, 0.0},
+        {"nan", Typed, -Infinity, Infinity, false, 0.0},
+        {"1e999", Typed, -Infinity, Infinity, false, 0.0},
         {"1e999", Typed, Lowest, Highest, false, 0.0},
         {"-1e999", Typed, Lowest, Highest, false, 0.0},
         {"\xC2\xBD", Typed, Lowest, Highest, false, 0.0}, // one half
