@@ -65,6 +65,16 @@ TEST(HostOptionsTest, EveryOptionIsReadInBothSpellings)
     }
 }
 
+TEST(HostOptionsTest, NumbersMayCarryATypedPlusSign)
+{
+    const FParsed Parsed = ParseArgs({"--fps=+30", "--time-scale", "+2.5", "--duration", "+9e1"});
+    ASSERT_EQ(Parsed.Action, EHostOptionsAction::Run) << Parsed.Error.ToUtf8().Get();
+    EXPECT_EQ(Parsed.Options.FramesPerSecond, 30);
+    EXPECT_EQ(Parsed.Options.TimeScale, 2.5);
+    ASSERT_TRUE(Parsed.Options.DurationSeconds.IsSet());
+    EXPECT_EQ(Parsed.Options.DurationSeconds.GetValue(), 90.0);
+}
+
 TEST(HostOptionsTest, TheCalendarFollowsGameTimeFromAFixedStartInScriptsAndTheSystemClockOtherwise)
 {
     constexpr double DefaultScriptStart = 1798740000.0; // 2026-12-31T18:00:00Z
@@ -135,6 +145,8 @@ TEST(HostOptionsTest, BadOptionsAndValuesFailWithAReason)
         {{"--fps", "0"}, "bad value '0' for --fps"},
         {{"--fps", "1001"}, "bad value '1001' for --fps"},
         {{"--fps", "sixty"}, "bad value 'sixty' for --fps"},
+        {{"--fps", " 30"}, "bad value ' 30' for --fps"},
+        {{"--fps", "0x1E"}, "bad value '0x1E' for --fps"},
         {{"--time-scale", "0"}, "bad value '0' for --time-scale"},
         {{"--time-scale", "-2"}, "bad value '-2' for --time-scale"},
         {{"--time-scale", "inf"}, "bad value 'inf' for --time-scale"},
