@@ -212,11 +212,16 @@ TEST_F(FLedgerConsoleTest, AGrantThatWouldTakeTodaysBonusPastADayIsRefusedAndCha
         int32 Bonus; // after the line
         bool bRefused;
     } Steps[] = {
-        {TEXT("GRANT 0 1000"), 1000, false}, {TEXT("GRANT 0 441"), 1000, true}, {TEXT("GRANT 0 440"), 1440, false},
-        {TEXT("GRANT 0 1"), 1440, true},     {TEXT("GRANT 0 -1440"), 0, false}, {TEXT("GRANT 0 -1440"), -1440, false},
+        {TEXT("GRANT 0 1000"), 1000, false},
+        {TEXT("GRANT 0 441"), 1000, true},
+        {TEXT("GRANT 0 440"), 1440, false},
+        {TEXT("GRANT 0 1"), 1440, true},
+        {TEXT("GRANT 0 -1440"), 0, false},
+        {TEXT("GRANT 0 -1440"), -1440, false},
         {TEXT("GRANT 0 -1"), -1440, true},
         // A typed '+' reads, on the user's number and on the minutes.
-        {TEXT("GRANT +0 +1440"), 0, false},  {TEXT("GRANT 0 -1440"), -1440, false},
+        {TEXT("GRANT +0 +1440"), 0, false},
+        {TEXT("GRANT 0 -1440"), -1440, false},
     };
     for (const auto& Step : Steps)
     {

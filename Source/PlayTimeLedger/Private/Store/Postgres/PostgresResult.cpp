@@ -61,8 +61,8 @@ const char* FPostgresResult::GetText(int32 Row, int32 Column) const
 int64 FPostgresResult::GetInt64(int32 Row, int32 Column) const
 {
     int64 Value = 0;
-    FStrictValueParse::Int64(GetText(Row, Column), std::numeric_limits<int64>::min(),
-                             std::numeric_limits<int64>::max(), Value);
+    FStrictValueParse::Int64(GetText(Row, Column), std::numeric_limits<int64>::min(), std::numeric_limits<int64>::max(),
+                             Value);
     return Value;
 }
 
