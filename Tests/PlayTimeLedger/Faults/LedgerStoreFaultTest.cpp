@@ -333,6 +333,50 @@ TEST_F(FLedgerFileFaultTest, AFullDiskKeepsTheStoredMinutesAndWritesEverythingOn
     EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), 36 * 60.0, 4.0);
 }
 
+// The disk fills before the session counts a second, the outbox's as well: a login after a logout
+// reads what this process counted, and once there is room again it is written, once.
+TEST_F(FLedgerFileFaultTest, ADiskFullAllSessionLeavesALoginAfterALogoutTheSessionsSeconds)
+{
+    const FScopedTmpfs Mount(Folder.File("mounted"), "size=1m");
+    if (!Mount.IsMounted())
+    {
+        GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+    }
+    Settings.Database = Folder.FileText("mounted/ledger.db");
+    Settings.OutboxPath = Folder.FileText("mounted/outbox.db");
+    Settings.DailyMinutes = 30;
+    PlaySession(0);
+    const std::string Filler = Folder.File("mounted/filler");
+    FScopedLogCapture Capture;
+    StartLedger();
+    FPlayTimeLedgerUser& First = Register(Ann);
+    ASSERT_TRUE(FillUp(Filler));
+    Play(10 * 60.0, &*Ann, 2.0);
+    Sync();
+    ASSERT_EQ(First.GetPlayTimeMinutes(), 10);
+    Service().UnregisterUser(*Ann);
+
+    FPlayTimeLedgerUser& Again = Register(Ann);
+    EXPECT_EQ(Again.GetPlayTimeMinutes(), 10);
+    EXPECT_EQ(Again.GetMinutesLeftToday(), TOptional<int32>(20));
+    for (int32 Flush = 0; Flush < 3; ++Flush)
+    {
+        Play(2.0, &*Ann, 2.0);
+        Sync();
+    }
+    Play(2.0, &*Ann, 2.0);
+    EXPECT_EQ(Again.GetPlayTimeMinutes(), 10) << "the flushes' answers agree";
+    EXPECT_EQ(Again.GetMinutesLeftToday(), TOptional<int32>(20));
+    EXPECT_EQ(WarningsSaying(Capture, "cannot write to"), 1);
+
+    unlink(Filler.c_str());
+    Play(60.0, &*Ann, 2.0);
+    const double Played = Again.GetPlayedSecondsToday();
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+    EXPECT_DOUBLE_EQ(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), Played);
+}
+
 // An outbox this program cannot read (another version, or no database) is set aside, not lost, and a
 // new one keeps what the store cannot take.
 TEST_F(FLedgerFileFaultTest, AnOutboxOfAnotherVersionIsMovedAsideAndANewOneStarts)

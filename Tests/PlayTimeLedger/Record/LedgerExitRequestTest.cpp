@@ -1,5 +1,5 @@
 // The exit request a spent budget makes (bRequestExitWhenSpent): once per user and day however often
-// that user logs out and in again, and each user of the process their own.
+// that user logs out and in again, each user of the process their own, and again on the next day.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 
 namespace
@@ -40,5 +40,14 @@ TEST_F(FLedgerExitRequestTest, EachUserIsAskedOncePerDayAcrossLoginsAndOneUsersR
     Register(Bob);
     Play(60, nullptr, 2.0);
     EXPECT_EQ(ExitRequests, 2);
+
+    // The next day starts at 04:00 local: each spends a new budget and is asked again, once.
+    Clocks.SetWall(TEXT("2027-01-01T03:00:00Z"));
+    Play(10 * 60 + 4, nullptr, 2.0);
+    EXPECT_EQ(ExitRequests, 4) << "a new day asks each user again";
+    Service().UnregisterUser(*Ann);
+    Register(Ann);
+    Play(60, nullptr, 2.0);
+    EXPECT_EQ(ExitRequests, 4);
 }
 } // namespace

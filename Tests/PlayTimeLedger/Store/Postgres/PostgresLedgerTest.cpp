@@ -7,11 +7,13 @@
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedgerUser.h"
 #include "Store/Postgres/PostgresLedgerStore.h"
+#include "Store/Postgres/PostgresSchema.h"
 #include "Support/TestProcess.h"
 
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
 
 namespace
 {
@@ -91,6 +93,10 @@ protected:
         }
         return Found;
     }
+
+    void ExpectFailingStatementsWarnOnceAndLoseNothing(const std::string& ConnectionString,
+                                                       const std::function<void()>& Fail,
+                                                       const std::function<void()>& Mend);
 
     std::unique_ptr<FPostgresTestDatabase> Database;
 };
@@ -302,41 +308,32 @@ TEST_F(PostgresLedgerTest, TheServersClockDecidesTheDayUnlessTheDatabaseTrustsTh
     EXPECT_NE(Database->Query("SELECT day FROM ledger_days"), "2026-12-31");
 }
 
-// The ledger on PostgreSQL when statements fail on a connection that works: another session holds
-// the ledger's tables locked past the ledger's lock timeout. One Warning, every flush tries again,
-// the game keeps its minutes from memory, and once the lock goes every second is written once.
-TEST_F(PostgresLedgerTest, TablesLockedPastTheTimeoutWarnOnceAndNothingIsLostOnceTheLockGoes)
+// The ledger on PostgreSQL when statements fail on a connection that works (Fail until Mend): one
+// Warning, every flush tries again, the game keeps its minutes from memory, and once the fault goes
+// every second is written once.
+void PostgresLedgerTest::ExpectFailingStatementsWarnOnceAndLoseNothing(const std::string& ConnectionString,
+                                                                         const std::function<void()>& Fail,
+                                                                         const std::function<void()>& Mend)
 {
-    // Short, so that a flush that waits on the lock fails soon rather than after the default 8 s.
-    StartLedgerOnStore(Database->ConnectionString("options='-c lock_timeout=100ms'"));
+    StartLedgerOnStore(ConnectionString);
     const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
     FPlayTimeLedgerUser& Record = Register(Ann);
     Play(60.0, &*Ann);
     ASSERT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday());
-    const double BeforeLock = ServerPlayed();
-    ASSERT_EQ(BeforeLock, Record.GetPlayedSecondsToday());
+    const double BeforeFault = ServerPlayed();
+    ASSERT_EQ(BeforeFault, Record.GetPlayedSecondsToday());
 
     FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
+    Fail();
+    for (int32 Flush = 0; Flush < 3; ++Flush)
     {
-        FPostgresConnection Locker;
-        Database->Open(Locker);
-        ASSERT_TRUE(Locker.Execute("BEGIN").IsOk());
-        ASSERT_TRUE(Locker.Execute("LOCK TABLE ledger_days, ledger_users IN ACCESS EXCLUSIVE MODE").IsOk());
-        for (int32 Flush = 0; Flush < 3; ++Flush)
-        {
-            Play(30.0, &*Ann);
-            StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
-            EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday()) << "what the server lacks is kept in memory";
-        }
-        ASSERT_TRUE(Locker.Execute("ROLLBACK").IsOk());
+        Play(30.0, &*Ann);
+        StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
+        EXPECT_EQ(SyncPlayedToday(*Ann), Record.GetPlayedSecondsToday()) << "what the server lacks is kept in memory";
     }
-    EXPECT_EQ(ServerPlayed(), BeforeLock) << "nothing was written under the lock";
-    int32 NumWarnings = 0;
-    for (const FLogLine& Line : Capture.Lines())
-    {
-        NumWarnings += Line.Verbosity == ELogVerbosity::Warning ? 1 : 0;
-    }
-    EXPECT_EQ(NumWarnings, 1);
+    Mend();
+    EXPECT_EQ(ServerPlayed(), BeforeFault) << "nothing was written while the statements failed";
+    EXPECT_EQ(Warnings(Capture).Num(), 1);
 
     StoreNow = StoreNow + FPostgresBackoff::MaxDelaySeconds;
     Play(30.0, &*Ann);
@@ -346,5 +343,43 @@ TEST_F(PostgresLedgerTest, TablesLockedPastTheTimeoutWarnOnceAndNothingIsLostOnc
     Service().UnregisterUser(*Ann);
     StopLedger();
     EXPECT_EQ(ServerPlayed(), Played) << "each second once";
+}
+
+// Another session holds the ledger's tables locked past the ledger's lock timeout.
+TEST_F(PostgresLedgerTest, TablesLockedPastTheTimeoutWarnOnceAndNothingIsLostOnceTheLockGoes)
+{
+    FPostgresConnection Locker;
+    // Short, so that a flush that waits on the lock fails soon rather than after the default 8 s.
+    ExpectFailingStatementsWarnOnceAndLoseNothing(
+        Database->ConnectionString("options='-c lock_timeout=100ms'"),
+        [&] {
+            Database->Open(Locker);
+            ASSERT_TRUE(Locker.Execute("BEGIN").IsOk());
+            ASSERT_TRUE(Locker.Execute("LOCK TABLE ledger_days, ledger_users IN ACCESS EXCLUSIVE MODE").IsOk());
+        },
+        [&] { ASSERT_TRUE(Locker.Execute("ROLLBACK").IsOk()); });
+}
+
+// The ledger's role loses its right to write the tables mid-session, and gets it back.
+TEST_F(PostgresLedgerTest, WritesRevokedMidSessionWarnOnceAndNothingIsLostOnceTheyAreGrantedAgain)
+{
+    // The role's name and password are the test's own constants.
+    const std::string Player = "ptl_player_" + Database->GetName();
+    FPostgresTestDatabase::RunAsAdmin("CREATE ROLE " + Player + " LOGIN PASSWORD 'player-password'");
+    {
+        FPostgresConnection Owner;
+        Database->Open(Owner);
+        FString Error;
+        ASSERT_TRUE(FPostgresSchema::Install(Owner, Error)) << ToStd(Error);
+    }
+    const auto AsOwner = [this](const std::string& Sql) { Database->Query(Sql.c_str()); };
+    const std::string Writes = " INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public ";
+    AsOwner("GRANT USAGE, CREATE ON SCHEMA public TO " + Player);
+    AsOwner("GRANT SELECT," + Writes + "TO " + Player);
+    ExpectFailingStatementsWarnOnceAndLoseNothing(
+        Database->ConnectionString("user=" + Player + " password=player-password"),
+        [&] { AsOwner("REVOKE" + Writes + "FROM " + Player); }, [&] { AsOwner("GRANT" + Writes + "TO " + Player); });
+    AsOwner("DROP OWNED BY " + Player);
+    FPostgresTestDatabase::RunAsAdmin("DROP ROLE " + Player);
 }
 } // namespace
