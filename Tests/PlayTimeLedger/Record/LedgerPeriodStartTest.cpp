@@ -110,5 +110,21 @@ TEST_F(FLedgerPeriodStartTest, DayStartingAtMidnightChangesAtLocalMidnightAndNot
     EXPECT_EQ(Days[1].Day, (FCalendarDay{2027, 1, 2}));
     EXPECT_NEAR(Days[1].PlayedSeconds, 120.0, 2.0);
     EXPECT_EQ(Days[0].Day, (FCalendarDay{2027, 1, 3}));
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+
+    // A user in a zone of their own (Berlin is UTC+01:00 in January) keeps the ledger's day start.
+    Settings.Database = Folder.FileText("own-zone.db");
+    Clocks.SetWall(TEXT("2027-01-04T23:30:00Z")); // 00:30 on the 5th in Berlin
+    StartLedger();
+    FPlayTimeLedgerUser& Zoned = Register(Ann);
+    FPlayTimeLedgerUserSettings Berlin = Zoned.GetSettings();
+    Berlin.TimeZone = FString(TEXT("Europe/Berlin"));
+    Zoned.SetSettings(Berlin);
+    Play(2.0, &*Ann, 2.0);
+    EXPECT_EQ(Zoned.GetDay(), (FCalendarDay{2027, 1, 5}));
+    Clocks.SetWall(TEXT("2027-01-05T22:59:58Z"));
+    Play(4.0, &*Ann, 2.0);
+    EXPECT_EQ(Zoned.GetDay(), (FCalendarDay{2027, 1, 6}));
 }
 } // namespace
