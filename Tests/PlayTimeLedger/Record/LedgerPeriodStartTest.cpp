@@ -118,9 +118,7 @@ TEST_F(FLedgerPeriodStartTest, DayStartingAtMidnightChangesAtLocalMidnightAndNot
     Clocks.SetWall(TEXT("2027-01-04T23:30:00Z")); // 00:30 on the 5th in Berlin
     StartLedger();
     FPlayTimeLedgerUser& Zoned = Register(Ann);
-    FPlayTimeLedgerUserSettings Berlin = Zoned.GetSettings();
-    Berlin.TimeZone = FString(TEXT("Europe/Berlin"));
-    Zoned.SetSettings(Berlin);
+    ASSERT_TRUE(Ledger->SetTimeZone(*Ann, FString(TEXT("Europe/Berlin"))));
     Play(2.0, &*Ann, 2.0);
     EXPECT_EQ(Zoned.GetDay(), (FCalendarDay{2027, 1, 5}));
     Clocks.SetWall(TEXT("2027-01-05T22:59:58Z"));
