@@ -1,8 +1,12 @@
-// What a store that opens and reads but cannot write (a full disk) leaves the game: a record made
-// again in the same process reads the seconds that never reached the store, and a history read
-// answers the days asked for, the unwritten ones among them, and no more.
+// What a store that cannot write leaves the game: a record made again in the same process reads the
+// seconds that never reached the store (a full disk), and a history read answers the days asked for,
+// the unwritten ones among them, and no more (a full disk; a store that cannot even open, whose days
+// come from the outbox).
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedger/Store/FullDiskLedgerStore.h"
+
+#include <cstdio>
+#include <fstream>
 
 namespace
 {
@@ -16,6 +20,54 @@ protected:
         Settings.OutboxPath = Folder.FileText("outbox.db");
     }
     void StartUnwritable() { StartLedger(MakeShared<FFullDiskStore>(FPlayTimeLedger::MakeStore(Settings))); }
+
+    // Three earlier days written: the 28th, 29th and 30th.
+    void WriteEarlierDays()
+    {
+        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        FString Error;
+        ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
+        FLedgerBatch Batch;
+        const FString Key(TEXT("Local:Ann"));
+        for (const FCalendarDay Day :
+             {FCalendarDay{2026, 12, 28}, FCalendarDay{2026, 12, 29}, FCalendarDay{2026, 12, 30}})
+        {
+            Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, 600.0, 0}});
+        }
+        ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
+        Store->Close();
+    }
+
+    // From ten minutes before the day changes (03:50 local), twenty minutes of play unwritten: ten
+    // on the 31st and ten on the 1st; then every history read answers as many of the five days as
+    // it asks for, newest first.
+    void ExpectHistoryOfTwoUnwrittenAndThreeEarlierDays()
+    {
+        Register(Ann);
+        Play(20 * 60, &*Ann, 2.0);
+        const FCalendarDay Newest[] = {{2027, 1, 1}, {2026, 12, 31}, {2026, 12, 30}, {2026, 12, 29}, {2026, 12, 28}};
+        const struct
+        {
+            int32 NumDays;
+            int32 Expected;
+        } Cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 5}};
+        for (const auto& Case : Cases)
+        {
+            SCOPED_TRACE(Case.NumDays);
+            TArray<FPlayTimeLedgerDay> Days;
+            ASSERT_TRUE(Ledger->ReadHistory(*Ann, Case.NumDays, Days));
+            ASSERT_EQ(Days.Num(), Case.Expected);
+            for (int32 Index = 0; Index < Days.Num(); ++Index)
+            {
+                EXPECT_EQ(Days[Index].Day, Newest[Index]) << Index;
+            }
+            EXPECT_NEAR(Days[0].PlayedSeconds, 10 * 60.0, 2.0);
+            if (Days.Num() > 1)
+            {
+                EXPECT_NEAR(Days[1].PlayedSeconds, 10 * 60.0, 2.0);
+            }
+        }
+    }
 
     FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
 };
@@ -47,47 +99,28 @@ TEST_F(FLedgerUnwrittenAnswersTest, ALoginAfterALogoutReadsTheSessionsUnwrittenS
 
 TEST_F(FLedgerUnwrittenAnswersTest, AHistoryReadWhileWritesFailAnswersTheDaysAskedForAndNoMore)
 {
-    {
-        // Three earlier days written; the ledger then plays two unwritten ones, the 31st and the 1st.
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
-        FString Error;
-        ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
-        FLedgerBatch Batch;
-        const FString Key(TEXT("Local:Ann"));
-        for (const FCalendarDay Day :
-             {FCalendarDay{2026, 12, 28}, FCalendarDay{2026, 12, 29}, FCalendarDay{2026, 12, 30}})
-        {
-            Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, 600.0, 0}});
-        }
-        ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
-        Store->Close();
-    }
-    Clocks.SetWall(TEXT("2027-01-01T02:50:00Z")); // 03:50 local, ten minutes before the day changes
+    WriteEarlierDays();
+    Clocks.SetWall(TEXT("2027-01-01T02:50:00Z"));
     StartUnwritable();
-    Register(Ann);
-    Play(20 * 60, &*Ann, 2.0);
+    ExpectHistoryOfTwoUnwrittenAndThreeEarlierDays();
+}
 
-    const FCalendarDay Newest[] = {{2027, 1, 1}, {2026, 12, 31}, {2026, 12, 30}, {2026, 12, 29}, {2026, 12, 28}};
-    const struct
-    {
-        int32 NumDays;
-        int32 Expected;
-    } Cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 5}};
-    for (const auto& Case : Cases)
-    {
-        SCOPED_TRACE(Case.NumDays);
-        TArray<FPlayTimeLedgerDay> Days;
-        ASSERT_TRUE(Ledger->ReadHistory(*Ann, Case.NumDays, Days));
-        ASSERT_EQ(Days.Num(), Case.Expected);
-        for (int32 Index = 0; Index < Days.Num(); ++Index)
-        {
-            EXPECT_EQ(Days[Index].Day, Newest[Index]) << Index;
-        }
-        EXPECT_NEAR(Days[0].PlayedSeconds, 10 * 60.0, 2.0);
-        if (Days.Num() > 1)
-        {
-            EXPECT_NEAR(Days[1].PlayedSeconds, 10 * 60.0, 2.0);
-        }
-    }
+TEST_F(FLedgerUnwrittenAnswersTest, AHistoryReadWhileTheStoreCannotOpenAnswersFromTheOutboxTheDaysAskedForAndNoMore)
+{
+    Settings.Database = Folder.FileText("Saved/ledger.db");
+    WriteEarlierDays();
+    // A first run reads the earlier days, which the outbox keeps.
+    Clocks.SetWall(TEXT("2027-01-01T02:40:00Z"));
+    StartLedger();
+    Register(Ann);
+    Service().UnregisterUser(*Ann);
+    StopLedger();
+    // Tests run as root, whom permissions do not stop: a plain file where the folder was does.
+    ASSERT_EQ(std::rename(Folder.File("Saved").c_str(), Folder.File("Gone").c_str()), 0);
+    std::ofstream(Folder.File("Saved")) << "not a folder";
+
+    Clocks.SetWall(TEXT("2027-01-01T02:50:00Z"));
+    StartLedger();
+    ExpectHistoryOfTwoUnwrittenAndThreeEarlierDays();
 }
 } // namespace
