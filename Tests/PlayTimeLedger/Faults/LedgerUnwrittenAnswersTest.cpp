@@ -121,6 +121,12 @@ TEST_F(FLedgerUnwrittenAnswersTest, AHistoryReadWhileTheStoreCannotOpenAnswersFr
 
     Clocks.SetWall(TEXT("2027-01-01T02:50:00Z"));
     StartLedger();
+    for (const int32 NumDays : {1, 2, 3})
+    {
+        TArray<FPlayTimeLedgerDay> Days;
+        ASSERT_TRUE(Ledger->ReadHistory(*Ann, NumDays, Days));
+        EXPECT_EQ(Days.Num(), NumDays) << "before anything unwritten";
+    }
     ExpectHistoryOfTwoUnwrittenAndThreeEarlierDays();
 }
 } // namespace
