@@ -65,6 +65,7 @@ protected:
 
     FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
     FUniqueNetIdRef Bob = MakeLedgerId(TEXT("Bob"));
+    FUniqueNetIdRef Cat = MakeLedgerId(TEXT("Cat"));
 };
 
 TEST_F(FLedgerSqliteBatchFailureTest, ABatchFailingPartWayRollsBackWholeAndIsWrittenOnceWhenItCan)
@@ -129,6 +130,7 @@ TEST_F(FLedgerSqliteBatchFailureTest, ABatchThatNeedsAPageTheFileMayNotGrowByRol
         Execute(Folder.File("ledger.db"), "CREATE TABLE filler (data BLOB); INSERT INTO filler VALUES (zeroblob(40000));");
     }
     // Bob's key is longer than an index entry holds in its page: his new row needs pages of its own.
+    // Cat's row, after his in the batch, fits: SQLite has rolled the transaction back by then.
     const std::string LongName = "Bob" + std::string(3000, 'b');
     const FUniqueNetIdRef LongBob = MakeLedgerId(*FString::FromUtf8(LongName.c_str()));
     const FString LongBobKey = FString::FromUtf8(("Local:" + LongName).c_str());
@@ -137,12 +139,14 @@ TEST_F(FLedgerSqliteBatchFailureTest, ABatchThatNeedsAPageTheFileMayNotGrowByRol
     StartLedger();
     FPlayTimeLedgerUser& AnnRecord = Register(Ann);
     FPlayTimeLedgerUser& BobRecord = Register(LongBob);
+    FPlayTimeLedgerUser& CatRecord = Register(Cat);
     for (int32 Flush = 0; Flush < 3; ++Flush)
     {
         Play(30, nullptr, 2.0);
         Sync();
         EXPECT_EQ(Stored(Settings, TEXT("Local:Ann")), 60.0) << "Ann's row of the refused batch rolled back";
         EXPECT_EQ(Stored(Settings, *LongBobKey), 0.0);
+        EXPECT_EQ(Stored(Settings, TEXT("Local:Cat")), 0.0);
     }
     ASSERT_EQ(AnnRecord.GetPlayedSecondsToday(), 60.0 + BobRecord.GetPlayedSecondsToday());
 
@@ -152,13 +156,17 @@ TEST_F(FLedgerSqliteBatchFailureTest, ABatchThatNeedsAPageTheFileMayNotGrowByRol
     Sync();
     EXPECT_EQ(Stored(Settings, TEXT("Local:Ann")), AnnRecord.GetPlayedSecondsToday());
     EXPECT_EQ(Stored(Settings, *LongBobKey), BobRecord.GetPlayedSecondsToday());
+    EXPECT_EQ(Stored(Settings, TEXT("Local:Cat")), CatRecord.GetPlayedSecondsToday());
     const double AnnPlayed = AnnRecord.GetPlayedSecondsToday();
     const double BobPlayed = BobRecord.GetPlayedSecondsToday();
+    const double CatPlayed = CatRecord.GetPlayedSecondsToday();
     Service().UnregisterUser(*Ann);
     Service().UnregisterUser(*LongBob);
+    Service().UnregisterUser(*Cat);
     StopLedger();
     EXPECT_EQ(Stored(Settings, TEXT("Local:Ann")), AnnPlayed);
     EXPECT_EQ(Stored(Settings, *LongBobKey), BobPlayed);
+    EXPECT_EQ(Stored(Settings, TEXT("Local:Cat")), CatPlayed);
     int32 Warnings = 0;
     for (const FLogLine& Line : Capture.Lines())
     {
