@@ -127,7 +127,8 @@ TEST_F(FLedgerSqliteBatchFailureTest, ABatchThatNeedsAPageTheFileMayNotGrowByRol
         FString Error;
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();
-        Execute(Folder.File("ledger.db"), "CREATE TABLE filler (data BLOB); INSERT INTO filler VALUES (zeroblob(40000));");
+        Execute(Folder.File("ledger.db"),
+                "CREATE TABLE filler (data BLOB); INSERT INTO filler VALUES (zeroblob(40000));");
     }
     // Bob's key is longer than an index entry holds in its page: his new row needs pages of its own.
     // Cat's row, after his in the batch, fits: SQLite has rolled the transaction back by then.

@@ -312,8 +312,8 @@ TEST_F(PostgresLedgerTest, TheServersClockDecidesTheDayUnlessTheDatabaseTrustsTh
 // Warning, every flush tries again, the game keeps its minutes from memory, and once the fault goes
 // every second is written once.
 void PostgresLedgerTest::ExpectFailingStatementsWarnOnceAndLoseNothing(const std::string& ConnectionString,
-                                                                         const std::function<void()>& Fail,
-                                                                         const std::function<void()>& Mend)
+                                                                       const std::function<void()>& Fail,
+                                                                       const std::function<void()>& Mend)
 {
     StartLedgerOnStore(ConnectionString);
     const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
