@@ -360,8 +360,9 @@ TEST_F(PostgresLedgerTest, TablesLockedPastTheTimeoutWarnOnceAndNothingIsLostOnc
         [&] { ASSERT_TRUE(Locker.Execute("ROLLBACK").IsOk()); });
 }
 
-// The ledger's role loses its right to write the tables mid-session, and gets it back.
-TEST_F(PostgresLedgerTest, WritesRevokedMidSessionWarnOnceAndNothingIsLostOnceTheyAreGrantedAgain)
+// The ledger's role loses its right to write the tables mid-session (to read them as well: the
+// answers then come from memory), and gets it back.
+TEST_F(PostgresLedgerTest, RightsRevokedMidSessionWarnOnceAndNothingIsLostOnceTheyAreGrantedAgain)
 {
     // The role's name and password are the test's own constants.
     const std::string Player = "ptl_player_" + Database->GetName();
@@ -373,12 +374,17 @@ TEST_F(PostgresLedgerTest, WritesRevokedMidSessionWarnOnceAndNothingIsLostOnceTh
         ASSERT_TRUE(FPostgresSchema::Install(Owner, Error)) << ToStd(Error);
     }
     const auto AsOwner = [this](const std::string& Sql) { Database->Query(Sql.c_str()); };
-    const std::string Writes = " INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public ";
     AsOwner("GRANT USAGE, CREATE ON SCHEMA public TO " + Player);
-    AsOwner("GRANT SELECT," + Writes + "TO " + Player);
-    ExpectFailingStatementsWarnOnceAndLoseNothing(
-        Database->ConnectionString("user=" + Player + " password=player-password"),
-        [&] { AsOwner("REVOKE" + Writes + "FROM " + Player); }, [&] { AsOwner("GRANT" + Writes + "TO " + Player); });
+    AsOwner("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + Player);
+    for (const char* Rights : {"INSERT, UPDATE, DELETE", "SELECT, INSERT, UPDATE, DELETE"})
+    {
+        SCOPED_TRACE(Rights);
+        const std::string OnTables = std::string(" ") + Rights + " ON ALL TABLES IN SCHEMA public ";
+        ExpectFailingStatementsWarnOnceAndLoseNothing(
+            Database->ConnectionString("user=" + Player + " password=player-password"),
+            [&] { AsOwner("REVOKE" + OnTables + "FROM " + Player); },
+            [&] { AsOwner("GRANT" + OnTables + "TO " + Player); });
+    }
     AsOwner("DROP OWNED BY " + Player);
     FPostgresTestDatabase::RunAsAdmin("DROP ROLE " + Player);
 }
