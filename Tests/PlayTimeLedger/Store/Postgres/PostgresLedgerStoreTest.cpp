@@ -123,4 +123,31 @@ TEST_F(PostgresLedgerStoreTest, ReadsAnswerWhatAnyProcessWroteAndTheDescriptionH
     EXPECT_EQ(Days[0].Day, (FCalendarDay{2026, 12, 31}));
     EXPECT_EQ(Days[1].PlayedSeconds, 60.0);
 }
+
+// After a user's first read only the rows changed since come over the wire; the answer still holds
+// every recent day, from which the week's and the month's minutes are made.
+TEST_F(PostgresLedgerStoreTest, ALaterReadFetchesOnlyWhatChangedYetAnswersEveryRecentDay)
+{
+    FPostgresLedgerStore Store(ToFString(DatabaseString()), &ReadStoreNow);
+    FString Error;
+    FLedgerBatch Earlier;
+    for (const FPlayTimeLedgerDay& Day :
+         {FPlayTimeLedgerDay{{2026, 12, 29}, 60.0, 0}, FPlayTimeLedgerDay{{2026, 12, 30}, 120.0, 0}})
+    {
+        Earlier.AddIncrement(FLedgerIncrement{&AnnKey, Day});
+    }
+    ASSERT_TRUE(Store.Apply(Earlier, Error)) << ToStd(Error);
+    // Changed long before any read, so a later read does not fetch them again.
+    Database->Query("UPDATE ledger_days SET changed_at = now() - interval '1 hour'");
+    FLedgerUserSnapshot Snapshot;
+    ASSERT_TRUE(Store.ReadUser(AnnKey, FCalendarDay{2026, 12, 31}, Snapshot, Error)) << ToStd(Error);
+    ASSERT_EQ(Snapshot.Recent.Num(), 2);
+
+    ASSERT_TRUE(Store.Apply(MakeBatch(30.0), Error)) << ToStd(Error);
+    ASSERT_TRUE(Store.ReadUser(AnnKey, FCalendarDay{2026, 12, 31}, Snapshot, Error)) << ToStd(Error);
+    ASSERT_EQ(Snapshot.Recent.Num(), 3);
+    EXPECT_EQ(Snapshot.Recent[0], (FPlayTimeLedgerDay{{2026, 12, 31}, 30.0, 0}));
+    EXPECT_EQ(Snapshot.Recent[1], (FPlayTimeLedgerDay{{2026, 12, 30}, 120.0, 0}));
+    EXPECT_EQ(Snapshot.Recent[2], (FPlayTimeLedgerDay{{2026, 12, 29}, 60.0, 0}));
+}
 } // namespace
