@@ -1,9 +1,12 @@
-// Where the ledger's periods begin, through the whole ledger on a real SQLite file: the week on
-// WeekStartsOn (minutes stored earlier in the week are read back at registration), and the day at
-// DayStartsAt=00:00, which is local midnight and not the default 04:00.
+// Where the ledger's periods begin, through the whole ledger: the week on WeekStartsOn (minutes
+// stored earlier in the week are read back at registration, from a SQLite file and from PostgreSQL),
+// and the day at DayStartsAt=00:00, which is local midnight and not the default 04:00.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
+#include "PlayTimeLedger/Store/Postgres/PostgresTestDatabase.h"
 #include "Store/LedgerStore.h"
 
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace
@@ -26,7 +29,37 @@ protected:
     FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
 };
 
-TEST_F(FLedgerPeriodStartTest, MinutesStoredEarlierInTheWeekCountAgainstTheWeeklyCapAtRegistration)
+// The parameter: on PostgreSQL (beside a server of the tests' own) rather than a SQLite file.
+class FLedgerWeekStartTest : public FLedgerPeriodStartTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        FLedgerPeriodStartTest::SetUp();
+        if (GetParam())
+        {
+            PTL_SKIP_WITHOUT_POSTGRES();
+            Settings.Store = EPlayTimeLedgerStore::Postgres;
+        }
+    }
+
+    // Data of Name's own: a file, or a database on the server, and an outbox beside them.
+    void UseFreshStore(const std::string& Name)
+    {
+        Settings.OutboxPath = Folder.FileText((Name + "-outbox.db").c_str());
+        if (!GetParam())
+        {
+            Settings.Database = Folder.FileText((Name + ".db").c_str());
+            return;
+        }
+        Database = std::make_unique<FPostgresTestDatabase>();
+        Settings.ConnectionString = ToFString(Database->ConnectionString());
+    }
+
+    std::unique_ptr<FPostgresTestDatabase> Database;
+};
+
+TEST_P(FLedgerWeekStartTest, MinutesStoredEarlierInTheWeekCountAgainstTheWeeklyCapAtRegistration)
 {
     // Monday 2027-01-04 at 10:00 local (UTC+01:00); 60 minutes stored on the day given.
     const struct
@@ -45,7 +78,7 @@ TEST_F(FLedgerPeriodStartTest, MinutesStoredEarlierInTheWeekCountAgainstTheWeekl
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        Settings.Database = Folder.FileText((std::string(Case.Name) + ".db").c_str());
+        UseFreshStore(Case.Name);
         Settings.WeeklyMinutes = 100;
         Settings.WeekStartsOn = Case.WeekStartsOn;
         Seed(Case.Stored, 60 * 60.0);
@@ -60,6 +93,11 @@ TEST_F(FLedgerPeriodStartTest, MinutesStoredEarlierInTheWeekCountAgainstTheWeekl
         StopLedger();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, FLedgerWeekStartTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return std::string(Info.param ? "PostgreSQL" : "SQLiteFile");
+                         });
 
 TEST_F(FLedgerPeriodStartTest, DayStartingAtMidnightChangesAtLocalMidnightAndNotAtFour)
 {
