@@ -105,8 +105,11 @@ public:
 
     static void RunAsAdmin(const std::string& Sql)
     {
+        // Making and dropping databases on a loaded machine outlasts the ledger's 8 s default.
         FPostgresConnection Admin;
-        const FPostgresConnectionString Target(ToFString(ServerConnectionString()));
+        Admin.SetStatementDeadline(60.0);
+        const FPostgresConnectionString Target(
+            ToFString(std::string(ServerConnectionString()) + " options='-c statement_timeout=60s'"));
         ASSERT_TRUE(Admin.Open(Target)) << ToStd(Admin.GetError());
         const FPostgresResult Result = Admin.Execute(Sql.c_str());
         ASSERT_TRUE(Result.IsOk()) << Sql << ": " << ToStd(Result.GetError());
