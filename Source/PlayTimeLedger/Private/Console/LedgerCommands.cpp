@@ -9,7 +9,7 @@
 #include "PlayTimeLedger.h"
 #include "Schedule/BudgetPeriods.h"
 #include "Schedule/PeriodTotals.h"
-#include "Store/LedgerUserSnapshot.h"
+#include "Store/LedgerRead.h"
 #include "Strings/Parse.h"
 #include "Time/WallClock.h"
 

@@ -1,19 +1,41 @@
-// FLedgerBatch: what one write hands to a store: increments per user and day, and the latest
-// settings of each user that changed. The writer merges what it keeps, so a store that stays down
-// holds one entry per user and day. A store applies a batch whole or not at all. Inline, so that
-// code outside the library (the store tests) builds batches without reaching its hidden symbols.
+// What one flush carries to a store: FLedgerBatch, the increments per user and day (FLedgerIncrement)
+// and the latest settings of each user that changed (FLedgerSettingsChange), under the id that lets a
+// store take it once. The writer merges what it keeps, so a store that stays down holds one entry per
+// user and day. A store applies a batch whole or not at all. Inline, so that code outside the library
+// (the store tests) builds batches without reaching its hidden symbols.
 #pragma once
 
 #include "Containers/Array.h"
 #include "Containers/HashMap.h"
 #include "Containers/Optional.h"
-#include "Store/LedgerIncrement.h"
-#include "Store/LedgerSettingsChange.h"
+#include "PlayTimeLedgerDay.h"
+#include "PlayTimeLedgerUserSettings.h"
+#include "Strings/String.h"
 #include "Strings/Utf8String.h"
 
 #include <chrono>
 #include <sys/random.h>
 #include <unistd.h>
+
+// Seconds played and bonus minutes granted for one user and day that are not yet in the store. The
+// store adds them to what it holds (played = played + ?), so increments from several processes on one
+// store add up.
+struct FLedgerIncrement
+{
+    // The ledger's own copy of the key, which lives until its writer has stopped: a plain pointer, so
+    // handing an increment from one thread to the other touches no shared reference count.
+    const FString* UserKey;
+    FPlayTimeLedgerDay Amount;
+};
+
+// A user's settings as they are now, to be kept. Unlike increments, the latest change of a user
+// replaces the stored row.
+struct FLedgerSettingsChange
+{
+    // As FLedgerIncrement's: valid until the writer has stopped.
+    const FString* UserKey;
+    FPlayTimeLedgerUserSettings Settings;
+};
 
 // Which writer sent a batch, and its place in that writer's order: a store that can lose an answer
 // (a server) takes each id once, so a retry, also by a later run from the outbox, never counts twice.

@@ -14,21 +14,13 @@
 #include "Containers/Array.h"
 #include "PlayTimeLedgerDay.h"
 #include "Store/LedgerBatch.h"
-#include "Store/LedgerUserSnapshot.h"
+#include "Store/LedgerRead.h"
 #include "Strings/String.h"
 #include "Time/CalendarDay.h"
 
 #include <atomic>
 
 class ILedgerDevice;
-
-// One user to read back with a flush: the account's settings and its days around Day.
-struct FLedgerReadRequest
-{
-    // Valid for the call.
-    const FString* UserKey;
-    FCalendarDay Day;
-};
 
 class ILedgerStore
 {

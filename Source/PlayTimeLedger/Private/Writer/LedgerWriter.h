@@ -23,9 +23,7 @@
 #include "Store/LedgerStore.h"
 #include "Store/MemoryLedgerStore.h"
 #include "Templates/SharedPointer.h"
-#include "Writer/LedgerClock.h"
-#include "Writer/LedgerHistoryRead.h"
-#include "Writer/LedgerSlot.h"
+#include "Writer/LedgerHandOver.h"
 
 #include <atomic>
 #include <condition_variable>

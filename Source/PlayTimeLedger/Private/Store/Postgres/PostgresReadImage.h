@@ -13,7 +13,7 @@
 #include "Containers/Array.h"
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerDay.h"
-#include "Store/LedgerUserSnapshot.h"
+#include "Store/LedgerRead.h"
 #include "Strings/String.h"
 
 class FPostgresReadImage

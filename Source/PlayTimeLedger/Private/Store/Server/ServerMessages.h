@@ -14,7 +14,7 @@
 #include "Containers/Array.h"
 #include "Store/LedgerBatch.h"
 #include "Store/LedgerStore.h"
-#include "Store/LedgerUserSnapshot.h"
+#include "Store/LedgerRead.h"
 #include "Strings/String.h"
 
 #include <string>

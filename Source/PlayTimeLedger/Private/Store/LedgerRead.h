@@ -1,12 +1,23 @@
-// FLedgerUserSnapshot: what a store answers about one user when a record starts: the user's settings
-// (if any were ever kept), the requested day, and the latest day stored for the user, which keeps a
-// record from going back to an earlier day when the wall clock is set back.
+// What a flush reads back: one user to read (FLedgerReadRequest) and what the store answers about
+// them (FLedgerUserSnapshot): the user's settings (if any were ever kept), the requested day, and the
+// latest day stored for the user, which keeps a record from going back to an earlier day when the
+// wall clock is set back.
 #pragma once
 
 #include "Containers/Array.h"
 #include "Containers/Optional.h"
 #include "PlayTimeLedgerDay.h"
 #include "PlayTimeLedgerUserSettings.h"
+#include "Strings/String.h"
+#include "Time/CalendarDay.h"
+
+// One user to read back with a flush: the account's settings and its days around Day.
+struct FLedgerReadRequest
+{
+    // Valid for the call.
+    const FString* UserKey;
+    FCalendarDay Day;
+};
 
 struct FLedgerUserSnapshot
 {

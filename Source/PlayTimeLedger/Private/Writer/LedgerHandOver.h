@@ -1,3 +1,7 @@
+// What the game thread and the writer thread hand each other: FLedgerSlot, a record's counts and the
+// store's answers (FLedgerAnswer); FLedgerHistoryRead, one read of a user's days; and FLedgerClock,
+// the calendar time the ledger trusts.
+//
 // FLedgerSlot: one record's link to the writer thread. The record adds each counted stretch and each
 // grant with one atomic add, no lock; the writer takes what gathered at every flush, writes it, reads
 // the account back and leaves the answer here, where the record finds it with one atomic load. So a
@@ -8,9 +12,13 @@
 // writer's lock (FLedgerWriter::MoveSlotToDay), which hands the old day's count over first.
 #pragma once
 
-#include "Store/LedgerUserSnapshot.h"
+#include "Containers/Array.h"
+#include "PlayTimeLedgerDay.h"
+#include "Store/LedgerRead.h"
 #include "Strings/String.h"
+#include "Templates/SharedPointer.h"
 #include "Time/CalendarDay.h"
+#include "Time/WallClock.h"
 
 #include <atomic>
 #include <memory>
@@ -75,4 +83,32 @@ private:
     std::atomic<int64> UnsentBonus{0};
     std::atomic<FLedgerAnswer*> Answer{nullptr};
     std::atomic<bool> bSettled{false};
+};
+
+// One request for a user's latest days (the console's HISTORY), answered on the writer thread. Shared,
+// so an answer that comes after the game thread stopped waiting lands harmlessly.
+struct FLedgerHistoryRead
+{
+    FLedgerHistoryRead(const TSharedRef<const FString>& InUserKey, int32 InNumDays)
+        : UserKey(InUserKey), NumDays(InNumDays)
+    {}
+
+    bool IsAnswered() const { return bAnswered.load(std::memory_order_acquire); }
+
+    const TSharedRef<const FString> UserKey;
+    const int32 NumDays;
+    // Newest first; written before bAnswered turns true.
+    TArray<FPlayTimeLedgerDay> Days;
+    std::atomic<bool> bAnswered{false};
+};
+
+// The calendar time the ledger trusts. With a store whose clock decides (a server), its time as of the
+// last flush: the wall clock plus the offset the server's answer showed. Without one, or before its
+// first answer, the machine's wall clock. Shared by the writer, which sets the offset, and the
+// records, which read it every frame (one relaxed atomic load).
+struct FLedgerClock
+{
+    double UtcNow() const { return FWallClock::UtcSeconds() + OffsetSeconds.load(std::memory_order_relaxed); }
+
+    std::atomic<double> OffsetSeconds{0.0};
 };
