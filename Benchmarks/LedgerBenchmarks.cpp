@@ -8,6 +8,7 @@
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
 #include "Store/LedgerStore.h"
+#include "Store/LedgerStoreSeam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -167,8 +168,9 @@ private:
 struct FLedgerService
 {
     FLedgerService(int64_t Count, double FlushIntervalSeconds)
-        : Store(MakeShared<FWatchedStore>(FPlayTimeLedger::MakeStore(BenchSettings(FlushIntervalSeconds)))),
-          Ledger(std::make_unique<FPlayTimeLedger>(Service, BenchSettings(FlushIntervalSeconds), Store))
+        : Store(MakeShared<FWatchedStore>(FLedgerStoreSeam::MakeStore(BenchSettings(FlushIntervalSeconds)))),
+          Ledger((FLedgerStoreSeam::UseForNextLedger(Store),
+                  std::make_unique<FPlayTimeLedger>(Service, BenchSettings(FlushIntervalSeconds))))
     {
         AddDefaultTiers(Service);
         Service.OnRequestCreateUser.BindRaw(Ledger.get(), &FPlayTimeLedger::CreateUserRecord);

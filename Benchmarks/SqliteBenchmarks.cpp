@@ -4,6 +4,7 @@
 #include "BenchmarkRow.h"
 #include "PlayTimeLedger.h"
 #include "Store/LedgerStore.h"
+#include "Store/LedgerStoreSeam.h"
 
 #include <sqlite3.h>
 
@@ -50,7 +51,7 @@ void OursWrite(benchmark::State& State, int32 Users)
     const FScratchFolder Folder;
     FPlayTimeLedgerSettings Settings;
     Settings.Database = FString::FromUtf8((Folder.Path + "/ledger.db").c_str());
-    const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+    const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
     FString Error;
     if (Folder.Path.empty() || !Store->Open(Error))
     {

@@ -15,7 +15,6 @@ void ProbeLedger(FPlayTimeLimitImpl& Service, const FUniqueNetId& UserId, FOutpu
     FPlayTimeLedgerNoticeSettings::Read(*GConfig, GEngineIni, Notices);
 
     FPlayTimeLedger Ledger(Service, Settings);
-    FPlayTimeLedger WithStore(Service, Settings, FPlayTimeLedger::MakeStore(Settings));
     (void)FPlayTimeLedger::Get();
     FPlayTimeLimitUser* Created = Ledger.CreateUserRecord(UserId);
     (void)Created;

@@ -71,7 +71,7 @@ TEST_F(FPlayTimeLedgerModuleTest, ShutDownTakesItsRecordsOutOfTheServiceAndKeeps
 
     FLedgerUserSnapshot Snapshot;
     FString Error;
-    ASSERT_TRUE(FPlayTimeLedger::MakeStore(MakeTestSettings(Database))
+    ASSERT_TRUE(FLedgerStoreSeam::MakeStore(MakeTestSettings(Database))
                     ->ReadUser(FString(TEXT("Local:Ann")), {2026, 12, 31}, Snapshot, Error));
     EXPECT_NEAR(Snapshot.Requested.PlayedSeconds, 60.0, 2.0);
 }

@@ -11,6 +11,7 @@
 #include "Platform/Core/Strings/StringPrinters.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
+#include "Store/LedgerStoreSeam.h"
 #include "Support/ScopedTestClock.h"
 #include "Ticker/Ticker.h"
 #include "Time/PlatformTime.h"
@@ -140,8 +141,11 @@ protected:
         {
             Service().Initialize();
         }
-        Ledger = Store.IsValid() ? std::make_unique<FPlayTimeLedger>(Service(), Settings, Store.ToSharedRef())
-                                 : std::make_unique<FPlayTimeLedger>(Service(), Settings);
+        if (Store.IsValid())
+        {
+            FLedgerStoreSeam::UseForNextLedger(Store.ToSharedRef());
+        }
+        Ledger = std::make_unique<FPlayTimeLedger>(Service(), Settings);
         Service().OnRequestCreateUser.BindRaw(Ledger.get(), &FPlayTimeLedger::CreateUserRecord);
     }
     // Ends the ledger (which writes what is left) as a process that ends would.

@@ -2,15 +2,13 @@
 
 #include "Console/LedgerChangeGate.h"
 #include "Guard/LedgerParentLock.h"
-#include "Notice/LedgerDayMarks.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
-#include "Schedule/PlayBreaks.h"
+#include "Record/LedgerRecord.h"
+#include "Record/LedgerRecordContext.h"
 #include "Store/LedgerDevice.h"
-#include "Store/Postgres/PostgresLedgerStore.h"
-#include "Store/Server/ServerLedgerStore.h"
-#include "Store/SqliteLedgerStore.h"
+#include "Store/LedgerStoreSeam.h"
 #include "Texts/LedgerTextCatalog.h"
 #include "Time/PlatformTime.h"
 #include "Time/WallClock.h"
@@ -21,8 +19,6 @@
 
 namespace
 {
-FPlayTimeLedger* RunningLedger = nullptr;
-
 // Real seconds the game thread waits for a user's day when a record starts; past it the record starts
 // from what this process knows and takes the store's answer when it comes.
 constexpr double RegistrationReadTimeoutSeconds = 0.5;
@@ -41,32 +37,9 @@ FString MakeUserKeyText(const FUniqueNetId& UserId)
 }
 } // namespace
 
-FPlayTimeLedger* FPlayTimeLedger::Get()
-{
-    return RunningLedger;
-}
-
-void FPlayTimeLedger::SetRunning(FPlayTimeLedger* Ledger)
-{
-    RunningLedger = Ledger;
-}
-
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings)
-    : FPlayTimeLedger(InService, InSettings, MakeStore(InSettings))
+    : FPlayTimeLedger(InService, InSettings, FLedgerStoreSeam::TakeStore(InSettings))
 {}
-
-TSharedRef<ILedgerStore> FPlayTimeLedger::MakeStore(const FPlayTimeLedgerSettings& InSettings)
-{
-    if (InSettings.Store == EPlayTimeLedgerStore::Postgres)
-    {
-        return MakeShared<FPostgresLedgerStore>(InSettings.ConnectionString);
-    }
-    if (InSettings.Store == EPlayTimeLedgerStore::Server)
-    {
-        return MakeShared<FServerLedgerStore>(InSettings.ServerUrl, InSettings.DeviceTokenPath);
-    }
-    return MakeShared<FSqliteLedgerStore>(InSettings.Database);
-}
 
 FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
                                  const TSharedRef<ILedgerStore>& Store)
@@ -76,16 +49,14 @@ FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeL
       // The PIN guards local stores; the family server keeps its limits itself.
       ParentLock(std::make_unique<FLedgerParentLock>(
           InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash)),
-      Catalog(FLedgerTextCatalog::Load(InSettings.Notices.GameLocalization)), DayMarks(MakeShared<FLedgerDayMarks>())
+      Records(MakeShared<FLedgerRecordContext>(*this, InService, Settings, Calendar, Writer,
+                                               FLedgerTextCatalog::Load(InSettings.Notices.GameLocalization)))
 {
     // The mailbox was made with the store, so taking it races nothing on the writer thread.
     if (ILedgerDevice* Device = Store->GetDevice())
     {
         DeviceMailbox = Device->GetMailbox();
     }
-    const FLedgerLanguage Language = ChooseDefaultLanguage(*Catalog, InSettings.Notices.Language);
-    DefaultLanguage = Language.Catalog;
-    DefaultLocale = Language.Locale;
     NextFlushTime = FPlatformTime::Seconds() + Settings->FlushIntervalSeconds;
     FlushTickerHandle =
         FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateRaw(this, &FPlayTimeLedger::TickFlush), 0.0f);
@@ -98,7 +69,7 @@ FPlayTimeLedger::~FPlayTimeLedger()
 
 FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId)
 {
-    const TSharedRef<const FString> UserKey = FindOrAddKey(UserId);
+    const TSharedRef<const FString> UserKey = Records->FindOrAddKey(UserId);
     const FCalendarDay Day = Calendar.GetDay(Writer->GetClock()->UtcNow());
     // The first flush with the slot reads the user back, what this process counted for them before included.
     const TSharedRef<FLedgerSlot> Slot = Writer->AddSlot(*UserKey, Day);
@@ -107,35 +78,30 @@ FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId
         CORE_LOG(LogPlayTimeLedger, Log, TEXT("User [%s]: the store did not answer in time; its day comes later"),
                  **UserKey);
     }
-    FPlayTimeLedgerUser* Record = new FPlayTimeLedgerUser(
-        *this, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Slot, Day);
-    Record->LedgerIndex = Users.Add(Record);
-    const FRecordId Id{&*Record->UserId};
-    if (RecordsById.Find(Id))
-    {
-        ++RecordsShadowed;
-    }
-    else
-    {
-        RecordsById.Add(Id, Record);
-    }
+    FLedgerRecord* Record = new FLedgerRecord(
+        Records, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Slot, Day);
+    Records->Add(*Record);
     return Record;
 }
 
 FPlayTimeLedgerUser* FPlayTimeLedger::FindUser(const FUniqueNetId& UserId)
 {
-    FPlayTimeLedgerUser* const* Record = RecordsById.FindAs(UserId);
-    return Record ? *Record : nullptr;
+    return Records->Find(UserId);
 }
 
 const FPlayTimeLedgerUser* FPlayTimeLedger::FindUser(const FUniqueNetId& UserId) const
 {
-    return const_cast<FPlayTimeLedger*>(this)->FindUser(UserId);
+    return Records->Find(UserId);
+}
+
+const TArray<FPlayTimeLedgerUser*>& FPlayTimeLedger::GetUsers() const
+{
+    return Records->GetUsers();
 }
 
 void FPlayTimeLedger::NotifyActivity(const FUniqueNetId& UserId)
 {
-    if (FPlayTimeLedgerUser* Record = FindUser(UserId))
+    if (FLedgerRecord* Record = Records->Find(UserId))
     {
         Record->NotifyActivity();
     }
@@ -143,7 +109,7 @@ void FPlayTimeLedger::NotifyActivity(const FUniqueNetId& UserId)
 
 void FPlayTimeLedger::SetPaused(const FUniqueNetId& UserId, bool bPaused)
 {
-    if (FPlayTimeLedgerUser* Record = FindUser(UserId))
+    if (FLedgerRecord* Record = Records->Find(UserId))
     {
         Record->SetPaused(bPaused);
     }
@@ -156,7 +122,7 @@ bool FPlayTimeLedger::AreLimitsKeptByServer() const
 
 bool FPlayTimeLedger::GrantBonusMinutes(const FUniqueNetId& UserId, int32 Minutes)
 {
-    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    FLedgerRecord* Record = Records->Find(UserId);
     if (!Record || FLedgerChangeGate::RefusedByServer(*Settings, TEXT("PlayTimeLedger")))
     {
         return false;
@@ -176,7 +142,7 @@ bool FPlayTimeLedger::Refresh(const FUniqueNetId& UserId)
 
 template <typename ChangeType> bool FPlayTimeLedger::ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change)
 {
-    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    FLedgerRecord* Record = Records->Find(UserId);
     if (!Record || FLedgerChangeGate::RefusedByServer(*Settings, TEXT("PlayTimeLedger")))
     {
         return false;
@@ -233,7 +199,7 @@ bool FPlayTimeLedger::ClearDate(const FUniqueNetId& UserId, const FCalendarDay& 
 
 bool FPlayTimeLedger::RequestGrace(const FUniqueNetId& UserId)
 {
-    FPlayTimeLedgerUser* Record = FindUser(UserId);
+    FLedgerRecord* Record = Records->Find(UserId);
     return Record && !FLedgerChangeGate::RefusedByServer(*Settings, TEXT("PlayTimeLedger grace")) &&
            Record->RequestGrace();
 }
@@ -244,22 +210,9 @@ int32 FPlayTimeLedger::GetGraceMinutes(const FUniqueNetId& UserId, const FCalend
     return Record && Record->GetSettings().GraceDay == Day ? Settings->GraceMinutes : 0;
 }
 
-void FPlayTimeLedger::KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks)
-{
-    BreaksOfGoneRecords.Add(UserKey, MakeShared<const FPlayBreaks>(Breaks));
-}
-
-void FPlayTimeLedger::TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const
-{
-    if (const TSharedRef<const FPlayBreaks>* Kept = BreaksOfGoneRecords.Find(UserKey))
-    {
-        OutBreaks = **Kept;
-    }
-}
-
 bool FPlayTimeLedger::SetLanguage(const FUniqueNetId& UserId, const FString& Language)
 {
-    if (!Language.IsEmpty() && Catalog->Resolve(Language).IsEmpty())
+    if (!Language.IsEmpty() && Records->Catalog->Resolve(Language).IsEmpty())
     {
         return false;
     }
@@ -369,7 +322,7 @@ void FPlayTimeLedger::DeliverTimeRequestAnswers()
     for (const FLedgerTimeRequestAnswer& Answer : Answers)
     {
         FPlayTimeLedgerTimeRequestAnswer Delivered;
-        for (const FPlayTimeLedgerUser* Record : Users)
+        for (const FPlayTimeLedgerUser* Record : Records->GetUsers())
         {
             if (Record->GetUserKey() == Answer.UserKey)
             {
@@ -440,51 +393,15 @@ void FPlayTimeLedger::Flush()
     Writer->RequestFlush();
 }
 
-TSharedRef<const FString> FPlayTimeLedger::FindOrAddKey(const FUniqueNetId& UserId)
+bool FPlayTimeLedger::RaiseRequestAnswered(const FUniqueNetId& UserId, int32 GrantedMinutes, const FString& Note)
 {
-    const FString Text = MakeUserKeyText(UserId);
-    if (const TSharedRef<const FString>* Key = Keys.Find(Text))
+    FLedgerRecord* Record = Records->Find(UserId);
+    if (!Record)
     {
-        return *Key;
+        return false;
     }
-    return Keys.Add(Text, MakeShared<const FString>(Text));
-}
-
-void FPlayTimeLedger::OnRecordGone(FPlayTimeLedgerUser& Record)
-{
-    // The last record fills the gap, so a record going away costs the same however many there are.
-    const int32 Index = Record.LedgerIndex;
-    check(Index != INDEX_NONE && Users[Index] == &Record);
-    Users.RemoveAtSwap(Index);
-    if (Index < Users.Num())
-    {
-        Users[Index]->LedgerIndex = Index;
-    }
-    Record.LedgerIndex = INDEX_NONE;
-
-    const FRecordId Id{&*Record.UserId};
-    FPlayTimeLedgerUser** Indexed = RecordsById.Find(Id);
-    check(Indexed);
-    if (*Indexed != &Record)
-    {
-        --RecordsShadowed;
-        return;
-    }
-    RecordsById.Remove(Id);
-    if (RecordsShadowed == 0)
-    {
-        return;
-    }
-    // Rare: a later record of the same id takes over.
-    for (FPlayTimeLedgerUser* Other : Users)
-    {
-        if (*Other->UserId == *Record.UserId)
-        {
-            RecordsById.Add(FRecordId{&*Other->UserId}, Other);
-            --RecordsShadowed;
-            return;
-        }
-    }
+    Record->RaiseRequestAnswered(GrantedMinutes, Note);
+    return true;
 }
 
 void FPlayTimeLedger::Shutdown()
@@ -502,7 +419,7 @@ void FPlayTimeLedger::Shutdown()
     // The records' code lives in this library: they leave the service before it can go away. A record
     // that game code still holds is detached after handing over what it counted.
     THashMap<const FPlayTimeLimitUser*, bool> Mine;
-    for (const FPlayTimeLedgerUser* Record : Users)
+    for (const FPlayTimeLedgerUser* Record : Records->GetUsers())
     {
         Mine.Add(Record, true);
     }
@@ -520,12 +437,6 @@ void FPlayTimeLedger::Shutdown()
     }
     bShutDown = true;
     // Their slots stay with the writer, which takes them one last time as it stops.
-    for (FPlayTimeLedgerUser* Record : Users)
-    {
-        Record->Detach();
-    }
-    Users.Empty();
-    RecordsById.Empty();
-    RecordsShadowed = 0;
+    Records->Detach();
     Writer->Stop(Settings->ShutdownWaitSeconds);
 }

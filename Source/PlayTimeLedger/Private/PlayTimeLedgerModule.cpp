@@ -9,9 +9,20 @@
 #include "Strings/Parse.h"
 #include "Texts/IcuLibraries.h"
 
+namespace
+{
+// The module's ledger, which FPlayTimeLedger::Get answers: one module object per loaded library.
+FPlayTimeLedger* RunningLedger = nullptr;
+} // namespace
+
 extern "C" DLLEXPORT IModuleInterface* InitializeModule()
 {
     return new FPlayTimeLedgerModule();
+}
+
+FPlayTimeLedger* FPlayTimeLedger::Get()
+{
+    return RunningLedger;
 }
 
 FPlayTimeLedgerModule::~FPlayTimeLedgerModule()
@@ -33,7 +44,7 @@ void FPlayTimeLedgerModule::StartupModule()
         return;
     }
     Ledger = new FPlayTimeLedger(FPlayTimeLimitImpl::Get(), Settings);
-    FPlayTimeLedger::SetRunning(Ledger);
+    RunningLedger = Ledger;
 }
 
 void FPlayTimeLedgerModule::ShutdownModule()
@@ -42,7 +53,7 @@ void FPlayTimeLedgerModule::ShutdownModule()
     {
         return;
     }
-    FPlayTimeLedger::SetRunning(nullptr);
+    RunningLedger = nullptr;
     delete Ledger;
     Ledger = nullptr;
 }

@@ -18,7 +18,6 @@
 #pragma once
 
 #include "Containers/Array.h"
-#include "Containers/HashMap.h"
 #include "Containers/Optional.h"
 #include "Online/UniqueNetId.h"
 #include "PlayTimeLedgerApi.h"
@@ -35,12 +34,10 @@
 
 #include <memory>
 
-class FLedgerDayMarks;
 class FLedgerDeviceMailbox;
 class FLedgerParentLock;
-class FLedgerTextCatalog;
+class FLedgerRecordContext;
 class FLedgerWriter;
-class FPlayBreaks;
 class FPlayTimeLimitImpl;
 class ILedgerStore;
 
@@ -52,16 +49,9 @@ public:
 
     // Opens the store that Settings names (on the writer thread) and starts flushing.
     FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings);
-    // With a store of the caller's making, which the writer thread then owns.
-    FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
-                    const TSharedRef<ILedgerStore>& Store);
     ~FPlayTimeLedger();
     FPlayTimeLedger(const FPlayTimeLedger&) = delete;
     FPlayTimeLedger& operator=(const FPlayTimeLedger&) = delete;
-
-    // The store the settings name, not yet opened: the SQLite file Database (or ":memory:"), or with
-    // Store=postgres the server ConnectionString names.
-    static TSharedRef<ILedgerStore> MakeStore(const FPlayTimeLedgerSettings& InSettings);
 
     // The service's factory: a new record for UserId, its day read from the store. Never null.
     FPlayTimeLimitUser* CreateUserRecord(const FUniqueNetId& UserId);
@@ -152,7 +142,7 @@ public:
     const FPlayTimeLedgerUser* FindUser(const FUniqueNetId& UserId) const;
     // Registration order until a record goes away: it leaves the list at once, the last record
     // taking its place.
-    const TArray<FPlayTimeLedgerUser*>& GetUsers() const { return Users; }
+    const TArray<FPlayTimeLedgerUser*>& GetUsers() const;
     const FPlayTimeLedgerSettings& GetSettings() const { return *Settings; }
     const FLocalCalendar& GetCalendar() const { return Calendar; }
     FPlayTimeLimitImpl& GetService() const { return Service; }
@@ -168,34 +158,17 @@ public:
     FOnPlayTimeLedgerTimeRequestAnswered OnTimeRequestAnswered;
 
 private:
-    friend class FPlayTimeLedgerUser;
-    friend class FPlayTimeLedgerModule;
-
-    static void SetRunning(FPlayTimeLedger* Ledger);
+    // On Store, which the writer thread then owns.
+    FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeLedgerSettings& InSettings,
+                    const TSharedRef<ILedgerStore>& Store);
 
     bool TickFlush(float DeltaTime);
-    // The key of UserId, the same object for every record of that user while the ledger lives.
-    TSharedRef<const FString> FindOrAddKey(const FUniqueNetId& UserId);
-    FLedgerWriter& GetWriter() const { return *Writer; }
     // Applies Change to a copy of the user's settings, gives the record the result and keeps it.
     template <typename ChangeType> bool ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change);
-    void OnRecordGone(FPlayTimeLedgerUser& Record);
-    // Whether the exit request for this user and day is still to be made; marks it made.
-    bool TakeExitRequest(const FString& UserKey, const FCalendarDay& Day);
-    // A user's continuous play and due break go from one record to the next, so logged-out time
-    // counts as break.
-    void KeepBreaks(const FString& UserKey, const FPlayBreaks& Breaks);
-    void TakeBreaks(const FString& UserKey, FPlayBreaks& OutBreaks) const;
-    void RaiseNotice(const FPlayTimeLedgerNotice& Notice);
-    void RequestExit(const FPlayTimeLedgerNotice& Notice);
-    // The catalog language and locale for a user's own language (empty: the ledger's), the ledger's
-    // when none serves it.
-    void ResolveLanguage(const FString& UserLanguage, FString& OutLanguage, FString& OutLocale) const;
     // Logs and broadcasts the parents' answers that the writer left; the one place they reach the game.
     void DeliverTimeRequestAnswers();
 
     FPlayTimeLimitImpl& Service;
-    // Shared with the records, which may outlive the ledger when game code holds them.
     const TSharedRef<const FPlayTimeLedgerSettings> Settings;
     const FLocalCalendar Calendar;
     TSharedRef<FLedgerWriter> Writer;
@@ -206,25 +179,6 @@ private:
     double NextFlushTime = 0.0;
     bool bShutDown = false;
 
-    TArray<FPlayTimeLedgerUser*> Users;
-    // A record's id in the index below, the record's own, which it outlives.
-    struct FRecordId
-    {
-        const FUniqueNetId* Id;
-        bool operator==(const FRecordId& Other) const { return *Id == *Other.Id; }
-        bool operator==(const FUniqueNetId& Other) const { return *Id == Other; }
-        friend uint32 GetTypeHash(const FRecordId& Key) { return Key.Id->GetHash(); }
-    };
-    // Each id's record, the earliest made winning; RecordsShadowed counts the later records of an id
-    // that has one (game code kept an old record while the user registered again).
-    THashMap<FRecordId, FPlayTimeLedgerUser*> RecordsById;
-    int32 RecordsShadowed = 0;
-    // Every user key this ledger made; increments point at them, so they stay until the writer stops.
-    THashMap<FString, TSharedRef<const FString>> Keys;
-    THashMap<FString, TSharedRef<const FPlayBreaks>> BreaksOfGoneRecords;
-    const TSharedRef<FLedgerTextCatalog> Catalog;
-    // [PlayTimeLedger] Language, else the process's locale, as a catalog language and a locale.
-    FString DefaultLanguage;
-    FString DefaultLocale;
-    const TSharedRef<FLedgerDayMarks> DayMarks;
+    // The records and what they share with the ledger; they may outlive it when game code holds them.
+    const TSharedRef<FLedgerRecordContext> Records;
 };

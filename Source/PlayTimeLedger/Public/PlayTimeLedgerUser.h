@@ -31,25 +31,19 @@
 
 #include <atomic>
 
-class FPlayTimeLedger;
-class FPlayTimeLimitImpl;
+class FLedgerRecordContext;
 class FLedgerTextCatalog;
 class FLedgerUserSchedule;
+class FPlayTimeLimitImpl;
 struct FLedgerAnswer;
 struct FLedgerClock;
-struct FLedgerRulesCommand;
 struct FLedgerSlot;
-struct FLedgerStatusLine;
 struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
 
 class PLAYTIMELEDGER_API FPlayTimeLedgerUser : public FPlayTimeLimitUser
 {
 public:
-    // The ledger makes records; the stored day and settings come with the slot's answers.
-    FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
-                        const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                        const FCalendarDay& Day);
     FPlayTimeLedgerUser(const FPlayTimeLedgerUser&) = delete;
     FPlayTimeLedgerUser& operator=(const FPlayTimeLedgerUser&) = delete;
     // Hands what is not yet written to the ledger, which writes it on its writer thread.
@@ -74,7 +68,7 @@ public:
     double GetTitlePlayedSecondsToday() const { return TitlePlayedSeconds; }
     int32 GetBonusMinutesToday() const { return Today.BonusMinutes; }
     const FPlayTimeLedgerUserSettings& GetSettings() const { return Settings; }
-    // The day's budget as the rules by date give it (Schedule/DayRules.h); unset when there is none.
+    // The day's budget as the rules by date give it (PlayTimeLedgerDates.h); unset when there is none.
     TOptional<int32> GetBudgetMinutes() const;
     // The user's own caps, else the INI's; unset when there is none.
     TOptional<int32> GetWeeklyMinutes() const;
@@ -101,18 +95,19 @@ public:
     // Grace granted by RequestGrace and not yet played out.
     bool IsInGrace() const { return Today.PlayedSeconds < GraceEndsAtPlayedSeconds; }
 
-private:
-    friend class FPlayTimeLedger;
-    friend struct FLedgerRulesCommand;
-    friend struct FLedgerStatusLine;
+protected:
+    // Only the ledger makes records (a class of its own derives from this one); the stored day and
+    // settings come with the slot's answers.
+    FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
+                        const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
+                        const FCalendarDay& Day);
 
-    // Windows and the week's and month's minutes, for the ledger's console (Schedule/LedgerUserSchedule.h).
+    // What only the ledger and its console call, through their own class of record.
+    const TSharedRef<FLedgerRecordContext>& GetContext() const { return Context; }
+    // Windows and the week's and month's minutes, for the ledger's console.
     const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
     // What the budget and the caps leave, the window aside.
     FMinutesLeft GetBudgetLeft() const;
-    FPlayTimeLedgerMinutesLeft MinutesLeftAt(double UtcNow) const;
-    // The same, a due break aside.
-    FPlayTimeLedgerMinutesLeft LimitsLeftAt(double UtcNow) const;
     // The notice of the answer to the user's request, in the next check pass.
     void RaiseRequestAnswered(int32 GrantedMinutes, const FString& Note);
     void NotifyActivity();
@@ -122,8 +117,11 @@ private:
     // False, changing nothing, when today's bonus would pass +/- FPlayTimeLedgerDay::MaxBonusMinutes.
     bool GrantBonusMinutes(int32 Minutes);
     void SetSettings(const FPlayTimeLedgerUserSettings& InSettings);
-    // The ledger is going away first: nothing more is handed to it.
-    void Detach() { Ledger = nullptr; }
+
+private:
+    FPlayTimeLedgerMinutesLeft MinutesLeftAt(double UtcNow) const;
+    // The same, a due break aside.
+    FPlayTimeLedgerMinutesLeft LimitsLeftAt(double UtcNow) const;
 
     void ApplyAnswer(const FLedgerAnswer& Answer);
     // A stored day ahead of the record's: the clock was set back (the day goes on) or, further
@@ -157,9 +155,8 @@ private:
     void FollowWindow(double UtcNow);
     bool IsIdleAt(double Now) const;
 
-    FPlayTimeLedger* Ledger;
-    // The record's place in the ledger's list, while it is there.
-    int32 LedgerIndex = INDEX_NONE;
+    // The ledger's, which this record outlives when game code keeps it past the ledger's shut-down.
+    const TSharedRef<FLedgerRecordContext> Context;
     FPlayTimeLimitImpl& Service;
     const TSharedRef<const FPlayTimeLedgerSettings> Config;
     // The ledger's calendar, and the one the user's days follow: in the user's own zone when they have one.

@@ -12,7 +12,7 @@ TEST_F(FPlayTimeLedgerTest, FullDiskWarnsOnceRetriesEachFlushWithMergedSecondsAn
     Settings.FlushIntervalSeconds = 30.0;
     const FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
     const FUniqueNetIdRef Bob = MakeLedgerId(TEXT("Bob"));
-    const TSharedRef<FFullDiskStore> Store = MakeShared<FFullDiskStore>(FPlayTimeLedger::MakeStore(Settings));
+    const TSharedRef<FFullDiskStore> Store = MakeShared<FFullDiskStore>(FLedgerStoreSeam::MakeStore(Settings));
     FScopedLogCapture Capture(FName(TEXT("LogPlayTimeLedger")));
     StartLedger(Store);
     Register(Ann);
@@ -44,7 +44,7 @@ TEST_F(FPlayTimeLedgerTest, FullDiskWarnsOnceRetriesEachFlushWithMergedSecondsAn
         Warnings += Line.Verbosity == ELogVerbosity::Warning ? 1 : 0;
     }
     EXPECT_EQ(Warnings, 1);
-    const TSharedRef<ILedgerStore> Reader = FPlayTimeLedger::MakeStore(Settings);
+    const TSharedRef<ILedgerStore> Reader = FLedgerStoreSeam::MakeStore(Settings);
     FString Error;
     for (const TCHAR* Key : {TEXT("Local:Ann"), TEXT("Local:Bob")})
     {

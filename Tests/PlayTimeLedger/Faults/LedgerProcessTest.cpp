@@ -35,7 +35,7 @@ protected:
 
     double Stored(const TCHAR* UserKey)
     {
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         FString Error;
         FLedgerUserSnapshot Snapshot;
         EXPECT_TRUE(Store->ReadUser(FString(UserKey), {2026, 12, 31}, Snapshot, Error)) << Error.ToUtf8().Get();

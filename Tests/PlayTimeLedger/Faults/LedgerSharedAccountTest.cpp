@@ -64,7 +64,7 @@ protected:
 
     double StoredSeconds()
     {
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         FString Error;
         FLedgerUserSnapshot Snapshot;
         EXPECT_TRUE(Store->ReadUser(FString(TEXT("Local:Ann")), Dec31, Snapshot, Error)) << Error.ToUtf8().Get();

@@ -14,7 +14,7 @@ namespace
 {
 double Stored(const FPlayTimeLedgerSettings& Settings, const TCHAR* Key)
 {
-    const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+    const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
     FString Error;
     FLedgerUserSnapshot Snapshot;
     EXPECT_TRUE(Store->ReadUser(FString(Key), {2026, 12, 31}, Snapshot, Error)) << Error.ToUtf8().Get();

@@ -43,7 +43,7 @@ bool Contains(const FString& Text, const std::string& Part)
 
 double StoredSeconds(const FString& Database, const TCHAR* UserKey, FCalendarDay Day)
 {
-    const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(MakeTestSettings(Database));
+    const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(MakeTestSettings(Database));
     FString Error;
     FLedgerUserSnapshot Snapshot;
     EXPECT_TRUE(Store->ReadUser(FString(UserKey), Day, Snapshot, Error)) << Error.ToUtf8().Get();
@@ -251,7 +251,7 @@ TEST_F(FLedgerFileFaultTest, AFileDeletedOrReplacedWhilePlayingIsNoticedAndGetsT
         {
             FPlayTimeLedgerSettings Other = Settings;
             Other.Database = FString::FromUtf8((Path + ".other").c_str());
-            const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Other);
+            const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Other);
             FLedgerBatch Batch;
             const FString Key(TEXT("Local:Ann"));
             Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{{2026, 12, 31}, Case.OtherSeconds, 0}});

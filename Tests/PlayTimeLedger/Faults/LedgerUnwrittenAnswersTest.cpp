@@ -19,12 +19,12 @@ protected:
         Settings.IdleTimeoutSeconds = 0.0;
         Settings.OutboxPath = Folder.FileText("outbox.db");
     }
-    void StartUnwritable() { StartLedger(MakeShared<FFullDiskStore>(FPlayTimeLedger::MakeStore(Settings))); }
+    void StartUnwritable() { StartLedger(MakeShared<FFullDiskStore>(FLedgerStoreSeam::MakeStore(Settings))); }
 
     // Three earlier days written: the 28th, 29th and 30th.
     void WriteEarlierDays()
     {
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         FString Error;
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;

@@ -16,7 +16,7 @@ class FLedgerPeriodStartTest : public FPlayTimeLedgerTest
 protected:
     void Seed(const FCalendarDay& Day, double Seconds)
     {
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         FString Error;
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;

@@ -84,7 +84,7 @@ public:
     // Seconds played on earlier days, written to the store before the ledger starts.
     void Seed(std::initializer_list<std::pair<FCalendarDay, int32>> MinutesOnDays)
     {
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         FString Error;
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;

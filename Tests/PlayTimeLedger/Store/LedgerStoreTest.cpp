@@ -41,13 +41,13 @@ TSharedRef<ILedgerStore> MakePostgresStore(const FTempFolder& Location)
     FPlayTimeLedgerSettings Settings = MakeTestSettings(FString());
     Settings.Store = EPlayTimeLedgerStore::Postgres;
     Settings.ConnectionString = ToFString(Database->ConnectionString());
-    return FPlayTimeLedger::MakeStore(Settings);
+    return FLedgerStoreSeam::MakeStore(Settings);
 }
 
 const FStoreFactory StoreFactories[] = {
     {"SQLiteFile",
      [](const FTempFolder& Location) {
-         return FPlayTimeLedger::MakeStore(MakeTestSettings(Location.FileText("ledger.db")));
+         return FLedgerStoreSeam::MakeStore(MakeTestSettings(Location.FileText("ledger.db")));
      }},
     {"PostgreSQL", &MakePostgresStore, true},
 };

@@ -56,7 +56,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
     const FString Key(TEXT("Local:Ann"));
     FString Error;
     {
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerUserSnapshot Snapshot;
         ASSERT_TRUE(Store->ReadUser(FString(TEXT("Local:Ann")), Day, Snapshot, Error)) << Error.ToUtf8().Get();
@@ -76,7 +76,7 @@ TEST_F(FSqliteScheduleSchemaTest, VersionOneKeepsItsRowsAndGainsWindowsAndCaps)
         Store->Close();
     }
     EXPECT_EQ(UserVersion(), FSqliteLedgerStore::SchemaVersion);
-    const TSharedRef<ILedgerStore> Reopened = FPlayTimeLedger::MakeStore(Settings);
+    const TSharedRef<ILedgerStore> Reopened = FLedgerStoreSeam::MakeStore(Settings);
     ASSERT_TRUE(Reopened->Open(Error)) << Error.ToUtf8().Get();
     FLedgerUserSnapshot Snapshot;
     ASSERT_TRUE(Reopened->ReadUser(FString(TEXT("Local:Ann")), Day, Snapshot, Error)) << Error.ToUtf8().Get();
@@ -110,7 +110,7 @@ TEST_F(FSqliteScheduleSchemaTest, FilesOfVersionsTwoToFourKeepTheirRowsAndGainWh
         unlink(Path().c_str());
         FString Error;
         {
-            const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+            const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
             ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
             FLedgerBatch Batch;
             FLedgerSettingsChange Change{&Key, FPlayTimeLedgerUserSettings()};
@@ -128,7 +128,7 @@ TEST_F(FSqliteScheduleSchemaTest, FilesOfVersionsTwoToFourKeepTheirRowsAndGainWh
         Sql(Case.MakeOlder);
         Sql(("PRAGMA user_version = " + std::to_string(Case.Version) + ";").c_str());
 
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerUserSnapshot Snapshot;
         ASSERT_TRUE(Store->ReadUser(Key, Day, Snapshot, Error)) << Error.ToUtf8().Get();
@@ -160,7 +160,7 @@ TEST_F(FSqliteScheduleSchemaTest, WindowRowsThatDoNotReadAreSkipped)
     const FString Key(TEXT("Local:Ann"));
     FString Error;
     {
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;
         FLedgerSettingsChange Change{&Key, FPlayTimeLedgerUserSettings()};
@@ -173,7 +173,7 @@ TEST_F(FSqliteScheduleSchemaTest, WindowRowsThatDoNotReadAreSkipped)
     // Edited by hand: a day that is no weekday, hours past 24:00.
     Sql("INSERT INTO ledger_user_windows VALUES ('Local:Ann', 'Funday', '07:00-21:00');"
         "INSERT INTO ledger_user_windows VALUES ('Local:Ann', 'Monday', '07:00-25:00');");
-    const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+    const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
     ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
     FLedgerUserSnapshot Snapshot;
     ASSERT_TRUE(Store->ReadUser(FString(TEXT("Local:Ann")), FCalendarDay{2026, 12, 31}, Snapshot, Error));

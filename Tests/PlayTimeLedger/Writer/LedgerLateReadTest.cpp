@@ -82,7 +82,7 @@ TEST_F(FLedgerLateReadTest, LateStoreAnswerIsTakenInALaterPassWithoutLosingOrDou
 
     // A new process whose store holds its answer past the short wait: the record starts from the
     // outbox's cache, not from zero.
-    const TSharedRef<FHeldReadStore> Store = MakeShared<FHeldReadStore>(FPlayTimeLedger::MakeStore(Settings));
+    const TSharedRef<FHeldReadStore> Store = MakeShared<FHeldReadStore>(FLedgerStoreSeam::MakeStore(Settings));
     StartLedger(Store);
     FPlayTimeLedgerUser& Record = Register(Ann);
     EXPECT_EQ(Record.GetPlayTimeMinutes(), 20);
@@ -113,7 +113,7 @@ TEST_F(FLedgerLateReadTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutes
     // store's answer brings the first 20 minutes.
     std::remove(Settings.ResolveOutboxPath().ToUtf8().Get());
     Clocks.SetWall(TEXT("2027-01-01T02:50:00Z"));
-    const TSharedRef<FHeldReadStore> Store = MakeShared<FHeldReadStore>(FPlayTimeLedger::MakeStore(Settings));
+    const TSharedRef<FHeldReadStore> Store = MakeShared<FHeldReadStore>(FLedgerStoreSeam::MakeStore(Settings));
     StartLedger(Store);
     FPlayTimeLedgerUser& Record = Register(Ann);
     Play(20 * 60, nullptr, 2.0);
@@ -136,7 +136,7 @@ TEST_F(FLedgerLateReadTest, LateStoreAnswerAfterARolloverKeepsTheSessionsMinutes
     EXPECT_EQ(Record.GetMinutesLeftToday(), TOptional<int32>(60));
     Service().UnregisterUser(*Ann);
     StopLedger();
-    const TSharedRef<ILedgerStore> Reader = FPlayTimeLedger::MakeStore(Settings);
+    const TSharedRef<ILedgerStore> Reader = FLedgerStoreSeam::MakeStore(Settings);
     FString Error;
     FLedgerUserSnapshot Snapshot;
     ASSERT_TRUE(Reader->ReadUser(FString(TEXT("Local:Ann")), {2026, 12, 31}, Snapshot, Error));

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(FLedgerWriterThreadTest, NoStoreCallRunsOnTheGameThread)
 {
-    const TSharedRef<FThreadNotingStore> Store = MakeShared<FThreadNotingStore>(FPlayTimeLedger::MakeStore(Settings));
+    const TSharedRef<FThreadNotingStore> Store = MakeShared<FThreadNotingStore>(FLedgerStoreSeam::MakeStore(Settings));
     StartLedger(Store);
     Register(Ann);
     Play(5 * 60, &*Ann, 2.0);

@@ -10,7 +10,6 @@
 
 class FPlayTimeLedger;
 
-// A friend of the record, whose rules it reads.
 struct FLedgerRulesCommand
 {
     static void Run(FPlayTimeLedger& Ledger, const TCHAR* Arguments);

@@ -1,6 +1,6 @@
 #include "Console/LedgerStatusLine.h"
 
-#include "PlayTimeLedgerUser.h"
+#include "Record/LedgerRecord.h"
 #include "Schedule/BudgetPeriods.h"
 #include "Schedule/LedgerUserSchedule.h"
 
@@ -31,11 +31,11 @@ const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)
 
 FString FLedgerStatusLine::Build(const FPlayTimeLedgerUser& Record)
 {
-    const FLedgerUserSchedule& Schedule = Record.GetSchedule();
+    const FLedgerUserSchedule& Schedule = FLedgerRecord::Of(Record).GetSchedule();
     return FString::Printf(
         TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s rule %s"),
         *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
-        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(), *LeftText(Record.GetBudgetLeft()),
+        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(), *LeftText(FLedgerRecord::Of(Record).GetBudgetLeft()),
         Record.HasTimeLimit() ? TEXT("true") : TEXT("false"), ActivityWord(Record), *Schedule.DescribeWindow(),
         DayRuleSourceName(Schedule.GetRule(Record.GetDay()).Source));
 }

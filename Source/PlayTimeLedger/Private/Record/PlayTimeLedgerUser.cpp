@@ -1,9 +1,9 @@
 #include "PlayTimeLedgerUser.h"
 
-#include "Notice/LedgerDayMarks.h"
-#include "PlayTimeLedger.h"
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
+#include "Record/LedgerRecord.h"
+#include "Record/LedgerRecordContext.h"
 #include "Schedule/ClockTime.h"
 #include "Schedule/LedgerUserSchedule.h"
 #include "Schedule/PeriodTotals.h"
@@ -103,19 +103,19 @@ FORCEINLINE FMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
     }
     return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
 }
-FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqueNetIdRef& InUserId,
-                                         const TSharedRef<const FString>& InUserKey,
+FPlayTimeLedgerUser::FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>& InContext,
+                                         const FUniqueNetIdRef& InUserId, const TSharedRef<const FString>& InUserKey,
                                          const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
-    : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Ledger(&InLedger),
-      Service(InLedger.GetService()), Config(InLedger.Settings), LedgerCalendar(InLedger.GetCalendar()),
-      Calendar(LedgerCalendar), UserKey(InUserKey), Clock(InLedger.GetWriter().GetClock()), Slot(InSlot),
-      Catalog(InLedger.Catalog), Schedule(MakeShared<FLedgerUserSchedule>())
+    : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Context(InContext),
+      Service(InContext->Service), Config(InContext->Settings), LedgerCalendar(InContext->Calendar),
+      Calendar(LedgerCalendar), UserKey(InUserKey), Clock(InContext->Writer->GetClock()), Slot(InSlot),
+      Catalog(InContext->Catalog), Schedule(MakeShared<FLedgerUserSchedule>())
 {
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
     Schedule->ApplySettings(*Config, Settings, Calendar.GetZone(), UtcNow);
     Schedule->GetBreaks().Configure(Config->SessionMaxMinutes, Config->BreakMinutes);
-    InLedger.TakeBreaks(*UserKey, Schedule->GetBreaks());
+    Context->TakeBreaks(*UserKey, Schedule->GetBreaks());
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
     SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
@@ -132,12 +132,16 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(FPlayTimeLedger& InLedger, const FUniqu
 
 FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
 {
-    if (Ledger)
+    if (Context->GetLedger())
     {
-        Ledger->KeepBreaks(*UserKey, Schedule->GetBreaks());
-        Ledger->GetWriter().ReleaseSlot(*Slot);
-        Ledger->OnRecordGone(*this);
+        Context->KeepBreaks(*UserKey, Schedule->GetBreaks());
+        Context->Writer->ReleaseSlot(*Slot);
     }
+}
+
+FLedgerRecord::~FLedgerRecord()
+{
+    GetContext()->Remove(*this);
 }
 
 void FPlayTimeLedgerUser::Tick()
@@ -150,7 +154,8 @@ void FPlayTimeLedgerUser::Tick()
     CountSince(FPlatformTime::Seconds(), UtcNow);
     FollowBreak(UtcNow);
     FollowCalendar(UtcNow);
-    if (UNLIKELY(!Settings.Dates.IsEmpty()) && Ledger && !Ledger->AreLimitsKeptByServer())
+    if (UNLIKELY(!Settings.Dates.IsEmpty()) && Context->GetLedger() &&
+        Config->Store != EPlayTimeLedgerStore::Server)
     {
         DropOldDates();
     }
@@ -374,9 +379,9 @@ void FPlayTimeLedgerUser::SetSettings(const FPlayTimeLedgerUserSettings& InSetti
     Settings = InSettings;
     MarkLimitsStale();
     ++SettingsVersion;
-    if (Ledger)
+    if (Context->GetLedger())
     {
-        Ledger->GetWriter().SubmitSettings(*Slot, Settings, SettingsVersion);
+        Context->Writer->SubmitSettings(*Slot, Settings, SettingsVersion);
     }
     const double UtcNow = Clock->UtcNow();
     FollowZone(UtcNow);
@@ -571,9 +576,9 @@ void FPlayTimeLedgerUser::StartDay(const FCalendarDay& Day)
 
 void FPlayTimeLedgerUser::MoveToDay(const FCalendarDay& Day)
 {
-    if (Ledger)
+    if (Context->GetLedger())
     {
-        Ledger->GetWriter().MoveSlotToDay(*Slot, Day);
+        Context->Writer->MoveSlotToDay(*Slot, Day);
     }
     CountedToday = 0.0;
     GrantedToday = 0;
@@ -581,7 +586,7 @@ void FPlayTimeLedgerUser::MoveToDay(const FCalendarDay& Day)
 
 void FPlayTimeLedgerUser::RequestExitWhenSpent()
 {
-    if (bExitRequested || !Ledger || !Config->bRequestExitWhenSpent)
+    if (bExitRequested || !Context->GetLedger() || !Config->bRequestExitWhenSpent)
     {
         return;
     }
@@ -591,7 +596,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
         return;
     }
     bExitRequested = true;
-    if (Ledger->TakeExitRequest(*UserKey, Today.Day))
+    if (Context->TakeExitRequest(*UserKey, Today.Day))
     {
         ExitDue = StoppedReason(LimitOf(GetBudgetLeft().Binding));
     }
@@ -616,7 +621,7 @@ void FPlayTimeLedgerUser::FollowWindow(double UtcNow)
             NextNotificationTime = DueAt;
         }
     }
-    if (Ledger && Config->bRequestExitWhenSpent && Watch.TakeExitRequest())
+    if (Context->GetLedger() && Config->bRequestExitWhenSpent && Watch.TakeExitRequest())
     {
         ExitDue = EPlayTimeLedgerNoticeReason::WindowClosed;
     }
@@ -650,7 +655,7 @@ void FPlayTimeLedgerUser::OnWarned()
     Facts.LocalNow = LocalNowAt(UtcNow);
     const bool bExit = ExitDue.IsSet();
     ExitDue.Reset();
-    if (!Ledger)
+    if (!Context->GetLedger())
     {
         return;
     }
@@ -658,10 +663,10 @@ void FPlayTimeLedgerUser::OnWarned()
     const FPlayTimeLedgerNotice Notice = Facts;
     Facts.GrantedMinutes = 0;
     Facts.Note.Empty();
-    Ledger->RaiseNotice(Notice);
-    if (bExit && Ledger)
+    Context->RaiseNotice(Notice);
+    if (bExit)
     {
-        Ledger->RequestExit(Notice);
+        Context->RequestExit(Notice);
     }
 }
 
@@ -711,7 +716,7 @@ void FPlayTimeLedgerUser::FindDueNotice()
     if (UNLIKELY(LowMarksDay != Today.Day))
     {
         LowMarksDay = Today.Day;
-        LowMarks = Ledger ? Ledger->DayMarks->Get(*UserKey, Today.Day) : 0;
+        LowMarks = Context->GetLedger() ? Context->DayMarks.Get(*UserKey, Today.Day) : 0;
     }
     // Settings made in code may hold more than the marks have room for; those past it are not told.
     const int32 NumWarnings = std::min(Warnings.Num(), FPlayTimeLedgerNoticeSettings::MaxWarnings);
@@ -725,7 +730,7 @@ void FPlayTimeLedgerUser::FindDueNotice()
         return;
     }
     LowMarks |= Crossed;
-    if (Ledger && Ledger->DayMarks->Take(*UserKey, Today.Day, Crossed) != 0)
+    if (Context->GetLedger() && Context->DayMarks.Take(*UserKey, Today.Day, Crossed) != 0)
     {
         RaiseInThisPass(Facts.Left.Binding == EPlayTimeLedgerLimit::Window ? EPlayTimeLedgerNoticeReason::WindowClosing
                                                                            : EPlayTimeLedgerNoticeReason::BudgetLow);
@@ -755,10 +760,7 @@ void FPlayTimeLedgerUser::RaiseRequestAnswered(int32 GrantedMinutes, const FStri
 
 void FPlayTimeLedgerUser::ResolveLanguage()
 {
-    if (Ledger)
-    {
-        Ledger->ResolveLanguage(Settings.Language, Language, Locale);
-    }
+    Context->ResolveLanguage(Settings.Language, Language, Locale);
 }
 
 void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
@@ -783,10 +785,7 @@ void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
     bShownAnswer = bAnswerDue;
     FPlayTimeLedgerTexts Texts;
     BuildNoticeTexts(*Catalog, Language, Locale, Facts, bAnswerDue, Texts);
-    if (Ledger && Ledger->OnBuildTexts.IsBound())
-    {
-        Ledger->OnBuildTexts.Execute(*UserId, Facts, Texts);
-    }
+    Context->BuildTexts(*UserId, Facts, Texts);
     WarningText1 = std::move(Texts.Played);
     WarningText2 = std::move(Texts.Left);
     WarningText3 = std::move(Texts.Reset);

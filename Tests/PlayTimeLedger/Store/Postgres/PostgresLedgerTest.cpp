@@ -53,8 +53,9 @@ protected:
         {
             Service().Initialize();
         }
-        Ledger = std::make_unique<FPlayTimeLedger>(
-            Service(), Settings, MakeShared<FPostgresLedgerStore>(ToFString(ConnectionString), &ReadStoreNow));
+        FLedgerStoreSeam::UseForNextLedger(
+            MakeShared<FPostgresLedgerStore>(ToFString(ConnectionString), &ReadStoreNow));
+        Ledger = std::make_unique<FPlayTimeLedger>(Service(), Settings);
         Service().OnRequestCreateUser.BindRaw(Ledger.get(), &FPlayTimeLedger::CreateUserRecord);
     }
 
