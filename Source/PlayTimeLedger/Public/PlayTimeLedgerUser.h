@@ -100,14 +100,11 @@ protected:
     // settings come with the slot's answers.
     FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
                         const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                        const FCalendarDay& Day);
+                        const FCalendarDay& Day, const TSharedRef<FLedgerUserSchedule>& InSchedule);
 
     // What only the ledger and its console call, through their own class of record.
-    const TSharedRef<FLedgerRecordContext>& GetContext() const { return Context; }
-    // Windows and the week's and month's minutes, for the ledger's console.
-    const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
-    // What the budget and the caps leave, the window aside.
-    FMinutesLeft GetBudgetLeft() const;
+    // What the budget and the caps leave, the window aside: Binding is Day, Week or Month, NextOpens unset.
+    FPlayTimeLedgerMinutesLeft GetBudgetLeft() const;
     // The notice of the answer to the user's request, in the next check pass.
     void RaiseRequestAnswered(int32 GrantedMinutes, const FString& Note);
     void NotifyActivity();

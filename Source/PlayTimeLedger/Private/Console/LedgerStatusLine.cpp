@@ -1,7 +1,6 @@
 #include "Console/LedgerStatusLine.h"
 
 #include "Record/LedgerRecord.h"
-#include "Schedule/BudgetPeriods.h"
 #include "Schedule/LedgerUserSchedule.h"
 
 namespace
@@ -12,11 +11,11 @@ FString NumberOrNone(const TOptional<int32>& Value)
 }
 
 // "70 (today)", "20 (week)", or "none": what the budget and the caps leave; the window has its own word.
-FString LeftText(const FMinutesLeft& Left)
+FString LeftText(const FPlayTimeLedgerMinutesLeft& Left)
 {
-    return Left.Minutes.IsSet()
-               ? FString::Printf(TEXT("%d (%s)"), Left.Minutes.GetValue(), BudgetPeriodName(Left.Binding))
-               : FString(TEXT("none"));
+    return Left.Minutes.IsSet() ? FString::Printf(TEXT("%d (%s)"), Left.Minutes.GetValue(),
+                                                  FPlayTimeLedgerNotice::LimitName(Left.Binding))
+                                : FString(TEXT("none"));
 }
 
 const TCHAR* ActivityWord(const FPlayTimeLedgerUser& Record)

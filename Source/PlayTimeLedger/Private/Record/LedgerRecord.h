@@ -6,15 +6,18 @@
 #pragma once
 
 #include "PlayTimeLedgerUser.h"
+#include "Templates/SharedPointer.h"
+
+class FLedgerRecordContext;
+class FLedgerUserSchedule;
+struct FLedgerSlot;
 
 class FLedgerRecord final : public FPlayTimeLedgerUser
 {
 public:
     FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
                   const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                  const FCalendarDay& Day)
-        : FPlayTimeLedgerUser(InContext, InUserId, InUserKey, InSlot, Day)
-    {}
+                  const FCalendarDay& Day);
     // Leaves the ledger's list, while the ledger is there.
     ~FLedgerRecord() override;
 
@@ -25,7 +28,8 @@ public:
     }
 
     using FPlayTimeLedgerUser::GetBudgetLeft;
-    using FPlayTimeLedgerUser::GetSchedule;
+    // Windows and the week's and month's minutes, for the console.
+    const FLedgerUserSchedule& GetSchedule() const { return *Schedule; }
     using FPlayTimeLedgerUser::GrantBonusMinutes;
     using FPlayTimeLedgerUser::NotifyActivity;
     using FPlayTimeLedgerUser::RaiseRequestAnswered;
@@ -35,4 +39,13 @@ public:
 
     // The record's place in the ledger's list, INDEX_NONE while it is in none.
     int32 ListIndex = INDEX_NONE;
+
+private:
+    FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
+                  const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
+                  const FCalendarDay& Day, const TSharedRef<FLedgerUserSchedule>& InSchedule);
+
+    const TSharedRef<FLedgerRecordContext> Context;
+    // The record's own, which it drives.
+    const TSharedRef<const FLedgerUserSchedule> Schedule;
 };

@@ -105,11 +105,12 @@ FORCEINLINE FMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
 }
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>& InContext,
                                          const FUniqueNetIdRef& InUserId, const TSharedRef<const FString>& InUserKey,
-                                         const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day)
+                                         const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day,
+                                         const TSharedRef<FLedgerUserSchedule>& InSchedule)
     : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Context(InContext),
       Service(InContext->Service), Config(InContext->Settings), LedgerCalendar(InContext->Calendar),
       Calendar(LedgerCalendar), UserKey(InUserKey), Clock(InContext->Writer->GetClock()), Slot(InSlot),
-      Catalog(InContext->Catalog), Schedule(MakeShared<FLedgerUserSchedule>())
+      Catalog(InContext->Catalog), Schedule(InSchedule)
 {
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
@@ -139,9 +140,22 @@ FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
     }
 }
 
+FLedgerRecord::FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
+                             const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
+                             const FCalendarDay& Day)
+    : FLedgerRecord(InContext, InUserId, InUserKey, InSlot, Day, MakeShared<FLedgerUserSchedule>())
+{}
+
+FLedgerRecord::FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
+                             const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
+                             const FCalendarDay& Day, const TSharedRef<FLedgerUserSchedule>& InSchedule)
+    : FPlayTimeLedgerUser(InContext, InUserId, InUserKey, InSlot, Day, InSchedule), Context(InContext),
+      Schedule(InSchedule)
+{}
+
 FLedgerRecord::~FLedgerRecord()
 {
-    GetContext()->Remove(*this);
+    Context->Remove(*this);
 }
 
 void FPlayTimeLedgerUser::Tick()
@@ -273,28 +287,32 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::LimitsLeftAt(double UtcNow) cons
     {
         return Left;
     }
-    const FMinutesLeft Budget = GetBudgetLeft();
+    const FPlayTimeLedgerMinutesLeft Budget = GetBudgetLeft();
     if (Budget.Minutes)
     {
         Left.Minutes = Budget.Minutes;
-        Left.Binding = LimitOf(Budget.Binding);
+        Left.Binding = Budget.Binding;
         const int32 StartsAt = Calendar.GetDayStartsAtMinutes();
         switch (Budget.Binding)
         {
-        case EBudgetPeriod::Today:
+        case EPlayTimeLedgerLimit::Day:
             Left.NextOpens = FPlayTimeLedgerLocalTime{Today.Day.Next(), StartsAt};
             break;
-        case EBudgetPeriod::Week:
+        case EPlayTimeLedgerLimit::Week:
             Left.NextOpens =
                 FPlayTimeLedgerLocalTime{FCalendarDay::FromDaysSinceEpoch(
                                              FirstDayOfWeek(Today.Day, Config->WeekStartsOn).ToDaysSinceEpoch() + 7),
                                          StartsAt};
             break;
-        case EBudgetPeriod::Month:
+        case EPlayTimeLedgerLimit::Month:
             Left.NextOpens =
                 FPlayTimeLedgerLocalTime{Today.Day.Month == 12 ? FCalendarDay{Today.Day.Year + 1, 1, 1}
                                                                : FCalendarDay{Today.Day.Year, Today.Day.Month + 1, 1},
                                          StartsAt};
+            break;
+        case EPlayTimeLedgerLimit::None:
+        case EPlayTimeLedgerLimit::Window:
+        case EPlayTimeLedgerLimit::Break:
             break;
         }
     }
@@ -338,9 +356,10 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::LimitsLeftAt(double UtcNow) cons
     return Left;
 }
 
-FMinutesLeft FPlayTimeLedgerUser::GetBudgetLeft() const
+FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::GetBudgetLeft() const
 {
-    return ComputeMinutesLeft();
+    const FMinutesLeft Left = ComputeMinutesLeft();
+    return FPlayTimeLedgerMinutesLeft{Left.Minutes, LimitOf(Left.Binding), {}};
 }
 
 bool FPlayTimeLedgerUser::IsIdle() const
@@ -598,7 +617,7 @@ void FPlayTimeLedgerUser::RequestExitWhenSpent()
     bExitRequested = true;
     if (Context->TakeExitRequest(*UserKey, Today.Day))
     {
-        ExitDue = StoppedReason(LimitOf(GetBudgetLeft().Binding));
+        ExitDue = StoppedReason(GetBudgetLeft().Binding);
     }
 }
 
