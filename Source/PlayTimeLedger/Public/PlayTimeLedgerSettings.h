@@ -51,7 +51,7 @@
 //   TitleId=MyGame                       ; this game's name in the stores; absent: the executable's
 //   TitleDailyMinutes=60                 ; 0 to 1440, this title's cap within the day's budget
 //
-//   [PlayTimeLedger.Dates]               ; one-off days: see PlayTimeLedgerRuleSettings.h
+//   [PlayTimeLedger.Dates]               ; one-off days: see PlayTimeLedgerDates.h
 //   2027-01-06=Budget 120, Hours 07:00-23:00
 #pragma once
 

@@ -38,7 +38,6 @@ class FPlayTimeLimitImpl;
 struct FLedgerAnswer;
 struct FLedgerClock;
 struct FLedgerSlot;
-struct FMinutesLeft;
 struct FPlayTimeLedgerSettings;
 
 class PLAYTIMELEDGER_API FPlayTimeLedgerUser : public FPlayTimeLimitUser
@@ -207,7 +206,7 @@ private:
     // Inline, defined where they are called: an exported member is called through the PLT and never
     // inlined, and every pass asks for these several times.
     FORCEINLINE int32 PlayedMinutes() const;
-    FORCEINLINE FMinutesLeft ComputeMinutesLeft() const;
+    FORCEINLINE FPlayTimeLedgerMinutesLeft ComputeMinutesLeft() const;
 
     FPlayTimeLedgerUserSettings Settings;
     FPlayTimeLedgerDay Today;

@@ -81,11 +81,11 @@ FORCEINLINE int32 FPlayTimeLedgerUser::PlayedMinutes() const
     return Minutes > 0.0 ? static_cast<int32>(Minutes < 1e9 ? Minutes : 1e9) : 0;
 }
 
-FORCEINLINE FMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
+FORCEINLINE FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
 {
     if (!Settings.bLimited)
     {
-        return FMinutesLeft();
+        return FPlayTimeLedgerMinutesLeft();
     }
     const FLimits& Resolved = GetLimits();
     TOptional<int32> TodayLeft;
@@ -101,7 +101,9 @@ FORCEINLINE FMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft() const
             std::max(Config->TitleDailyMinutes.GetValue() - FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
         TodayLeft = TodayLeft && TodayLeft.GetValue() < TitleLeft ? TodayLeft : TOptional<int32>(TitleLeft);
     }
-    return Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
+    const FMinutesLeft Left =
+        Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
+    return FPlayTimeLedgerMinutesLeft{Left.Minutes, LimitOf(Left.Binding), {}};
 }
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>& InContext,
                                          const FUniqueNetIdRef& InUserId, const TSharedRef<const FString>& InUserKey,
@@ -358,8 +360,7 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::LimitsLeftAt(double UtcNow) cons
 
 FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::GetBudgetLeft() const
 {
-    const FMinutesLeft Left = ComputeMinutesLeft();
-    return FPlayTimeLedgerMinutesLeft{Left.Minutes, LimitOf(Left.Binding), {}};
+    return ComputeMinutesLeft();
 }
 
 bool FPlayTimeLedgerUser::IsIdle() const
