@@ -78,8 +78,8 @@ FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId
         CORE_LOG(LogPlayTimeLedger, Log, TEXT("User [%s]: the store did not answer in time; its day comes later"),
                  **UserKey);
     }
-    FLedgerRecord* Record = new FLedgerRecord(
-        Records, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Slot, Day);
+    FLedgerRecord* Record =
+        new FLedgerRecord(Records, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Slot, Day);
     Records->Add(*Record);
     return Record;
 }

@@ -2,7 +2,6 @@
 // on, and takes the store's day when the answer comes, without losing or doubling a second.
 #include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
 #include "PlayTimeLedger/Store/ForwardingLedgerStore.h"
-#include "Schedule/LedgerUserSchedule.h"
 
 #include <cstdio>
 

@@ -4,9 +4,9 @@
 #include "Console/LedgerConsoleAnswer.h"
 #include "PlayTimeLedger.h"
 #include "Record/LedgerRecord.h"
+#include "Record/LedgerUserSchedule.h"
 #include "Schedule/DayRules.h"
 #include "Schedule/HolidayCalendar.h"
-#include "Schedule/LedgerUserSchedule.h"
 #include "Schedule/Weekday.h"
 
 namespace
@@ -52,7 +52,8 @@ void FLedgerRulesCommand::Run(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     }
     FPlayTimeLedgerUserSettings Defaults;
     Defaults.bLimited = Config.bLimitedByDefault;
-    const FDayRules Rules = Record ? FLedgerRecord::Of(*Record).GetSchedule().GetRules() : FDayRules::Resolve(Config, Defaults);
+    const FDayRules Rules =
+        Record ? FLedgerRecord::Of(*Record).GetSchedule().GetRules() : FDayRules::Resolve(Config, Defaults);
     for (FCalendarDay Day{Year, 1, 1}; Day.Year == Year; Day = Day.Next())
     {
         const FDayRule Rule = Rules.ForDay(Day);

@@ -1,7 +1,7 @@
 #include "Console/LedgerStatusLine.h"
 
 #include "Record/LedgerRecord.h"
-#include "Schedule/LedgerUserSchedule.h"
+#include "Record/LedgerUserSchedule.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ FString FLedgerStatusLine::Build(const FPlayTimeLedgerUser& Record)
     return FString::Printf(
         TEXT("User [%s] day %s played %d min budget %s bonus %d left %s limited %s %s window %s rule %s"),
         *Record.GetUserKey(), *Record.GetDay().ToString(), Record.GetPlayTimeMinutes(),
-        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(), *LeftText(FLedgerRecord::Of(Record).GetBudgetLeft()),
-        Record.HasTimeLimit() ? TEXT("true") : TEXT("false"), ActivityWord(Record), *Schedule.DescribeWindow(),
-        DayRuleSourceName(Schedule.GetRule(Record.GetDay()).Source));
+        *NumberOrNone(Record.GetBudgetMinutes()), Record.GetBonusMinutesToday(),
+        *LeftText(FLedgerRecord::Of(Record).GetBudgetLeft()), Record.HasTimeLimit() ? TEXT("true") : TEXT("false"),
+        ActivityWord(Record), *Schedule.DescribeWindow(), DayRuleSourceName(Schedule.GetRule(Record.GetDay()).Source));
 }

@@ -34,7 +34,8 @@ class FLedgerRecordContext
 public:
     FLedgerRecordContext(FPlayTimeLedger& InLedger, FPlayTimeLimitImpl& InService,
                          const TSharedRef<const FPlayTimeLedgerSettings>& InSettings, const FLocalCalendar& InCalendar,
-                         const TSharedRef<FLedgerWriter>& InWriter, const TSharedRef<const FLedgerTextCatalog>& InCatalog);
+                         const TSharedRef<FLedgerWriter>& InWriter,
+                         const TSharedRef<const FLedgerTextCatalog>& InCatalog);
 
     // The ledger until it shut down, then null.
     FPlayTimeLedger* GetLedger() const { return Ledger; }

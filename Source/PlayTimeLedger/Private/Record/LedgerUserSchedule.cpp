@@ -1,4 +1,4 @@
-#include "Schedule/LedgerUserSchedule.h"
+#include "Record/LedgerUserSchedule.h"
 
 #include "Schedule/ClockTime.h"
 #include "Schedule/Weekday.h"

@@ -4,8 +4,8 @@
 #include "PlayTimeLimitImpl.h"
 #include "Record/LedgerRecord.h"
 #include "Record/LedgerRecordContext.h"
+#include "Record/LedgerUserSchedule.h"
 #include "Schedule/ClockTime.h"
-#include "Schedule/LedgerUserSchedule.h"
 #include "Schedule/PeriodTotals.h"
 #include "Texts/LedgerTextCatalog.h"
 #include "Texts/NoticeTexts.h"
@@ -109,10 +109,9 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>&
                                          const FUniqueNetIdRef& InUserId, const TSharedRef<const FString>& InUserKey,
                                          const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day,
                                          const TSharedRef<FLedgerUserSchedule>& InSchedule)
-    : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Context(InContext),
-      Service(InContext->Service), Config(InContext->Settings), LedgerCalendar(InContext->Calendar),
-      Calendar(LedgerCalendar), UserKey(InUserKey), Clock(InContext->Writer->GetClock()), Slot(InSlot),
-      Catalog(InContext->Catalog), Schedule(InSchedule)
+    : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Context(InContext), Service(InContext->Service),
+      Config(InContext->Settings), LedgerCalendar(InContext->Calendar), Calendar(LedgerCalendar), UserKey(InUserKey),
+      Clock(InContext->Writer->GetClock()), Slot(InSlot), Catalog(InContext->Catalog), Schedule(InSchedule)
 {
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
@@ -170,8 +169,7 @@ void FPlayTimeLedgerUser::Tick()
     CountSince(FPlatformTime::Seconds(), UtcNow);
     FollowBreak(UtcNow);
     FollowCalendar(UtcNow);
-    if (UNLIKELY(!Settings.Dates.IsEmpty()) && Context->GetLedger() &&
-        Config->Store != EPlayTimeLedgerStore::Server)
+    if (UNLIKELY(!Settings.Dates.IsEmpty()) && Context->GetLedger() && Config->Store != EPlayTimeLedgerStore::Server)
     {
         DropOldDates();
     }

@@ -13,8 +13,8 @@
 
 #include "Containers/Array.h"
 #include "Store/LedgerBatch.h"
-#include "Store/LedgerStore.h"
 #include "Store/LedgerRead.h"
+#include "Store/LedgerStore.h"
 #include "Strings/String.h"
 
 #include <string>
