@@ -25,7 +25,6 @@ class FLedgerWriter;
 class FPlayBreaks;
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
-class FPlayTimeLimitUser;
 class FPlayTimeLedgerUser;
 struct FPlayTimeLedgerSettings;
 

@@ -2,7 +2,6 @@
 
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLimitImpl.h"
-#include "Record/LedgerRecord.h"
 #include "Record/LedgerRecordContext.h"
 #include "Record/LedgerUserSchedule.h"
 #include "Schedule/ClockTime.h"
@@ -139,24 +138,6 @@ FPlayTimeLedgerUser::~FPlayTimeLedgerUser()
         Context->KeepBreaks(*UserKey, Schedule->GetBreaks());
         Context->Writer->ReleaseSlot(*Slot);
     }
-}
-
-FLedgerRecord::FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
-                             const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                             const FCalendarDay& Day)
-    : FLedgerRecord(InContext, InUserId, InUserKey, InSlot, Day, MakeShared<FLedgerUserSchedule>())
-{}
-
-FLedgerRecord::FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
-                             const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                             const FCalendarDay& Day, const TSharedRef<FLedgerUserSchedule>& InSchedule)
-    : FPlayTimeLedgerUser(InContext, InUserId, InUserKey, InSlot, Day, InSchedule), Context(InContext),
-      Schedule(InSchedule)
-{}
-
-FLedgerRecord::~FLedgerRecord()
-{
-    Context->Remove(*this);
 }
 
 void FPlayTimeLedgerUser::Tick()
