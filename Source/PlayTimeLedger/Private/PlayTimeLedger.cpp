@@ -7,6 +7,7 @@
 #include "PlayTimeLimitImpl.h"
 #include "Record/LedgerRecord.h"
 #include "Record/LedgerRecordContext.h"
+#include "Record/LedgerUserSchedule.h"
 #include "Store/LedgerDevice.h"
 #include "Store/LedgerStoreSeam.h"
 #include "Texts/LedgerTextCatalog.h"
@@ -79,7 +80,8 @@ FPlayTimeLimitUser* FPlayTimeLedger::CreateUserRecord(const FUniqueNetId& UserId
                  **UserKey);
     }
     FLedgerRecord* Record =
-        new FLedgerRecord(Records, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()), UserKey, Slot, Day);
+        new FLedgerRecord(FLedgerRecordStart{Records, FUniqueNetIdString::Create(UserId.ToString(), UserId.GetType()),
+                                             UserKey, Slot, Day, MakeShared<FLedgerUserSchedule>()});
     Records->Add(*Record);
     return Record;
 }

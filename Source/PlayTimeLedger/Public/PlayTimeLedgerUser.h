@@ -37,6 +37,7 @@ class FLedgerUserSchedule;
 class FPlayTimeLimitImpl;
 struct FLedgerAnswer;
 struct FLedgerClock;
+struct FLedgerRecordStart;
 struct FLedgerSlot;
 struct FPlayTimeLedgerSettings;
 
@@ -97,9 +98,7 @@ public:
 protected:
     // Only the ledger makes records (a class of its own derives from this one); the stored day and
     // settings come with the slot's answers.
-    FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
-                        const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                        const FCalendarDay& Day, const TSharedRef<FLedgerUserSchedule>& InSchedule);
+    explicit FPlayTimeLedgerUser(const FLedgerRecordStart& Start);
 
     // What only the ledger and its console call, through their own class of record.
     // What the budget and the caps leave, the window aside: Binding is Day, Week or Month, NextOpens unset.

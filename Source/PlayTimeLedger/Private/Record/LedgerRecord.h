@@ -10,14 +10,12 @@
 
 class FLedgerRecordContext;
 class FLedgerUserSchedule;
-struct FLedgerSlot;
+struct FLedgerRecordStart;
 
 class FLedgerRecord final : public FPlayTimeLedgerUser
 {
 public:
-    FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
-                  const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                  const FCalendarDay& Day);
+    explicit FLedgerRecord(const FLedgerRecordStart& Start);
     // Leaves the ledger's list, while the ledger is there.
     ~FLedgerRecord() override;
 
@@ -41,10 +39,6 @@ public:
     int32 ListIndex = INDEX_NONE;
 
 private:
-    FLedgerRecord(const TSharedRef<FLedgerRecordContext>& InContext, const FUniqueNetIdRef& InUserId,
-                  const TSharedRef<const FString>& InUserKey, const TSharedRef<FLedgerSlot>& InSlot,
-                  const FCalendarDay& Day, const TSharedRef<FLedgerUserSchedule>& InSchedule);
-
     const TSharedRef<FLedgerRecordContext> Context;
     // The record's own, which it drives.
     const TSharedRef<const FLedgerUserSchedule> Schedule;

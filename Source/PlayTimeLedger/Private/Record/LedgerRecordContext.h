@@ -2,7 +2,7 @@
 // the settings and calendar, the writer, the texts, what each user was told today and their breaks,
 // and the list of the records. The ledger makes one and builds every record with it:
 //
-//   FLedgerRecord* Record = new FLedgerRecord(Context, UserId, Key, Slot, Day);
+//   FLedgerRecord* Record = new FLedgerRecord(FLedgerRecordStart{Context, UserId, Key, Slot, Day, Schedule});
 //   Context->Add(*Record);                          // FindUser finds it; it leaves as it goes
 //
 // Game thread only. At shut-down the ledger detaches it: a record that game code still holds then
@@ -20,13 +20,28 @@
 #include "Time/LocalCalendar.h"
 
 class FLedgerRecord;
+class FLedgerRecordContext;
 class FLedgerTextCatalog;
+class FLedgerUserSchedule;
 class FLedgerWriter;
 class FPlayBreaks;
 class FPlayTimeLedger;
 class FPlayTimeLimitImpl;
 class FPlayTimeLedgerUser;
+struct FLedgerSlot;
 struct FPlayTimeLedgerSettings;
+
+// What one record is built with: its ledger's context, the user, the key and the slot the ledger made
+// for them, the day the record starts in and the schedule it drives.
+struct FLedgerRecordStart
+{
+    TSharedRef<FLedgerRecordContext> Context;
+    FUniqueNetIdRef UserId;
+    TSharedRef<const FString> UserKey;
+    TSharedRef<FLedgerSlot> Slot;
+    FCalendarDay Day;
+    TSharedRef<FLedgerUserSchedule> Schedule;
+};
 
 class FLedgerRecordContext
 {

@@ -104,13 +104,12 @@ FORCEINLINE FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft()
         Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
     return FPlayTimeLedgerMinutesLeft{Left.Minutes, LimitOf(Left.Binding), {}};
 }
-FPlayTimeLedgerUser::FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>& InContext,
-                                         const FUniqueNetIdRef& InUserId, const TSharedRef<const FString>& InUserKey,
-                                         const TSharedRef<FLedgerSlot>& InSlot, const FCalendarDay& Day,
-                                         const TSharedRef<FLedgerUserSchedule>& InSchedule)
-    : FPlayTimeLimitUser(InUserId, FPlayTimeLimitOptionalTime(), 1.0f), Context(InContext), Service(InContext->Service),
-      Config(InContext->Settings), LedgerCalendar(InContext->Calendar), Calendar(LedgerCalendar), UserKey(InUserKey),
-      Clock(InContext->Writer->GetClock()), Slot(InSlot), Catalog(InContext->Catalog), Schedule(InSchedule)
+
+FPlayTimeLedgerUser::FPlayTimeLedgerUser(const FLedgerRecordStart& Start)
+    : FPlayTimeLimitUser(Start.UserId, FPlayTimeLimitOptionalTime(), 1.0f), Context(Start.Context),
+      Service(Context->Service), Config(Context->Settings), LedgerCalendar(Context->Calendar), Calendar(LedgerCalendar),
+      UserKey(Start.UserKey), Clock(Context->Writer->GetClock()), Slot(Start.Slot), Catalog(Context->Catalog),
+      Schedule(Start.Schedule)
 {
     const double UtcNow = Clock->UtcNow();
     Settings.bLimited = Config->bLimitedByDefault;
@@ -119,8 +118,8 @@ FPlayTimeLedgerUser::FPlayTimeLedgerUser(const TSharedRef<FLedgerRecordContext>&
     Context->TakeBreaks(*UserKey, Schedule->GetBreaks());
     LastCountTime = FPlatformTime::Seconds();
     LastActivityTime = LastCountTime;
-    SetDay(FPlayTimeLedgerDay{Day, 0.0, 0});
-    Facts.UserId = InUserId;
+    SetDay(FPlayTimeLedgerDay{Start.Day, 0.0, 0});
+    Facts.UserId = Start.UserId;
     ResolveLanguage();
     FollowCalendar(UtcNow);
     if (Slot->HasAnswer())
