@@ -100,7 +100,8 @@ protected:
     // settings come with the slot's answers.
     explicit FPlayTimeLedgerUser(const FLedgerRecordStart& Start);
 
-    // What only the ledger and its console call, through their own class of record.
+    // Below: the calls only the ledger and its console make.
+
     // What the budget and the caps leave, the window aside: Binding is Day, Week or Month, NextOpens unset.
     FPlayTimeLedgerMinutesLeft GetBudgetLeft() const;
     // The notice of the answer to the user's request, in the next check pass.
