@@ -120,7 +120,7 @@ TEST_F(FLedgerSqliteBatchFailureTest, ABatchThatNeedsAPageTheFileMayNotGrowByRol
     Settings.OutboxPath = Folder.FileText("outbox.db");
     {
         // Ann's row of today in place; a filler table whose pages become free space when it goes.
-        const TSharedRef<ILedgerStore> Store = FPlayTimeLedger::MakeStore(Settings);
+        const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         FLedgerBatch Batch;
         const FString Key(TEXT("Local:Ann"));
         Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{{2026, 12, 31}, 60.0, 0}});
