@@ -100,12 +100,13 @@ public:
         return true;
     }
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override
+                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) override
     {
-        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
+        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutTitles, OutError);
     }
     FString Describe() const override { return Inner->Describe(); }
     void SetAbortFlag(const std::atomic<bool>* Flag) override { Inner->SetAbortFlag(Flag); }
+    void SetTitle(const FString& Title) override { Inner->SetTitle(Title); }
 
     // Holds every flush from now on, then asks for one (Request) and waits until the writer is held
     // in it: a flush that Request set going cannot slip past before the hold is up.

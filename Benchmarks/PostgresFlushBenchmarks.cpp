@@ -74,7 +74,7 @@ struct FUsersFlush
         }
         for (const FString& Key : Keys)
         {
-            Batch.AddIncrement(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Today, 2.0, 0}});
+            Batch.AddIncrement(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Today, 2.0, 0}});
             Reads.Add(FLedgerReadRequest{&Key, Today});
         }
     }
@@ -94,7 +94,7 @@ struct FUsersFlush
             for (int64 DaysBack = 1; DaysBack < FLedgerUserSnapshot::NumRecentDays; ++DaysBack)
             {
                 const FCalendarDay Day = FCalendarDay::FromDaysSinceEpoch(Today.ToDaysSinceEpoch() - DaysBack);
-                History.AddIncrement(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, 1800.0, 0}});
+                History.AddIncrement(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Day, 1800.0, 0}});
             }
             History.SetSettings(FLedgerSettingsChange{&Key, Settings});
         }
@@ -170,7 +170,7 @@ void Throughput(benchmark::State& State, bool bShareOneUser)
     }
     const FString UserKey = FString::FromUtf8(
         (bShareOneUser ? std::string("Local:Shared") : "Local:Writer" + std::to_string(State.thread_index())).c_str());
-    FLedgerIncrement Increment{&UserKey, {}};
+    FLedgerIncrement Increment{&UserKey, nullptr, {}};
     Increment.Amount.Day = Today;
     Increment.Amount.PlayedSeconds = 30.0;
     FLedgerBatch Batch;
@@ -234,7 +234,7 @@ void OurWriters(benchmark::State& State, int Writers, int Users)
                 FLedgerBatch Batch;
                 for (const FString& Key : Keys)
                 {
-                    Batch.AddIncrement(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Today, 1.0, 0}});
+                    Batch.AddIncrement(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Today, 1.0, 0}});
                 }
                 FString Error;
                 int64_t Done = 0;
@@ -265,10 +265,11 @@ void OurWriters(benchmark::State& State, int Writers, int Users)
 std::string PgbenchScript(int Users)
 {
     std::string Sql = FPostgresFlushStatement::GetSql();
-    // $1 ... $15 become pgbench's variables, from the highest so $1 does not eat $10's digits.
-    const char* const Names[] = {"session", "seq",   "keys",   "days",    "played",  "bonus", "empty", "empty",
-                                 "empty",   "empty", "empty", "empty", "empty", "empty", "empty"};
-    for (int Number = 15; Number >= 1; --Number)
+    // $1 ... $19 become pgbench's variables, from the highest so $1 does not eat $10's digits.
+    const char* const Names[] = {"session", "seq",   "keys",  "days",  "played", "bonus", "empty",
+                                 "empty",   "empty", "empty", "empty", "empty",  "empty", "empty",
+                                 "empty",   "empty", "empty", "empty", "empty"};
+    for (int Number = 19; Number >= 1; --Number)
     {
         const std::string Placeholder = "$" + std::to_string(Number);
         for (size_t At = Sql.find(Placeholder); At != std::string::npos; At = Sql.find(Placeholder, At))

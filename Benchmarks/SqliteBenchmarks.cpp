@@ -66,7 +66,7 @@ void OursWrite(benchmark::State& State, int32 Users)
     FLedgerBatch Batch;
     for (const FString& Key : Keys)
     {
-        Batch.AddIncrement(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Today, 10.0, 0}});
+        Batch.AddIncrement(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Today, 10.0, 0}});
     }
     for (auto _ : State)
     {

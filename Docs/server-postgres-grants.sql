@@ -11,7 +11,7 @@
 REVOKE ALL ON ALL TABLES IN SCHEMA public FROM ptl_server;
 GRANT SELECT ON ptl_meta TO ptl_server;
 GRANT SELECT, INSERT ON families, parents, audit TO ptl_server;
-GRANT SELECT, INSERT, UPDATE ON invites, children, days, devices, device_days, playing, pairing_codes,
+GRANT SELECT, INSERT, UPDATE ON invites, children, days, devices, device_title_days, playing, pairing_codes,
     flush_sessions, requests TO ptl_server;
 GRANT SELECT, INSERT, DELETE ON sessions TO ptl_server;
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO ptl_server;

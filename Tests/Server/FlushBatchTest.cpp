@@ -1,6 +1,6 @@
 // Several devices' flushes applied as one batch (the group commit's transaction), on a real SQLite
 // store: each counted once, retries inside the batch too, a refused flush changing nothing, answers
-// each their own.
+// each their own, a title's seconds summed across the devices that played it.
 #include "Routes/FlushBatch.h"
 #include "Store/AccountRows.h"
 #include "Store/ChildRows.h"
@@ -21,7 +21,7 @@ FFlushJob Job(int64_t Device, const std::string& Session, int64_t Sequence, std:
     Made.Flush.Session = Session;
     Made.Flush.Sequence = Sequence;
     Made.Flush.Increments = std::move(Increments);
-    Made.Flush.Reads = {{"Local:Ann", "2027-01-02"}};
+    Made.Flush.Reads = {{"Local:Ann", "2027-01-02", "Racing", false}};
     Made.FamilyId = 1;
     Made.DeviceId = Device;
     Made.Now = Now;
@@ -58,11 +58,20 @@ TEST(FlushBatchTest, ABatchCountsEachFlushOnceAndAnswersEachItsOwn)
     }
     const std::string S(32, 'c');
     std::vector<FFlushJob> Jobs = {
-        Job(1, S, 1, {{"Local:Ann", "2027-01-02", 10}, {"Local:Ann", "2027-01-02", 5}, {"Local:Bob", "2027-01-02", 7}}),
-        Job(1, S, 1, {{"Local:Ann", "2027-01-02", 10}, {"Local:Ann", "2027-01-02", 5}, {"Local:Bob", "2027-01-02", 7}}),
-        Job(2, S, 1, {{"Local:Ann", "2027-01-02", 20}, {"Local:Nobody", "2027-01-02", 99}}),
-        Job(2, S, 2, {{"Local:Ann", "2027-01-01", 30}}),
-        Job(1, S, 2, {{"Local:Ann", "2027-01-02", 40}, {"Local:Ann", "2027-01-09", 1}}),
+        Job(1, S, 1,
+            {{"Local:Ann", "2027-01-02", "Racing", 10},
+             {"Local:Ann", "2027-01-02", "Racing", 5},
+             {"Local:Bob", "2027-01-02", "Racing", 7}}),
+        Job(1, S, 1,
+            {{"Local:Ann", "2027-01-02", "Racing", 10},
+             {"Local:Ann", "2027-01-02", "Racing", 5},
+             {"Local:Bob", "2027-01-02", "Racing", 7}}),
+        Job(2, S, 1,
+            {{"Local:Ann", "2027-01-02", "Puzzle", 20},
+             {"Local:Ann", "2027-01-02", "Racing", 4},
+             {"Local:Nobody", "2027-01-02", "Puzzle", 99}}),
+        Job(2, S, 2, {{"Local:Ann", "2027-01-01", "Puzzle", 30}, {"Local:Ann", "2027-01-01", "", 6}}),
+        Job(1, S, 2, {{"Local:Ann", "2027-01-02", "Racing", 40}, {"Local:Ann", "2027-01-09", "Racing", 1}}),
     };
     std::vector<FFlushJob*> Pointers;
     for (FFlushJob& Each : Jobs)
@@ -81,16 +90,27 @@ TEST(FlushBatchTest, ABatchCountsEachFlushOnceAndAnswersEachItsOwn)
     {
         SCOPED_TRACE(Index);
         ASSERT_EQ(Jobs[Index].Answer.Status, 200);
-        // Every answer reads the batch's totals: 10 + 5 and 20 today, the retry not again.
-        EXPECT_EQ(Jobs[Index].Answer.Body["users"][0]["day"]["seconds"], 35.0);
+        // Every answer reads the batch's totals: 10 + 5, 20 and 4 today, the retry not again; the
+        // device's title across both devices.
+        EXPECT_EQ(Jobs[Index].Answer.Body["users"][0]["day"]["seconds"], 39.0);
+        EXPECT_EQ(Jobs[Index].Answer.Body["users"][0]["title_seconds"], 19.0);
+        EXPECT_FALSE(Jobs[Index].Answer.Body["users"][0]["recent"][0].contains("titles")) << "not asked for";
     }
     FTransaction Tx(Pool);
     EXPECT_EQ(DayOf(Tx, 2, "2027-01-02").Seconds, 7.0);
-    EXPECT_EQ(DayOf(Tx, 1, "2027-01-01").Seconds, 30.0);
+    EXPECT_EQ(DayOf(Tx, 1, "2027-01-01").Seconds, 36.0);
     const std::vector<FDeviceDayRow> Devices = DeviceDaysBetween(Tx, 1, "2027-01-02", "2027-01-02");
     ASSERT_EQ(Devices.size(), 2u);
     EXPECT_EQ(Devices[0].Seconds, 15.0);
-    EXPECT_EQ(Devices[1].Seconds, 20.0);
+    EXPECT_EQ(Devices[1].Seconds, 24.0) << "a device's titles together";
+    const std::vector<FTitleDayRow> Titles = TitleDaysFrom(Tx, 1, "2027-01-01");
+    ASSERT_EQ(Titles.size(), 3u) << "seconds of no title are in no title's share";
+    EXPECT_EQ(std::tie(Titles[0].Day, Titles[0].Title, Titles[0].Seconds),
+              std::make_tuple(std::string("2027-01-02"), std::string("Puzzle"), 20.0));
+    EXPECT_EQ(std::tie(Titles[1].Day, Titles[1].Title, Titles[1].Seconds),
+              std::make_tuple(std::string("2027-01-02"), std::string("Racing"), 19.0));
+    EXPECT_EQ(std::tie(Titles[2].Day, Titles[2].Title, Titles[2].Seconds),
+              std::make_tuple(std::string("2027-01-01"), std::string("Puzzle"), 30.0));
     EXPECT_TRUE(Tx.Commit());
     RunCommand("rm -rf '" + Folder.substr(0, Folder.size() - 1) + "'");
 }

@@ -135,6 +135,7 @@ TEST_F(ServerFlowTest, TwoDevicesShareOneBudget)
     EXPECT_EQ(Day["devices"][0]["name"], "PC");
     EXPECT_EQ(Day["devices"][0]["seconds"], 1200.0);
     EXPECT_EQ(Day["devices"][1]["seconds"], 600.0);
+    EXPECT_FALSE(Day.contains("titles")) << "no device named its game";
     EXPECT_EQ(Smiths.Parent.Get("/v1/children/" + ChildId + "/history?days=8").Status, 400);
 
     const FAnswer Listed = Smiths.Parent.Get("/v1/children");
@@ -142,6 +143,19 @@ TEST_F(ServerFlowTest, TwoDevicesShareOneBudget)
     EXPECT_EQ(Child["today"]["seconds"], 1800.0);
     EXPECT_EQ(Child["week"]["seconds"], 1800.0);
     EXPECT_EQ(Child["week"]["from"], "2026-12-28");
+
+    // Games the devices name: each game's seconds of the day, the devices' totals as they were.
+    nlohmann::json Raced = Played(300);
+    Raced["title"] = "Racing";
+    nlohmann::json Puzzled = Played(120);
+    Puzzled["title"] = "Puzzle";
+    ASSERT_EQ(Pc.Post("/v1/device/flush", FlushBody(SessionA, 3, TestNow, {Raced}, {})).Status, 200);
+    ASSERT_EQ(Tablet.Post("/v1/device/flush", FlushBody(SessionA, 2, TestNow, {Raced, Puzzled}, {})).Status, 200);
+    const nlohmann::json Titled = Smiths.Parent.Get("/v1/children/" + ChildId + "/history?days=7").Body["days"][0];
+    EXPECT_EQ(Titled["devices"][0]["seconds"], 1500.0);
+    EXPECT_EQ(Titled["devices"][1]["seconds"], 1020.0);
+    EXPECT_EQ(Titled["titles"], nlohmann::json::parse(R"([{"title": "Puzzle", "seconds": 120.0},
+                                                          {"title": "Racing", "seconds": 600.0}])"));
 }
 
 TEST_F(ServerFlowTest, TheWeeksCapBindsWhateverTodaysBonus)

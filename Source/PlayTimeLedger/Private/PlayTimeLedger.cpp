@@ -26,12 +26,6 @@ constexpr double RegistrationReadTimeoutSeconds = 0.5;
 // Real seconds the console waits for HISTORY.
 constexpr double HistoryReadTimeoutSeconds = 2.0;
 
-TSharedRef<ILedgerStore> WithTitle(const TSharedRef<ILedgerStore>& Store, const FString& Title)
-{
-    Store->SetTitle(Title);
-    return Store;
-}
-
 FString MakeUserKeyText(const FUniqueNetId& UserId)
 {
     return UserId.GetType().ToString() + TEXT(":") + UserId.ToString();
@@ -46,7 +40,7 @@ FPlayTimeLedger::FPlayTimeLedger(FPlayTimeLimitImpl& InService, const FPlayTimeL
                                  const TSharedRef<ILedgerStore>& Store)
     : Service(InService), Settings(MakeShared<const FPlayTimeLedgerSettings>(InSettings)),
       Calendar(InSettings.MakeCalendar()),
-      Writer(MakeShared<FLedgerWriter>(WithTitle(Store, InSettings.TitleId), InSettings.ResolveOutboxPath())),
+      Writer(MakeShared<FLedgerWriter>(Store, InSettings.ResolveOutboxPath(), InSettings.TitleId)),
       // The PIN guards local stores; the family server keeps its limits itself.
       ParentLock(std::make_unique<FLedgerParentLock>(
           InSettings.Store == EPlayTimeLedgerStore::Server ? FString() : InSettings.ParentPinHash)),
@@ -229,7 +223,15 @@ TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId
 
 bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays)
 {
+    TArray<FPlayTimeLedgerTitleDay> Titles;
+    return ReadHistory(UserId, NumDays, OutDays, Titles);
+}
+
+bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
+                                  TArray<FPlayTimeLedgerTitleDay>& OutTitles)
+{
     OutDays.Reset();
+    OutTitles.Reset();
     if (bShutDown || NumDays <= 0)
     {
         return false;
@@ -242,6 +244,7 @@ bool FPlayTimeLedger::ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TAr
         return false;
     }
     OutDays = Read->Days;
+    OutTitles = Read->Titles;
     return true;
 }
 

@@ -48,6 +48,8 @@ const TCHAR* FPlayTimeLedgerNotice::LimitName(EPlayTimeLedgerLimit Limit)
         return TEXT("window");
     case EPlayTimeLedgerLimit::Break:
         return TEXT("break");
+    case EPlayTimeLedgerLimit::Title:
+        return TEXT("title");
     case EPlayTimeLedgerLimit::None:
         break;
     }

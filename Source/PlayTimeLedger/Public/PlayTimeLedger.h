@@ -110,6 +110,9 @@ public:
     // Up to NumDays stored days of the user, newest first, what this process has not yet written
     // included. Waits for the writer thread (a short timeout); false when it did not answer.
     bool ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays);
+    // The same, with each title's share of those days (newest day first, titles by name).
+    bool ReadHistory(const FUniqueNetId& UserId, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
+                     TArray<FPlayTimeLedgerTitleDay>& OutTitles);
 
     // Store=server: trades a parent's one-time pairing code for this device's token, on the writer
     // thread (the game thread does not wait); the log says how it went. False, with a Warning, when

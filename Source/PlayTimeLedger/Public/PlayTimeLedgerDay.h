@@ -5,8 +5,9 @@
 
 #include "CoreTypes.h"
 
-#include <cstdint>
+#include "Strings/String.h"
 #include "Time/CalendarDay.h"
+#include <cstdint>
 
 struct FPlayTimeLedgerDay
 {
@@ -33,4 +34,15 @@ struct FPlayTimeLedgerDay
     int32 BonusMinutes = 0;
 
     bool operator==(const FPlayTimeLedgerDay&) const = default;
+};
+
+// One title's share of a user's day (TitleId): the stores keep it beside the day's one total, which
+// is the sum of every title's.
+struct FPlayTimeLedgerTitleDay
+{
+    FCalendarDay Day;
+    FString Title;
+    double PlayedSeconds = 0.0;
+
+    bool operator==(const FPlayTimeLedgerTitleDay&) const = default;
 };

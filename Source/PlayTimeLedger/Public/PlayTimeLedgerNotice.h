@@ -57,6 +57,8 @@ enum class EPlayTimeLedgerLimit : uint8
     Window,
     // A break due after continuous play: 0 left until it is over.
     Break,
+    // This title's own cap of the day (TitleDailyMinutes), within the day's budget; it resets with the day.
+    Title,
 };
 
 // A local time: the day and the minutes after its midnight.
@@ -101,7 +103,7 @@ struct PLAYTIMELEDGER_API FPlayTimeLedgerNotice
 
     // "BudgetLow", "WindowClosed", ...: the reason as the event log and the host's panels name it.
     static const TCHAR* ReasonName(EPlayTimeLedgerNoticeReason Reason);
-    // "none", "today", "week", "month", "window", "break".
+    // "none", "today", "week", "month", "window", "break", "title".
     static const TCHAR* LimitName(EPlayTimeLedgerLimit Limit);
 };
 

@@ -160,6 +160,17 @@ FApiResponse History(FServerContext& Context, FCall& Call)
         Day["devices"].push_back(
             {{"device", DeviceKey(Row.DeviceId)}, {"name", Row.DeviceName}, {"seconds", Row.Seconds}});
     }
+    // A title's seconds are part of a device's, so its day is listed already.
+    for (const FTitleDayRow& Row : TitleDaysFrom(Tx, Child->Id, From))
+    {
+        const auto Day = ByDay.find(Row.Day);
+        if (Day != ByDay.end())
+        {
+            nlohmann::json& Titles = Day->second["titles"];
+            Titles = Titles.is_null() ? nlohmann::json::array() : Titles;
+            Titles.push_back({{"title", Row.Title}, {"seconds", Row.Seconds}});
+        }
+    }
     nlohmann::json List = nlohmann::json::array();
     for (auto& Entry : ByDay)
     {

@@ -10,6 +10,8 @@
 namespace
 {
 constexpr size_t MaxEntries = 256;
+// As the ledger cuts a longer TitleId (FServerMessages::MaxTitleChars).
+constexpr size_t MaxTitleChars = 100;
 // Requests of one device for one child that may wait for an answer at once.
 constexpr size_t MaxPendingRequests = 5;
 constexpr double SecondsPerDay = 86400.0;
@@ -63,12 +65,14 @@ std::optional<FFlush> ReadFlush(FJsonFields& Fields)
         const bool bRead = ReadAccountDay(Entry, Increment.Account, Increment.Day);
         const auto Seconds = Entry.Number("seconds", 0.0, SecondsPerDay);
         (void)Entry.Int("bonus", 0, 0, EPresence::Optional);
+        const auto Title = Entry.Text("title", 0, MaxTitleChars, EPresence::Optional);
         if (!Entry.Finish() || !bRead)
         {
             Fields.TakeError(Entry.GetError());
             return std::nullopt;
         }
         Increment.Seconds = *Seconds;
+        Increment.Title = Title.value_or("");
         Flush.Increments.push_back(std::move(Increment));
     }
     for (size_t Index = 0; Reads && Index < Reads->size(); ++Index)
@@ -76,6 +80,8 @@ std::optional<FFlush> ReadFlush(FJsonFields& Fields)
         FJsonFields Entry((*Reads)[Index], "reads[" + std::to_string(Index) + "]");
         FFlushRead Read;
         const bool bRead = ReadAccountDay(Entry, Read.Account, Read.Day);
+        Read.Title = Entry.Text("title", 0, MaxTitleChars, EPresence::Optional);
+        Read.bTitleHistory = Entry.Bool("titles", EPresence::Optional).value_or(false);
         if (!Entry.Finish() || !bRead)
         {
             Fields.TakeError(Entry.GetError());

@@ -34,6 +34,21 @@ nlohmann::json SettingsJson(const FChild& Child, const FCalendarDay& Day)
             {"language", Child.Language}};
 }
 
+// Day's [{"title": ..., "seconds": ...}] from Titles at Next on; both go newest day first, so one
+// walk over Titles serves every recent day.
+nlohmann::json TitlesOf(const std::vector<FTitleDayRow>& Titles, const std::string& Day, size_t& Next)
+{
+    nlohmann::json Shares = nlohmann::json::array();
+    for (; Next < Titles.size() && Titles[Next].Day >= Day; ++Next)
+    {
+        if (Titles[Next].Day == Day)
+        {
+            Shares.push_back({{"title", Titles[Next].Title}, {"seconds", Titles[Next].Seconds}});
+        }
+    }
+    return Shares;
+}
+
 nlohmann::json UserJson(FTransaction& Tx, const FFlushJob& Job, const FChild& Child, const FFlushRead& Read)
 {
     const std::vector<FDayRow> Recent = LatestDays(Tx, Child.Id, RecentDayCount);
@@ -42,10 +57,19 @@ nlohmann::json UserJson(FTransaction& Tx, const FFlushJob& Job, const FChild& Ch
     const auto Latest =
         std::find_if(Recent.begin(), Recent.end(), [&Read](const FDayRow& Row) { return Row.Day == Read.Day; });
     const FDayRow Day = Latest != Recent.end() ? *Latest : DayOf(Tx, Child.Id, Read.Day);
+    const std::vector<FTitleDayRow> Titles = Read.bTitleHistory && !Recent.empty()
+                                                 ? TitleDaysFrom(Tx, Child.Id, Recent.back().Day)
+                                                 : std::vector<FTitleDayRow>();
+    size_t NextTitle = 0;
     nlohmann::json RecentJson = nlohmann::json::array();
     for (const FDayRow& Row : Recent)
     {
-        RecentJson.push_back(DayRowJson(Row));
+        nlohmann::json Entry = DayRowJson(Row);
+        if (Read.bTitleHistory)
+        {
+            Entry["titles"] = TitlesOf(Titles, Row.Day, NextTitle);
+        }
+        RecentJson.push_back(std::move(Entry));
     }
     nlohmann::json Requests = nlohmann::json::array();
     for (const FRequestRow& Request : DeviceRequests(Tx, Job.DeviceId, Child.Id, Job.Now - SecondsPerDay))
@@ -54,16 +78,21 @@ nlohmann::json UserJson(FTransaction& Tx, const FFlushJob& Job, const FChild& Ch
     }
     const nlohmann::json Left =
         Standing.Left.Minutes ? nlohmann::json(Standing.Left.Minutes.GetValue()) : nlohmann::json(nullptr);
-    return {{"account", Read.Account},
-            {"known", true},
-            {"today", DayText(Standing.Today)},
-            {"settings", SettingsJson(Child, *ParseDayText(Read.Day))},
-            {"day", DayRowJson(Day)},
-            {"latest", DayRowJson(Recent.empty() ? Day : Recent.front())},
-            {"recent", RecentJson},
-            {"minutes_left", Left},
-            {"window", WindowJson(Standing)},
-            {"requests", Requests}};
+    nlohmann::json User = {{"account", Read.Account},
+                           {"known", true},
+                           {"today", DayText(Standing.Today)},
+                           {"settings", SettingsJson(Child, *ParseDayText(Read.Day))},
+                           {"day", DayRowJson(Day)},
+                           {"latest", DayRowJson(Recent.empty() ? Day : Recent.front())},
+                           {"recent", RecentJson},
+                           {"minutes_left", Left},
+                           {"window", WindowJson(Standing)},
+                           {"requests", Requests}};
+    if (Read.Title)
+    {
+        User["title_seconds"] = TitleSecondsOn(Tx, Child.Id, Read.Day, *Read.Title);
+    }
+    return User;
 }
 
 // The first increment whose day is more than two days from its child's today, if any.
@@ -116,7 +145,7 @@ void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
                std::tie(B->DeviceId, B->Flush.Session, B->Flush.Sequence);
     });
     std::map<std::tuple<int64_t, std::string>, double> DaySeconds;
-    std::map<std::tuple<int64_t, int64_t, std::string>, double> DeviceDaySeconds;
+    std::map<std::tuple<int64_t, std::string, std::string, int64_t>, double> DeviceDaySeconds;
     // When each device last counted each child's play (the parents' page's "playing now").
     std::map<std::tuple<int64_t, int64_t>, double> PlayedAt;
     for (const FFlushJob* Job : Counted)
@@ -132,7 +161,8 @@ void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
             if (Child != Children.end() && Increment.Seconds > 0.0)
             {
                 DaySeconds[{Child->second.Id, Increment.Day}] += Increment.Seconds;
-                DeviceDaySeconds[{Child->second.Id, Job->DeviceId, Increment.Day}] += Increment.Seconds;
+                DeviceDaySeconds[{Child->second.Id, Increment.Day, Increment.Title, Job->DeviceId}] +=
+                    Increment.Seconds;
                 double& At = PlayedAt[{Child->second.Id, Job->DeviceId}];
                 At = std::max(At, Job->Now);
             }
@@ -144,7 +174,7 @@ void ApplyFlushes(FTransaction& Tx, const std::vector<FFlushJob*>& Jobs)
     }
     for (const auto& [Key, Seconds] : DeviceDaySeconds)
     {
-        AddDeviceDaySeconds(Tx, std::get<0>(Key), std::get<1>(Key), std::get<2>(Key), Seconds);
+        AddDeviceDaySeconds(Tx, std::get<0>(Key), std::get<3>(Key), std::get<1>(Key), std::get<2>(Key), Seconds);
     }
     for (const auto& [Key, At] : PlayedAt)
     {

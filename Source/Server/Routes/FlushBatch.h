@@ -1,7 +1,7 @@
 // Flushes applied together: several devices' flushes in one transaction, their rows locked in one
-// order (flush sessions by device, then days by child and day, then each device's days, then where
-// each child plays by child and device, then the devices), so that batches on two server instances never deadlock on each other. A single flush is a
-// batch of one.
+// order (flush sessions by device, then days by child and day, then each device's days by child, day,
+// title and device, then where each child plays by child and device, then the devices), so that
+// batches on two server instances never deadlock on each other. A single flush is a batch of one.
 //
 //   FFlushJob Job{Flush, Call.FamilyId, Call.DeviceId, Call.Now};
 //   std::vector<FFlushJob*> Jobs = {&Job};
@@ -19,6 +19,8 @@ struct FFlushIncrement
 {
     std::string Account;
     std::string Day;
+    // The game that counted the seconds; "" for none named.
+    std::string Title;
     double Seconds = 0.0;
 };
 
@@ -26,6 +28,10 @@ struct FFlushRead
 {
     std::string Account;
     std::string Day;
+    // The device's game: the answer carries its seconds of the day across the family's devices.
+    std::optional<std::string> Title;
+    // Each title's seconds of the recent days too.
+    bool bTitleHistory = false;
 };
 
 // A flush as its body gave it, checked for form (ReadFlush in DeviceRoutes.cpp).

@@ -34,18 +34,24 @@ constexpr FSql LatestDaysSql{"days_latest",
                              "SELECT day, seconds, bonus FROM days WHERE child_id = ?1 ORDER BY day DESC LIMIT ?2"};
 constexpr FSql DaysBetweenSql{"days_between", "SELECT day, seconds, bonus FROM days WHERE child_id = ?1 AND day >= ?2 "
                                               "AND day <= ?3 ORDER BY day DESC"};
-constexpr FSql DeviceDaysSql{"device_days_between",
-                             "SELECT dd.day, dd.device_id, d.name, dd.seconds FROM device_days dd "
-                             "JOIN devices d ON d.id = dd.device_id WHERE dd.child_id = ?1 AND dd.day >= ?2 "
-                             "AND dd.day <= ?3 ORDER BY dd.day DESC, dd.device_id"};
+constexpr FSql DeviceDaysSql{
+    "device_days_between", "SELECT dd.day, dd.device_id, d.name, sum(dd.seconds) FROM device_title_days dd "
+                           "JOIN devices d ON d.id = dd.device_id WHERE dd.child_id = ?1 AND dd.day >= ?2 "
+                           "AND dd.day <= ?3 GROUP BY dd.day, dd.device_id, d.name ORDER BY dd.day DESC, dd.device_id"};
+constexpr FSql TitleDaySql{
+    "title_day",
+    "SELECT coalesce(sum(seconds), 0) FROM device_title_days WHERE child_id = ?1 AND day = ?2 AND title = ?3"};
+constexpr FSql TitleDaysSql{"title_days_since",
+                            "SELECT day, title, sum(seconds) FROM device_title_days WHERE child_id = ?1 AND day >= ?2 "
+                            "AND title <> '' GROUP BY day, title ORDER BY day DESC, title"};
 constexpr FSql DayOfSql{"day_of", "SELECT day, seconds, bonus FROM days WHERE child_id = ?1 AND day = ?2"};
 constexpr FSql AddSecondsSql{"days_add_seconds",
                              "INSERT INTO days (child_id, day, seconds, bonus) VALUES (?1, ?2, ?3, 0) "
                              "ON CONFLICT (child_id, day) DO UPDATE SET seconds = days.seconds + excluded.seconds"};
-constexpr FSql AddDeviceSecondsSql{
-    "device_days_add_seconds",
-    "INSERT INTO device_days (child_id, device_id, day, seconds) VALUES (?1, ?2, ?3, ?4) "
-    "ON CONFLICT (child_id, device_id, day) DO UPDATE SET seconds = device_days.seconds + excluded.seconds"};
+constexpr FSql AddDeviceSecondsSql{"device_title_days_add_seconds",
+                                   "INSERT INTO device_title_days (child_id, day, title, device_id, seconds) "
+                                   "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (child_id, day, title, device_id) "
+                                   "DO UPDATE SET seconds = device_title_days.seconds + excluded.seconds"};
 constexpr FSql AddBonusSql{
     "days_add_bonus",
     "INSERT INTO days (child_id, day, seconds, bonus) VALUES (?1, ?2, 0, ?3) ON CONFLICT (child_id, day) DO UPDATE "
@@ -187,9 +193,26 @@ void AddDaySeconds(FTransaction& Tx, int64_t ChildId, const std::string& Day, do
     Tx.Query(AddSecondsSql, {ChildId, Day, Seconds});
 }
 
-void AddDeviceDaySeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day, double Seconds)
+void AddDeviceDaySeconds(FTransaction& Tx, int64_t ChildId, int64_t DeviceId, const std::string& Day,
+                         const std::string& Title, double Seconds)
 {
-    Tx.Query(AddDeviceSecondsSql, {ChildId, DeviceId, Day, Seconds});
+    Tx.Query(AddDeviceSecondsSql, {ChildId, Day, Title, DeviceId, Seconds});
+}
+
+double TitleSecondsOn(FTransaction& Tx, int64_t ChildId, const std::string& Day, const std::string& Title)
+{
+    const auto Row = Tx.QueryOne(TitleDaySql, {ChildId, Day, Title});
+    return Row ? Row->Double(0) : 0.0;
+}
+
+std::vector<FTitleDayRow> TitleDaysFrom(FTransaction& Tx, int64_t ChildId, const std::string& From)
+{
+    std::vector<FTitleDayRow> Days;
+    for (const FSqlRow& Row : Tx.Query(TitleDaysSql, {ChildId, From}))
+    {
+        Days.push_back(FTitleDayRow{Row.Text(0), Row.Text(1), Row.Double(2)});
+    }
+    return Days;
 }
 
 int AddBonusMinutes(FTransaction& Tx, int64_t ChildId, const std::string& Day, int Minutes)

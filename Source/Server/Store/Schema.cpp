@@ -26,9 +26,10 @@ CREATE TABLE IF NOT EXISTS devices (
     id {ID}, family_id BIGINT NOT NULL REFERENCES families (id), name TEXT NOT NULL,
     token_hash TEXT NOT NULL UNIQUE, paired_at DOUBLE PRECISION NOT NULL, last_seen DOUBLE PRECISION,
     revoked_at DOUBLE PRECISION);
-CREATE TABLE IF NOT EXISTS device_days (
-    child_id BIGINT NOT NULL REFERENCES children (id), device_id BIGINT NOT NULL REFERENCES devices (id),
-    day TEXT NOT NULL, seconds DOUBLE PRECISION NOT NULL, PRIMARY KEY (child_id, device_id, day));
+CREATE TABLE IF NOT EXISTS device_title_days (
+    child_id BIGINT NOT NULL REFERENCES children (id), day TEXT NOT NULL, title TEXT NOT NULL,
+    device_id BIGINT NOT NULL REFERENCES devices (id), seconds DOUBLE PRECISION NOT NULL,
+    PRIMARY KEY (child_id, day, title, device_id));
 CREATE TABLE IF NOT EXISTS playing (
     child_id BIGINT NOT NULL REFERENCES children (id), device_id BIGINT NOT NULL REFERENCES devices (id),
     at DOUBLE PRECISION NOT NULL, PRIMARY KEY (child_id, device_id));
@@ -49,6 +50,14 @@ CREATE TABLE IF NOT EXISTS audit (
     action TEXT NOT NULL, target TEXT NOT NULL, old_value TEXT NOT NULL, new_value TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS audit_by_family ON audit (family_id, id);
 )SQL";
+
+// Before version 3 a device's seconds of a day had no title: they keep the empty one.
+constexpr const char* TitlesMigrationText = R"SQL(
+INSERT INTO device_title_days (child_id, day, title, device_id, seconds)
+    SELECT child_id, day, '', device_id, seconds FROM device_days;
+DROP TABLE device_days;
+)SQL";
+constexpr int FirstVersionWithTitles = 3;
 
 constexpr FSql ReadVersion{"schema_version", "SELECT value FROM ptl_meta WHERE key = 'schema_version'"};
 constexpr FSql WriteVersion{"schema_version_write", "INSERT INTO ptl_meta (key, value) VALUES ('schema_version', ?1) "
@@ -104,8 +113,10 @@ bool InstallFamilySchema(IDatabaseConnection& Connection, std::string& OutError)
         return false;
     }
     std::vector<FSqlRow> Rows;
+    const bool bMigrateTitles = Version > 0 && Version < FirstVersionWithTitles;
     return Connection.ExecuteScript("BEGIN", OutError) &&
            Connection.ExecuteScript(SchemaFor(Connection.GetKind()), OutError) &&
+           (!bMigrateTitles || Connection.ExecuteScript(TitlesMigrationText, OutError)) &&
            Connection.Execute(WriteVersion, {std::to_string(FamilySchemaVersion)}, Rows, OutError) &&
            Connection.ExecuteScript("COMMIT", OutError);
 }

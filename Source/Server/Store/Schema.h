@@ -6,8 +6,10 @@
 
 #include <string>
 
-// 2: the playing table (which device counted a child's play last). `init` on a store of 1 adds it.
-inline constexpr int FamilySchemaVersion = 2;
+// 2: the playing table (which device counted a child's play last). 3: a device's seconds per title
+// (device_title_days, in place of device_days). `init` on an older store adds what is missing and
+// moves the older rows over, in one transaction.
+inline constexpr int FamilySchemaVersion = 3;
 
 // Creates what is missing and records the version; false with OutError when the store holds a
 // newer or unknown version.

@@ -123,7 +123,7 @@ TEST_F(FLedgerSqliteBatchFailureTest, ABatchThatNeedsAPageTheFileMayNotGrowByRol
         const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
         FLedgerBatch Batch;
         const FString Key(TEXT("Local:Ann"));
-        Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{{2026, 12, 31}, 60.0, 0}});
+        Batch.Increments.Add(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{{2026, 12, 31}, 60.0, 0}});
         FString Error;
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();

@@ -41,13 +41,21 @@ bool Contains(const FString& Text, const std::string& Part)
     return std::string(Text.ToUtf8().Get()).find(Part) != std::string::npos;
 }
 
-double StoredSeconds(const FString& Database, const TCHAR* UserKey, FCalendarDay Day)
+// What the store holds of the user's day, with Title's share of it.
+FLedgerUserSnapshot StoredDay(const FString& Database, const TCHAR* UserKey, FCalendarDay Day,
+                              const FString& Title = FString())
 {
     const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(MakeTestSettings(Database));
+    Store->SetTitle(Title);
     FString Error;
     FLedgerUserSnapshot Snapshot;
     EXPECT_TRUE(Store->ReadUser(FString(UserKey), Day, Snapshot, Error)) << Error.ToUtf8().Get();
-    return Snapshot.Requested.PlayedSeconds;
+    return Snapshot;
+}
+
+double StoredSeconds(const FString& Database, const TCHAR* UserKey, FCalendarDay Day)
+{
+    return StoredDay(Database, UserKey, Day).Requested.PlayedSeconds;
 }
 
 class FLedgerStoreFaultTest : public FPlayTimeLedgerTest
@@ -254,7 +262,8 @@ TEST_F(FLedgerFileFaultTest, AFileDeletedOrReplacedWhilePlayingIsNoticedAndGetsT
             const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Other);
             FLedgerBatch Batch;
             const FString Key(TEXT("Local:Ann"));
-            Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{{2026, 12, 31}, Case.OtherSeconds, 0}});
+            Batch.Increments.Add(
+                FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{{2026, 12, 31}, Case.OtherSeconds, 0}});
             FString Error;
             ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
             Store->Close();
@@ -439,8 +448,10 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfVersion2WrittenByThatVersionIsUpgradedAnd
 
 namespace
 {
-// Outboxes of versions 2 (before the user's language was kept) and 3 (before one-off days and grace)
-// are read as they are: what waits in them is sent once the store is back, nothing is set aside.
+// Outboxes of versions 2 (before the user's language was kept), 3 (before one-off days and grace) and
+// 4 (before titles) are read as they are: what waits in them is sent once the store is back, nothing
+// is set aside, and seconds an older outbox kept without a title go to the title of the run that
+// sends them, as that version sent them.
 TEST_F(FLedgerFileFaultTest, AnOutboxOfAnEarlierVersionKeepsWhatWaitsInIt)
 {
     const struct
@@ -448,6 +459,7 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfAnEarlierVersionKeepsWhatWaitsInIt)
         const char* Name;
         const char* MakeOlder;
     } Cases[] = {
+        {"version 4", "PRAGMA user_version = 4;"},
         {"version 2", "ALTER TABLE outbox_settings DROP COLUMN language; ALTER TABLE cache_users DROP COLUMN language;"
                       "ALTER TABLE outbox_settings DROP COLUMN dates; ALTER TABLE cache_users DROP COLUMN dates;"
                       "ALTER TABLE outbox_settings DROP COLUMN grace_day;"
@@ -457,6 +469,7 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfAnEarlierVersionKeepsWhatWaitsInIt)
                       "ALTER TABLE cache_users DROP COLUMN grace_day; PRAGMA user_version = 3;"},
     };
     const FString Good = Settings.Database;
+    Settings.TitleId = FString(TEXT("Racing"));
     WriteFile(Folder.File("blocked"), "not a folder");
     double Stored = 0.0;
     for (const auto& Case : Cases)
@@ -467,8 +480,15 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfAnEarlierVersionKeepsWhatWaitsInIt)
             FScopedLogCapture Quiet;
             PlaySession(5);
         }
+        // Every older version kept a waiting day's seconds without a title, and no titles' shares.
+        const char* const BeforeTitles =
+            "CREATE TABLE outbox_days_4 (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+            " played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL, PRIMARY KEY (kind, user_key, day));"
+            "INSERT INTO outbox_days_4 SELECT kind, user_key, day, played_seconds, bonus_minutes FROM outbox_days;"
+            "DROP TABLE outbox_days; ALTER TABLE outbox_days_4 RENAME TO outbox_days; DROP TABLE cache_title_days;";
         sqlite3* Old = nullptr;
         ASSERT_EQ(sqlite3_open(Folder.File("outbox.db").c_str(), &Old), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(Old, BeforeTitles, nullptr, nullptr, nullptr), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(Old, Case.MakeOlder, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(Old);
 
@@ -477,7 +497,10 @@ TEST_F(FLedgerFileFaultTest, AnOutboxOfAnEarlierVersionKeepsWhatWaitsInIt)
         PlaySession(5);
         EXPECT_EQ(WarningsSaying(Capture, "moved aside"), 0);
         Stored += 10 * 60.0;
-        EXPECT_NEAR(StoredSeconds(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}), Stored, 4.0);
+        const FLedgerUserSnapshot Day =
+            StoredDay(Settings.Database, TEXT("Local:Ann"), {2026, 12, 31}, Settings.TitleId);
+        EXPECT_NEAR(Day.Requested.PlayedSeconds, Stored, 4.0);
+        EXPECT_NEAR(Day.TitlePlayedSeconds, Stored, 4.0);
     }
 }
 } // namespace

@@ -32,7 +32,7 @@ protected:
         for (const FCalendarDay Day :
              {FCalendarDay{2026, 12, 28}, FCalendarDay{2026, 12, 29}, FCalendarDay{2026, 12, 30}})
         {
-            Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, 600.0, 0}});
+            Batch.Increments.Add(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Day, 600.0, 0}});
         }
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();

@@ -202,6 +202,19 @@ const FNoticeCase NoticeCases[] = {
      WeekSpent,
      {TEXT("You have played 13 minutes today."), TEXT("This week's play time is used up."),
       TEXT("Play time starts again on Monday at 04:00.")}},
+    {"a game's own cap inside the day's budget: low at 10, 5 and 1, then this game spent until tomorrow",
+     [](FPlayTimeLedgerSettings& S) {
+         S.DailyMinutes = 60;
+         S.TitleDailyMinutes = 12;
+     },
+     13 * 60,
+     {{BudgetLow, Title, 10, "2027-01-01 04:00"},
+      {BudgetLow, Title, 5, "2027-01-01 04:00"},
+      {BudgetLow, Title, 1, "2027-01-01 04:00"},
+      {BudgetSpent, Title, 0, "2027-01-01 04:00"}},
+     BudgetSpent,
+     {TEXT("You have played 13 minutes today."), TEXT("This game's play time for today is used up."),
+      TEXT("Play time starts again at 04:00.")}},
     {"a monthly cap with 7 minutes left at the start: told at once, then at 5 and 1",
      [](FPlayTimeLedgerSettings& S) { S.MonthlyMinutes = 7; },
      8 * 60,

@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(Store->Open(Error)) << Error.ToUtf8().Get();
         FLedgerBatch Batch;
         const FString Key(TEXT("Local:Ann"));
-        Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, Seconds, 0}});
+        Batch.Increments.Add(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Day, Seconds, 0}});
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();
     }

@@ -91,7 +91,7 @@ public:
         const FString Key(TEXT("Local:Ann"));
         for (const auto& [Day, Minutes] : MinutesOnDays)
         {
-            Batch.Increments.Add(FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, Minutes * 60.0, 0}});
+            Batch.Increments.Add(FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Day, Minutes * 60.0, 0}});
         }
         ASSERT_TRUE(Store->Apply(Batch, Error)) << Error.ToUtf8().Get();
         Store->Close();

@@ -26,12 +26,13 @@ public:
         return Inner->Flush(Batch, Reads, OutSnapshots, OutError);
     }
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override
+                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) override
     {
-        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutError);
+        return Inner->ReadHistory(UserKey, NumDays, OutDays, OutTitles, OutError);
     }
     FString Describe() const override { return Inner->Describe(); }
     void SetAbortFlag(const std::atomic<bool>* Flag) override { Inner->SetAbortFlag(Flag); }
+    void SetTitle(const FString& Title) override { Inner->SetTitle(Title); }
 
 private:
     TSharedRef<ILedgerStore> Inner;

@@ -13,7 +13,7 @@ const FCalendarDay Dec31{2026, 12, 31};
 
 FLedgerIncrement Increment(const FString& Key, const FCalendarDay& Day, double Seconds)
 {
-    return FLedgerIncrement{&Key, FPlayTimeLedgerDay{Day, Seconds, 0}};
+    return FLedgerIncrement{&Key, nullptr, FPlayTimeLedgerDay{Day, Seconds, 0}};
 }
 
 TArray<double> SecondsOf(const FLedgerBatch& Batch)

@@ -59,9 +59,10 @@ const FString* Key(const TCHAR* UserKey)
     return &Keys.emplace_back(UserKey);
 }
 
-FLedgerIncrement Increment(const TCHAR* UserKey, FCalendarDay Day, double Seconds, int32 Bonus = 0)
+FLedgerIncrement Increment(const TCHAR* UserKey, FCalendarDay Day, double Seconds, int32 Bonus = 0,
+                           const TCHAR* Title = nullptr)
 {
-    FLedgerIncrement Result{Key(UserKey), FPlayTimeLedgerDay()};
+    FLedgerIncrement Result{Key(UserKey), Title ? Key(Title) : nullptr, FPlayTimeLedgerDay()};
     Result.Amount.Day = Day;
     Result.Amount.PlayedSeconds = Seconds;
     Result.Amount.BonusMinutes = Bonus;
@@ -207,20 +208,53 @@ const struct
          const TSharedRef<ILedgerStore> Racing = TitledStore(TEXT("Racing"));
          const TSharedRef<ILedgerStore> Puzzle = TitledStore(TEXT("Puzzle"));
          FLedgerBatch Batch;
-         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 600.0));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 600.0, 0, TEXT("Racing")));
          Apply(*Racing, Batch);
          Apply(*Racing, Batch);
          Batch.Reset();
-         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 300.0, 5));
-         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 60.0));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 200.0, 5, TEXT("Puzzle")));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 60.0, 0, TEXT("Puzzle")));
+         // What an earlier run of another title left in the outbox goes to that title, whoever sends it.
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 100.0, 0, TEXT("Puzzle")));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec30, 30.0, 0, TEXT("Racing")));
          Apply(*Puzzle, Batch);
          const FLedgerUserSnapshot SeenByRacing = Read(*Racing, TEXT("Local:Ann"), Dec31);
          EXPECT_EQ(SeenByRacing.Requested, (FPlayTimeLedgerDay{Dec31, 1500.0, 5}));
          EXPECT_EQ(SeenByRacing.TitlePlayedSeconds, 1200.0);
          EXPECT_EQ(Read(*Puzzle, TEXT("Local:Ann"), Dec31).TitlePlayedSeconds, 300.0);
          EXPECT_EQ(Read(*Puzzle, TEXT("Local:Ann"), Dec30).TitlePlayedSeconds, 60.0);
-         EXPECT_EQ(Read(*Racing, TEXT("Local:Ann"), Dec30).TitlePlayedSeconds, 0.0);
+         EXPECT_EQ(Read(*Racing, TEXT("Local:Ann"), Dec30).TitlePlayedSeconds, 30.0);
          EXPECT_EQ(Read(*TitledStore(TEXT("")), TEXT("Local:Ann"), Dec31).TitlePlayedSeconds, 0.0);
+         FString Error;
+         TArray<FPlayTimeLedgerDay> Days;
+         TArray<FPlayTimeLedgerTitleDay> Titles;
+         ASSERT_TRUE(Puzzle->ReadHistory(FString(TEXT("Local:Ann")), 7, Days, Titles, Error));
+         const TArray<FPlayTimeLedgerTitleDay> Expected = {{Dec31, FString(TEXT("Puzzle")), 300.0},
+                                                           {Dec31, FString(TEXT("Racing")), 1200.0},
+                                                           {Dec30, FString(TEXT("Puzzle")), 60.0},
+                                                           {Dec30, FString(TEXT("Racing")), 30.0}};
+         EXPECT_EQ(Titles, Expected) << "newest day first, each day's titles by name";
+         ASSERT_TRUE(Puzzle->ReadHistory(FString(TEXT("Local:Ann")), 1, Days, Titles, Error));
+         EXPECT_EQ(Titles.Num(), 2) << "only the days shown";
+     }},
+    {"seconds without a title count in the day's total and in no title's share",
+     [](const FStoreFactory& Factory, const FTempFolder& Location) {
+         const TSharedRef<ILedgerStore> Store = Factory.Make(Location);
+         Store->SetTitle(FString(TEXT("Racing")));
+         FString OpenError;
+         ASSERT_TRUE(Store->Open(OpenError)) << OpenError.ToUtf8().Get();
+         FLedgerBatch Batch;
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 60.0, 0, TEXT("")));
+         Batch.Increments.Add(Increment(TEXT("Local:Ann"), Dec31, 30.0));
+         Apply(*Store, Batch);
+         const FLedgerUserSnapshot Snapshot = Read(*Store, TEXT("Local:Ann"), Dec31);
+         EXPECT_EQ(Snapshot.Requested.PlayedSeconds, 90.0);
+         EXPECT_EQ(Snapshot.TitlePlayedSeconds, 0.0);
+         FString Error;
+         TArray<FPlayTimeLedgerDay> Days;
+         TArray<FPlayTimeLedgerTitleDay> Titles;
+         ASSERT_TRUE(Store->ReadHistory(FString(TEXT("Local:Ann")), 7, Days, Titles, Error));
+         EXPECT_TRUE(Titles.IsEmpty());
      }},
     {"a user comes with the recent days, newest first, for the week's and the month's minutes",
      [](const FStoreFactory& Factory, const FTempFolder& Location) {
@@ -248,11 +282,12 @@ const struct
          Apply(*Store, Batch);
          FString Error;
          TArray<FPlayTimeLedgerDay> Days;
-         ASSERT_TRUE(Store->ReadHistory(FString(TEXT("Local:Ann")), 2, Days, Error));
+         TArray<FPlayTimeLedgerTitleDay> Titles;
+         ASSERT_TRUE(Store->ReadHistory(FString(TEXT("Local:Ann")), 2, Days, Titles, Error));
          ASSERT_EQ(Days.Num(), 2);
          EXPECT_EQ(Days[0], (FPlayTimeLedgerDay{Jan01, 180.0, 5}));
          EXPECT_EQ(Days[1], (FPlayTimeLedgerDay{Dec31, 120.0, 0}));
-         ASSERT_TRUE(Store->ReadHistory(FString(TEXT("Local:Ann")), 7, Days, Error));
+         ASSERT_TRUE(Store->ReadHistory(FString(TEXT("Local:Ann")), 7, Days, Titles, Error));
          EXPECT_EQ(Days.Num(), 3);
      }},
     {"user keys with quotes and SQL in them are only ever values",

@@ -31,9 +31,9 @@ public:
         return FForwardingLedgerStore::Flush(Batch, Reads, OutSnapshots, OutError);
     }
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override
+                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) override
     {
-        return Note(), FForwardingLedgerStore::ReadHistory(UserKey, NumDays, OutDays, OutError);
+        return Note(), FForwardingLedgerStore::ReadHistory(UserKey, NumDays, OutDays, OutTitles, OutError);
     }
 
     mutable std::atomic<int32> Calls{0};

@@ -1,7 +1,7 @@
 // ptl-server on PostgreSQL, beside the throwaway server Scripts/with-postgres starts: the roles and
 // grants of Docs/ applied as written, two server instances on one database staying exact under
-// concurrent flushes and grants, a server role that cannot rewrite what it keeps, and the connection
-// password kept out of the log.
+// concurrent flushes and grants, a server role that cannot rewrite what it keeps, the connection
+// password kept out of the log, and a store of the version before titles upgraded by init.
 #include "Server/Support/ServerProcess.h"
 #include "Support/TestProcess.h"
 
@@ -230,5 +230,45 @@ TEST_F(ServerPostgresTest, TheConnectionPasswordNeverReachesTheLog)
         EXPECT_EQ(Log.find(Password), std::string::npos) << Log;
         EXPECT_NE(Log.find("password=********"), std::string::npos) << Log;
     }
+}
+
+// Version 2 kept a device's seconds without a title; init as the owner moves them over, the grants
+// file covers the new table, and they stay in the day's total and the device's history.
+TEST_F(ServerPostgresTest, AStoreOfVersion2IsUpgradedByInitAndKeepsEachDevicesSeconds)
+{
+    std::unique_ptr<FServerProcess> Server = StartInstance();
+    ASSERT_TRUE(Server->IsRunning());
+    FFamily Smiths = SignUpFamily(*Server, "Smiths", "ann@example.org");
+    const std::string Child =
+        AddChild(Smiths.Parent, {{"name", "Ann"}, {"account", "Local:Ann"}, {"budgets", {{"every_day", 60}}}});
+    FApiClient Device = PairDevice(*Server, Smiths.Parent, "PC");
+    const nlohmann::json Played = {{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 600}};
+    ASSERT_EQ(Device.Post("/v1/device/flush", FlushBody(std::string(32, 'a'), 1, TestNow, {Played}, {})).Status, 200);
+    EXPECT_EQ(Server->Stop(), 0);
+    ASSERT_TRUE(RunsAs(Owner, "CREATE TABLE device_days (child_id BIGINT NOT NULL REFERENCES children (id),"
+                              " device_id BIGINT NOT NULL REFERENCES devices (id), day TEXT NOT NULL,"
+                              " seconds DOUBLE PRECISION NOT NULL, PRIMARY KEY (child_id, device_id, day));"
+                              "INSERT INTO device_days SELECT child_id, device_id, day, seconds FROM device_title_days;"
+                              "DROP TABLE device_title_days;"
+                              "UPDATE ptl_meta SET value = '2' WHERE key = 'schema_version'"));
+
+    std::unique_ptr<FServerProcess> Upgraded = StartInstance();
+    ASSERT_TRUE(Upgraded->IsRunning()) << Upgraded->ReadLog();
+    FApiClient Parent(*Upgraded);
+    Parent.Cookie = Smiths.Parent.Cookie;
+    Parent.Csrf = Smiths.Parent.Csrf;
+    FApiClient Again(*Upgraded);
+    Again.DeviceToken = Device.DeviceToken;
+    const nlohmann::json Raced = {
+        {"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", 60}, {"title", "Racing"}};
+    const nlohmann::json Read = {{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"title", "Racing"}};
+    const FAnswer Flushed =
+        Again.Post("/v1/device/flush", FlushBody(std::string(32, 'a'), 2, TestNow, {Raced}, {Read}));
+    ASSERT_EQ(Flushed.Status, 200) << Flushed.Text << Upgraded->ReadLog();
+    EXPECT_EQ(Flushed.Body["users"][0]["day"]["seconds"], 660.0);
+    EXPECT_EQ(Flushed.Body["users"][0]["title_seconds"], 60.0) << "the older seconds are in no title's share";
+    const FAnswer History = Parent.Get("/v1/children/" + Child + "/history?days=7");
+    ASSERT_EQ(History.Body["days"][0]["devices"].size(), 1u) << History.Text;
+    EXPECT_EQ(History.Body["days"][0]["devices"][0]["seconds"], 660.0);
 }
 } // namespace

@@ -267,6 +267,21 @@ void RunLanguage(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LEDGER_ANSWER(Display, TEXT("User [%s] texts in %s"), *Record->GetUserKey(), *Record->GetLanguage());
 }
 
+// " titles Racing 41 min, Puzzle 20 min": each title's share of Day, or nothing when none is kept.
+FString TitlesText(const TArray<FPlayTimeLedgerTitleDay>& Titles, const FCalendarDay& Day)
+{
+    FString Text;
+    for (const FPlayTimeLedgerTitleDay& Share : Titles)
+    {
+        if (Share.Day == Day)
+        {
+            Text += Text.IsEmpty() ? TEXT(" titles ") : TEXT(", ");
+            Text += FString::Printf(TEXT("%s %d min"), *Share.Title, FPeriodTotals::WholeMinutes(Share.PlayedSeconds));
+        }
+    }
+    return Text;
+}
+
 void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
     static constexpr const TCHAR* Syntax = TEXT("HISTORY N [DAYS]");
@@ -279,7 +294,8 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     }
     // Enough days for the week's and the month's totals, whatever number of days is shown.
     TArray<FPlayTimeLedgerDay> Days;
-    if (!Ledger.ReadHistory(*UserId, std::max(NumDays, FLedgerUserSnapshot::NumRecentDays), Days))
+    TArray<FPlayTimeLedgerTitleDay> Titles;
+    if (!Ledger.ReadHistory(*UserId, std::max(NumDays, FLedgerUserSnapshot::NumRecentDays), Days, Titles))
     {
         LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger HISTORY: the store did not answer in time"));
         return;
@@ -292,9 +308,9 @@ void RunHistory(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     {
         const FPlayTimeLedgerDay& Day = Days[Index];
         const int32 Grace = Ledger.GetGraceMinutes(*UserId, Day.Day);
-        LEDGER_ANSWER(Display, TEXT("%s played %d min bonus %d%s"), *Day.Day.ToString(),
+        LEDGER_ANSWER(Display, TEXT("%s played %d min bonus %d%s%s"), *Day.Day.ToString(),
                       FPeriodTotals::WholeMinutes(Day.PlayedSeconds), Day.BonusMinutes,
-                      Grace > 0 ? *FString::Printf(TEXT(" grace %d"), Grace) : TEXT(""));
+                      Grace > 0 ? *FString::Printf(TEXT(" grace %d"), Grace) : TEXT(""), *TitlesText(Titles, Day.Day));
     }
     const FPlayTimeLedgerUser* Record = Ledger.FindUser(*UserId);
     const FCalendarDay Today = Record ? Record->GetDay() : Ledger.GetCalendar().GetDay(FWallClock::UtcSeconds());

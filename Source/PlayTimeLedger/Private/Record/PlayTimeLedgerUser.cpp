@@ -46,6 +46,7 @@ EPlayTimeLedgerNoticeReason StoppedReason(EPlayTimeLedgerLimit Limit)
     case EPlayTimeLedgerLimit::Break:
         return EPlayTimeLedgerNoticeReason::BreakDue;
     case EPlayTimeLedgerLimit::Day:
+    case EPlayTimeLedgerLimit::Title:
     case EPlayTimeLedgerLimit::None:
         break;
     }
@@ -93,16 +94,21 @@ FORCEINLINE FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft()
         const int64 Left = int64(Resolved.Budget.GetValue()) + Today.BonusMinutes - PlayedMinutes();
         TodayLeft = static_cast<int32>(Left > 0 ? (Left < 1000000000 ? Left : 1000000000) : 0);
     }
+    bool bTitleBinds = false;
     if (UNLIKELY(Config->TitleDailyMinutes.IsSet()))
     {
         // The title's cap within the day's; a bonus adds to the day, not to the title.
         const int32 TitleLeft =
             std::max(Config->TitleDailyMinutes.GetValue() - FPeriodTotals::WholeMinutes(TitlePlayedSeconds), 0);
-        TodayLeft = TodayLeft && TodayLeft.GetValue() < TitleLeft ? TodayLeft : TOptional<int32>(TitleLeft);
+        bTitleBinds = !TodayLeft || TitleLeft < TodayLeft.GetValue();
+        TodayLeft = bTitleBinds ? TOptional<int32>(TitleLeft) : TodayLeft;
     }
     const FMinutesLeft Left =
         Schedule->GetMinutesLeft(TodayLeft, Today.PlayedSeconds, Resolved.Weekly, Resolved.Monthly);
-    return FPlayTimeLedgerMinutesLeft{Left.Minutes, LimitOf(Left.Binding), {}};
+    const EPlayTimeLedgerLimit Binding = UNLIKELY(bTitleBinds) && Left.Binding == EBudgetPeriod::Today
+                                             ? EPlayTimeLedgerLimit::Title
+                                             : LimitOf(Left.Binding);
+    return FPlayTimeLedgerMinutesLeft{Left.Minutes, Binding, {}};
 }
 
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(const FLedgerRecordStart& Start)
@@ -276,6 +282,7 @@ FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::LimitsLeftAt(double UtcNow) cons
         switch (Budget.Binding)
         {
         case EPlayTimeLedgerLimit::Day:
+        case EPlayTimeLedgerLimit::Title:
             Left.NextOpens = FPlayTimeLedgerLocalTime{Today.Day.Next(), StartsAt};
             break;
         case EPlayTimeLedgerLimit::Week:

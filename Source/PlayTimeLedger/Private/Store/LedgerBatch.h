@@ -1,7 +1,7 @@
-// What one flush carries to a store: FLedgerBatch, the increments per user and day (FLedgerIncrement)
-// and the latest settings of each user that changed (FLedgerSettingsChange), under the id that lets a
-// store take it once. The writer merges what it keeps, so a store that stays down holds one entry per
-// user and day. A store applies a batch whole or not at all. Inline, so that code outside the library
+// What one flush carries to a store: FLedgerBatch, the increments per user, day and title
+// (FLedgerIncrement) and the latest settings of each user that changed (FLedgerSettingsChange), under
+// the id that lets a store take it once. The writer merges what it keeps, so a store that stays down
+// holds one entry per user, day and title. A store applies a batch whole or not at all. Inline, so that code outside the library
 // (the store tests) builds batches without reaching its hidden symbols.
 #pragma once
 
@@ -17,15 +17,26 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-// Seconds played and bonus minutes granted for one user and day that are not yet in the store. The
-// store adds them to what it holds (played = played + ?), so increments from several processes on one
-// store add up.
+// Seconds played and bonus minutes granted for one user, day and title that are not yet in the store.
+// The store adds them to what it holds (played = played + ?), to the day's total and to the title's
+// share, so increments from several processes on one store add up.
 struct FLedgerIncrement
 {
     // The ledger's own copy of the key, which lives until its writer has stopped: a plain pointer, so
     // handing an increment from one thread to the other touches no shared reference count.
     const FString* UserKey;
+    // The game that counted the seconds, kept the same way; null or empty: no title's share is kept.
+    const FString* Title;
     FPlayTimeLedgerDay Amount;
+
+    // Null and empty are the same title.
+    static bool SameTitle(const FString* A, const FString* B)
+    {
+        const bool bEmptyA = !A || A->IsEmpty();
+        const bool bEmptyB = !B || B->IsEmpty();
+        return bEmptyA || bEmptyB ? bEmptyA == bEmptyB : A->Equals(*B, ESearchCase::CaseSensitive);
+    }
+    bool IsOfTitle(const FString& Other) const { return SameTitle(Title, &Other); }
 };
 
 // A user's settings as they are now, to be kept. Unlike increments, the latest change of a user
@@ -86,10 +97,10 @@ struct FLedgerBatch
         IncrementIndex.Reset();
         SettingsIndex.Reset();
     }
-    // Adds Increment to the entry of its user and day, or appends one.
+    // Adds Increment to the entry of its user, day and title, or appends one.
     void AddIncrement(const FLedgerIncrement& Increment)
     {
-        const FDayKey Key{Increment.UserKey, Increment.Amount.Day};
+        const FDayKey Key{Increment.UserKey, Increment.Title, Increment.Amount.Day};
         if (FLedgerIncrement* Existing = IncrementIndex.Find(Increments, Key))
         {
             Existing->Amount.PlayedSeconds += Increment.Amount.PlayedSeconds;
@@ -112,7 +123,7 @@ struct FLedgerBatch
         SettingsIndex.Added(Key, Settings.Add(Change));
     }
 
-    // Merges Other's entries in; the batch then holds one entry per user and day however much came.
+    // Merges Other's entries in; the batch then holds one entry per user, day and title however much came.
     void Merge(const FLedgerBatch& Other)
     {
         for (const FLedgerIncrement& Increment : Other.Increments)
@@ -136,15 +147,23 @@ private:
     struct FDayKey
     {
         const FString* Text;
+        const FString* Title;
         FCalendarDay Day;
-        bool operator==(const FDayKey& Other) const { return Day == Other.Day && *Text == *Other.Text; }
+        bool operator==(const FDayKey& Other) const
+        {
+            return Day == Other.Day && *Text == *Other.Text && FLedgerIncrement::SameTitle(Title, Other.Title);
+        }
+        // The title is left out: a user's day has few titles, and null and empty must hash alike.
         friend uint32 GetTypeHash(const FDayKey& Key)
         {
             return HashCombine(GetTypeHash(*Key.Text), uint32((Key.Day.Year * 16 + Key.Day.Month) * 32 + Key.Day.Day));
         }
     };
     static FUserKey KeyOf(const FLedgerSettingsChange& Change) { return FUserKey{Change.UserKey}; }
-    static FDayKey KeyOf(const FLedgerIncrement& Increment) { return FDayKey{Increment.UserKey, Increment.Amount.Day}; }
+    static FDayKey KeyOf(const FLedgerIncrement& Increment)
+    {
+        return FDayKey{Increment.UserKey, Increment.Title, Increment.Amount.Day};
+    }
 
     // Where each key's first entry is. Entries added to the array directly are taken in at the next
     // lookup, and the index starts over when the array shrank or an entry no longer matches, so it

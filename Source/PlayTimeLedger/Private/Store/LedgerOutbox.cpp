@@ -18,8 +18,8 @@ constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
                                   " kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
                                   "CREATE TABLE IF NOT EXISTS outbox_days ("
                                   " kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
-                                  " played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
-                                  " PRIMARY KEY (kind, user_key, day));"
+                                  " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+                                  " PRIMARY KEY (kind, user_key, day, title));"
                                   "CREATE TABLE IF NOT EXISTS outbox_settings ("
                                   " kind INTEGER NOT NULL, user_key TEXT NOT NULL, budget_minutes INTEGER,"
                                   " limited INTEGER NOT NULL, weekly_minutes INTEGER, monthly_minutes INTEGER,"
@@ -33,10 +33,15 @@ constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
                                   "CREATE TABLE IF NOT EXISTS cache_days ("
                                   " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
                                   " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
-                                  "PRAGMA user_version = 4;";
+                                  "CREATE TABLE IF NOT EXISTS cache_title_days ("
+                                  " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
+                                  " played_seconds REAL NOT NULL, PRIMARY KEY (user_key, day, title));"
+                                  "PRAGMA user_version = 5;";
 
 // Older outboxes gain the columns of each later version, so what waits in them stays. Version 3: the
-// user's language beside the other settings; 4: their one-off days and the day of their latest grace.
+// user's language beside the other settings; 4: their one-off days and the day of their latest grace;
+// 5: the title of each waiting day's seconds (empty in an older file's rows: the title of the run
+// that sends them, as the older version sent them) and the cached titles' shares.
 constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE outbox_settings ADD COLUMN language TEXT NOT NULL DEFAULT '';"
                                              "ALTER TABLE cache_users ADD COLUMN language TEXT NOT NULL DEFAULT '';"
                                              "PRAGMA user_version = 3;";
@@ -46,20 +51,30 @@ constexpr const char* UpgradeToVersion4Sql =
     "ALTER TABLE outbox_settings ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
     "ALTER TABLE cache_users ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
     "PRAGMA user_version = 4;";
+constexpr const char* UpgradeToVersion5Sql =
+    "ALTER TABLE outbox_days RENAME TO outbox_days_4;"
+    "CREATE TABLE outbox_days (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+    " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+    " PRIMARY KEY (kind, user_key, day, title));"
+    "INSERT INTO outbox_days (kind, user_key, day, title, played_seconds, bonus_minutes)"
+    " SELECT kind, user_key, day, '', played_seconds, bonus_minutes FROM outbox_days_4;"
+    "DROP TABLE outbox_days_4;"
+    "PRAGMA user_version = 5;";
 constexpr int64 OldestUpgradableVersion = 2;
 
 constexpr const char* ClearSql = "DELETE FROM outbox_batches; DELETE FROM outbox_days; DELETE FROM outbox_settings;";
 constexpr const char* AddBatchSql = "INSERT INTO outbox_batches (kind, session_id, sequence) VALUES (?1, ?2, ?3)";
-constexpr const char* AddDaySql = "INSERT INTO outbox_days (kind, user_key, day, played_seconds, bonus_minutes)"
-                                  " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (kind, user_key, day) DO UPDATE SET"
-                                  " played_seconds = played_seconds + ?4, bonus_minutes = bonus_minutes + ?5";
+constexpr const char* AddDaySql =
+    "INSERT INTO outbox_days (kind, user_key, day, played_seconds, bonus_minutes, title)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (kind, user_key, day, title) DO UPDATE SET"
+    " played_seconds = played_seconds + ?4, bonus_minutes = bonus_minutes + ?5";
 constexpr const char* AddSettingsSql =
     "INSERT OR REPLACE INTO outbox_settings (kind, user_key, budget_minutes, limited, weekly_minutes,"
     " monthly_minutes, windows, time_zone, language, dates, grace_day)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 constexpr const char* SelectBatchSql = "SELECT session_id, sequence FROM outbox_batches WHERE kind = ?1";
 constexpr const char* SelectDaysSql =
-    "SELECT user_key, day, played_seconds, bonus_minutes FROM outbox_days WHERE kind = ?1";
+    "SELECT user_key, day, played_seconds, bonus_minutes, title FROM outbox_days WHERE kind = ?1";
 constexpr const char* SelectSettingsSql = "SELECT user_key, budget_minutes, limited, weekly_minutes,"
                                           " monthly_minutes, windows, time_zone, language, dates, grace_day"
                                           " FROM outbox_settings WHERE kind = ?1";
@@ -70,6 +85,11 @@ constexpr const char* CacheUserSql =
 constexpr const char* ClearCachedDaysSql = "DELETE FROM cache_days WHERE user_key = ?1";
 constexpr const char* CacheDaySql =
     "INSERT OR REPLACE INTO cache_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* ClearCachedTitlesSql = "DELETE FROM cache_title_days WHERE user_key = ?1";
+constexpr const char* CacheTitleSql =
+    "INSERT OR REPLACE INTO cache_title_days (user_key, day, title, played_seconds) VALUES (?1, ?2, ?3, ?4)";
+constexpr const char* SelectCachedTitlesSql =
+    "SELECT day, title, played_seconds FROM cache_title_days WHERE user_key = ?1";
 constexpr const char* SelectCachedUsersSql = "SELECT user_key, has_settings, budget_minutes, limited,"
                                              " weekly_minutes, monthly_minutes, windows, time_zone, language, dates,"
                                              " grace_day"
@@ -252,7 +272,8 @@ bool FLedgerOutbox::Upgrade(FString& OutError)
         // Read again under the lock: another process may have upgraded the file meanwhile.
         const int64 Version = ReadVersion();
         return (Version >= 3 || Execute(UpgradeToVersion3Sql, Error)) &&
-               (Version >= 4 || Execute(UpgradeToVersion4Sql, Error));
+               (Version >= 4 || Execute(UpgradeToVersion4Sql, Error)) &&
+               (Version >= 5 || Execute(UpgradeToVersion5Sql, Error));
     });
 }
 
@@ -285,14 +306,14 @@ template <typename WorkType> bool FLedgerOutbox::InTransaction(FString& OutError
     return false;
 }
 
-bool FLedgerOutbox::Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemoryLedgerStore& OutCached,
-                         TArray<TSharedRef<const FString>>& OutKeys, FString& OutError)
+bool FLedgerOutbox::Load(const FString& Title, FLedgerBatch& OutTried, FLedgerBatch& OutWaiting,
+                         FMemoryLedgerStore& OutCached, TArray<TSharedRef<const FString>>& OutKeys, FString& OutError)
 {
     OutTried.Reset();
     OutWaiting.Reset();
     const bool bLoaded = InTransaction(OutError, [&](FString& Error) {
-        return LoadCache(OutCached, Error) && LoadBatch(TriedKind, OutTried, OutKeys, Error) &&
-               LoadBatch(WaitingKind, OutWaiting, OutKeys, Error);
+        return LoadCache(OutCached, Error) && LoadBatch(TriedKind, Title, OutTried, OutKeys, Error) &&
+               LoadBatch(WaitingKind, Title, OutWaiting, OutKeys, Error);
     });
     if (!bLoaded)
     {
@@ -302,8 +323,8 @@ bool FLedgerOutbox::Load(FLedgerBatch& OutTried, FLedgerBatch& OutWaiting, FMemo
     return bLoaded;
 }
 
-bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TSharedRef<const FString>>& Keys,
-                              FString& OutError)
+bool FLedgerOutbox::LoadBatch(int32 Kind, const FString& Title, FLedgerBatch& OutBatch,
+                              TArray<TSharedRef<const FString>>& Keys, FString& OutError)
 {
     FSqliteStatement Batch(Statements, Database, SelectBatchSql);
     Batch.Bind(1, static_cast<int64>(Kind));
@@ -317,7 +338,9 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, FLedgerBatch& OutBatch, TArray<TShared
     int32 Result = SQLITE_ROW;
     while ((Result = Days.Step()) == SQLITE_ROW)
     {
-        FLedgerIncrement Increment{KeyFor(Days.ColumnText(0), Keys), FPlayTimeLedgerDay()};
+        const FString RowTitle = Days.ColumnText(4);
+        FLedgerIncrement Increment{KeyFor(Days.ColumnText(0), Keys),
+                                   RowTitle.IsEmpty() ? &Title : KeyFor(RowTitle, Keys), FPlayTimeLedgerDay()};
         if (FCalendarDay::Parse(*Days.ColumnText(1), Increment.Amount.Day))
         {
             Increment.Amount.PlayedSeconds = Days.ColumnDouble(2);
@@ -372,12 +395,29 @@ bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& OutCached, FString& OutError)
         {
             break;
         }
+        TArray<FPlayTimeLedgerTitleDay> Titles;
+        FSqliteStatement TitleRows(Statements, Database, SelectCachedTitlesSql);
+        TitleRows.Bind(1, UserKey);
+        while ((Result = TitleRows.Step()) == SQLITE_ROW)
+        {
+            FPlayTimeLedgerTitleDay Share{FCalendarDay(), TitleRows.ColumnText(1),
+                                          FPlayTimeLedgerDay::ClampPlayed(TitleRows.ColumnDouble(2))};
+            if (FCalendarDay::Parse(*TitleRows.ColumnText(0), Share.Day))
+            {
+                Titles.Add(Share);
+            }
+        }
+        if (Result != SQLITE_DONE)
+        {
+            break;
+        }
         if (!Snapshot.Recent.IsEmpty())
         {
             Snapshot.Requested = Snapshot.Recent[0];
             Snapshot.Latest = Snapshot.Recent[0];
         }
         OutCached.Remember(UserKey, Snapshot);
+        OutCached.RememberTitles(UserKey, Titles);
     }
     if (Result != SQLITE_DONE)
     {
@@ -422,6 +462,7 @@ bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& Ou
         Day.Bind(3, Increment.Amount.Day.ToString());
         Day.Bind(4, Increment.Amount.PlayedSeconds);
         Day.Bind(5, static_cast<int64>(Increment.Amount.BonusMinutes));
+        Day.Bind(6, Increment.Title ? *Increment.Title : FString());
         bDone = Day.Run();
     }
     for (int32 Index = 0; bDone && Index < Batch.Settings.Num(); ++Index)
@@ -439,14 +480,17 @@ bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& Ou
     return bDone;
 }
 
-bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Reads, const TArray<FLedgerUserSnapshot>& Snapshots,
-                          FString& OutError)
+bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Users, FMemoryLedgerStore& Cached, FString& OutError)
 {
+    TArray<FLedgerUserSnapshot> Snapshots;
+    Cached.Flush(FLedgerBatch(), Users, Snapshots, OutError);
     return InTransaction(OutError, [&](FString& Error) {
         bool bDone = true;
-        for (int32 Index = 0; bDone && Index < Reads.Num(); ++Index)
+        TArray<FPlayTimeLedgerDay> Days;
+        TArray<FPlayTimeLedgerTitleDay> Titles;
+        for (int32 Index = 0; bDone && Index < Users.Num(); ++Index)
         {
-            const FString& UserKey = *Reads[Index].UserKey;
+            const FString& UserKey = *Users[Index].UserKey;
             const FLedgerUserSnapshot& Snapshot = Snapshots[Index];
             FSqliteStatement User(Statements, Database, CacheUserSql);
             User.Bind(1, UserKey);
@@ -454,7 +498,9 @@ bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Reads, const TArray<
             BindSettings(User, 3, Snapshot.Settings.Get(FPlayTimeLedgerUserSettings()));
             FSqliteStatement Clear(Statements, Database, ClearCachedDaysSql);
             Clear.Bind(1, UserKey);
-            bDone = User.Run() && Clear.Run();
+            FSqliteStatement ClearTitles(Statements, Database, ClearCachedTitlesSql);
+            ClearTitles.Bind(1, UserKey);
+            bDone = User.Run() && Clear.Run() && ClearTitles.Run();
             for (int32 Day = 0; bDone && Day < Snapshot.Recent.Num(); ++Day)
             {
                 FSqliteStatement Row(Statements, Database, CacheDaySql);
@@ -462,6 +508,16 @@ bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Reads, const TArray<
                 Row.Bind(2, Snapshot.Recent[Day].Day.ToString());
                 Row.Bind(3, Snapshot.Recent[Day].PlayedSeconds);
                 Row.Bind(4, static_cast<int64>(Snapshot.Recent[Day].BonusMinutes));
+                bDone = Row.Run();
+            }
+            Cached.ReadHistory(UserKey, FLedgerUserSnapshot::NumRecentDays, Days, Titles, Error);
+            for (int32 Share = 0; bDone && Share < Titles.Num(); ++Share)
+            {
+                FSqliteStatement Row(Statements, Database, CacheTitleSql);
+                Row.Bind(1, UserKey);
+                Row.Bind(2, Titles[Share].Day.ToString());
+                Row.Bind(3, Titles[Share].Title);
+                Row.Bind(4, Titles[Share].PlayedSeconds);
                 bDone = Row.Run();
             }
         }

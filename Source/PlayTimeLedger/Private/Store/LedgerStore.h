@@ -40,9 +40,10 @@ public:
     // until a Flush succeeds, so a store may recognise a retry of a write whose answer was lost.
     virtual bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
                        TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) = 0;
-    // Up to NumDays stored days of the user, newest first.
+    // Up to NumDays stored days of the user, newest first, and each title's share of those days (newest
+    // day first, titles by name).
     virtual bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                             FString& OutError) = 0;
+                             TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) = 0;
 
     // For log lines: "SQLite file Saved/PlayTimeLedger.db". Never holds a password.
     virtual FString Describe() const = 0;
@@ -55,8 +56,9 @@ public:
     // have none. Writer thread only, but for the mailbox, which the device may hand out at once.
     virtual ILedgerDevice* GetDevice() { return nullptr; }
 
-    // The game's title, whose seconds per day a store keeps beside the day's total and answers in
-    // FLedgerUserSnapshot::TitlePlayedSeconds. Set once, before the first call; empty: none kept.
+    // The game's title, whose share of the requested day a store answers in
+    // FLedgerUserSnapshot::TitlePlayedSeconds (each increment names the title it adds to). Set once,
+    // before the first call; empty: none answered.
     virtual void SetTitle(const FString& /*Title*/) {}
 
     // A flush that reads nothing.

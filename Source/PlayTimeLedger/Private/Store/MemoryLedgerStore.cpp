@@ -10,10 +10,16 @@ bool FMemoryLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
 {
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
-        FPlayTimeLedgerDay& Stored = FindOrAddDay(FindOrAddUser(*Increment.UserKey), Increment.Amount.Day);
+        FUserRows& User = FindOrAddUser(*Increment.UserKey);
+        FPlayTimeLedgerDay& Stored = FindOrAddDay(User, Increment.Amount.Day);
         Stored.PlayedSeconds += Increment.Amount.PlayedSeconds;
         Stored.BonusMinutes =
             FPlayTimeLedgerDay::StoredBonus(int64(Stored.BonusMinutes) + Increment.Amount.BonusMinutes);
+        if (Increment.Title && !Increment.Title->IsEmpty() && Increment.Amount.PlayedSeconds != 0.0)
+        {
+            FindOrAddTitle(User, Increment.Amount.Day, *Increment.Title).PlayedSeconds +=
+                Increment.Amount.PlayedSeconds;
+        }
     }
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
@@ -44,18 +50,29 @@ void FMemoryLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
             OutSnapshot.Requested = Stored;
         }
     }
+    for (const FPlayTimeLedgerTitleDay& Stored : User->Titles)
+    {
+        if (Stored.Day == Day && !Title.IsEmpty() && Stored.Title.Equals(Title, ESearchCase::CaseSensitive))
+        {
+            OutSnapshot.TitlePlayedSeconds = Stored.PlayedSeconds;
+        }
+    }
     if (!User->Days.IsEmpty())
     {
         OutSnapshot.Latest = User->Days.Last();
     }
-    FString Unused;
-    ReadHistory(UserKey, FLedgerUserSnapshot::NumRecentDays, OutSnapshot.Recent, Unused);
+    for (int32 Index = User->Days.Num() - 1;
+         Index >= 0 && OutSnapshot.Recent.Num() < FLedgerUserSnapshot::NumRecentDays; --Index)
+    {
+        OutSnapshot.Recent.Add(User->Days[Index]);
+    }
 }
 
 bool FMemoryLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                                     FString& /*OutError*/)
+                                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& /*OutError*/)
 {
     OutDays.Reset();
+    OutTitles.Reset();
     const FUserRows* User = FindUser(UserKey);
     if (!User)
     {
@@ -64,6 +81,25 @@ bool FMemoryLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArr
     for (int32 Index = User->Days.Num() - 1; Index >= 0 && OutDays.Num() < NumDays; --Index)
     {
         OutDays.Add(User->Days[Index]);
+    }
+    // Newest day first, each day's titles by name.
+    int32 DayEnd = User->Titles.Num();
+    while (DayEnd > 0 && !OutDays.IsEmpty() && !(User->Titles[DayEnd - 1].Day < OutDays.Last().Day))
+    {
+        int32 DayStart = DayEnd - 1;
+        while (DayStart > 0 && User->Titles[DayStart - 1].Day == User->Titles[DayEnd - 1].Day)
+        {
+            --DayStart;
+        }
+        for (int32 Index = DayStart; Index < DayEnd; ++Index)
+        {
+            // A title's row of nothing comes from a store's answer for a day it did not play.
+            if (User->Titles[Index].PlayedSeconds > 0.0)
+            {
+                OutTitles.Add(User->Titles[Index]);
+            }
+        }
+        DayEnd = DayStart;
     }
     return true;
 }
@@ -80,6 +116,19 @@ void FMemoryLedgerStore::Remember(const FString& UserKey, const FLedgerUserSnaps
     for (const FPlayTimeLedgerDay& Recent : Snapshot.Recent)
     {
         FindOrAddDay(User, Recent.Day) = Recent;
+    }
+    if (!Title.IsEmpty())
+    {
+        FindOrAddTitle(User, Snapshot.Requested.Day, Title).PlayedSeconds = Snapshot.TitlePlayedSeconds;
+    }
+}
+
+void FMemoryLedgerStore::RememberTitles(const FString& UserKey, const TArray<FPlayTimeLedgerTitleDay>& Titles)
+{
+    FUserRows& User = FindOrAddUser(UserKey);
+    for (const FPlayTimeLedgerTitleDay& Share : Titles)
+    {
+        FindOrAddTitle(User, Share.Day, Share.Title).PlayedSeconds = Share.PlayedSeconds;
     }
 }
 
@@ -98,4 +147,21 @@ FPlayTimeLedgerDay& FMemoryLedgerStore::FindOrAddDay(FUserRows& User, const FCal
     Added.Day = Day;
     User.Days.Insert(Added, Index);
     return User.Days[Index];
+}
+
+FPlayTimeLedgerTitleDay& FMemoryLedgerStore::FindOrAddTitle(FUserRows& User, const FCalendarDay& Day,
+                                                            const FString& InTitle)
+{
+    int32 Index = 0;
+    while (Index < User.Titles.Num() &&
+           (User.Titles[Index].Day < Day || (User.Titles[Index].Day == Day && User.Titles[Index].Title < InTitle)))
+    {
+        ++Index;
+    }
+    if (Index < User.Titles.Num() && User.Titles[Index].Day == Day && User.Titles[Index].Title == InTitle)
+    {
+        return User.Titles[Index];
+    }
+    User.Titles.Insert(FPlayTimeLedgerTitleDay{Day, InTitle, 0.0}, Index);
+    return User.Titles[Index];
 }

@@ -59,6 +59,8 @@ constexpr const char* AddToTitleDaySql =
     " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = played_seconds + ?4";
 constexpr const char* SelectTitleDaySql =
     "SELECT played_seconds FROM ledger_title_days WHERE user_key = ?1 AND day = ?2 AND title = ?3";
+constexpr const char* SelectTitleDaysSql = "SELECT day, title, played_seconds FROM ledger_title_days"
+                                           " WHERE user_key = ?1 AND day >= ?2 ORDER BY day DESC, title";
 constexpr const char* SetUserSql =
     "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
     " language, dates, grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (user_key) DO UPDATE SET"
@@ -447,10 +449,39 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
 }
 
 bool FSqliteLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                                     FString& OutError)
+                                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError)
 {
     OutDays.Reset();
-    return EnsureSameFile(OutError) && ReadDays(UserKey, NumDays, OutDays, OutError);
+    OutTitles.Reset();
+    if (!EnsureSameFile(OutError) || !ReadDays(UserKey, NumDays, OutDays, OutError))
+    {
+        return false;
+    }
+    if (OutDays.IsEmpty())
+    {
+        return true;
+    }
+    FSqliteStatement Titles(Statements, Database, SelectTitleDaysSql);
+    Titles.Bind(1, UserKey);
+    Titles.Bind(2, OutDays.Last().Day.ToString());
+    int32 Result = SQLITE_ROW;
+    while ((Result = Titles.Step()) == SQLITE_ROW)
+    {
+        FPlayTimeLedgerTitleDay Share{FCalendarDay(), Titles.ColumnText(1),
+                                      FPlayTimeLedgerDay::ClampPlayed(Titles.ColumnDouble(2))};
+        if (FCalendarDay::Parse(*Titles.ColumnText(0), Share.Day))
+        {
+            OutTitles.Add(Share);
+        }
+    }
+    if (Result != SQLITE_DONE)
+    {
+        OutError = TakeError(Result);
+        OutDays.Reset();
+        OutTitles.Reset();
+        return false;
+    }
+    return true;
 }
 
 bool FSqliteLedgerStore::ReadDays(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
@@ -562,12 +593,13 @@ bool FSqliteLedgerStore::ApplyIncrements(const FLedgerBatch& Batch, FString& Out
         Add.Bind(3, Increment.Amount.PlayedSeconds);
         Add.Bind(4, static_cast<int64>(Increment.Amount.BonusMinutes));
         int32 Result = Add.Step();
-        if (Result == SQLITE_DONE && !Title.IsEmpty() && Increment.Amount.PlayedSeconds != 0.0)
+        if (Result == SQLITE_DONE && Increment.Title && !Increment.Title->IsEmpty() &&
+            Increment.Amount.PlayedSeconds != 0.0)
         {
             FSqliteStatement AddTitle(Statements, Database, AddToTitleDaySql);
             AddTitle.Bind(1, *Increment.UserKey);
             AddTitle.Bind(2, Increment.Amount.Day.ToString());
-            AddTitle.Bind(3, Title);
+            AddTitle.Bind(3, *Increment.Title);
             AddTitle.Bind(4, Increment.Amount.PlayedSeconds);
             Result = AddTitle.Step();
         }

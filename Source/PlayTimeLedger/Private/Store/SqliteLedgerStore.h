@@ -37,7 +37,7 @@ public:
     bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
                TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override;
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override;
+                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) override;
     FString Describe() const override;
     // A wait for another process's lock gives up once it is set.
     void SetAbortFlag(const std::atomic<bool>* Flag) override { AbortFlag = Flag; }
@@ -87,7 +87,7 @@ private:
     bool bReadOnly = false;
     const std::atomic<bool>* AbortFlag = nullptr;
     FLedgerFileIdentity OpenedFile;
-    // Everything this session wrote, merged per user and day: what a replaced file is given.
+    // Everything this session wrote, merged per user, day and title: what a replaced file is given.
     FLedgerBatch SessionWritten;
     // The result code of the last error taken.
     int32 LastResultCode = 0;

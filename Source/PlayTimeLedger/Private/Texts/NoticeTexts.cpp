@@ -52,6 +52,8 @@ FString LeftText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& Notice, i
         return bSpent ? Maker.Make(TEXT("SpentThisMonth")) : Maker.Minutes(TEXT("LeftThisMonth"), Minutes);
     case EPlayTimeLedgerLimit::Break:
         return Maker.Make(TEXT("TimeForABreak"));
+    case EPlayTimeLedgerLimit::Title:
+        return bSpent ? Maker.Make(TEXT("TitleSpentToday")) : Maker.Minutes(TEXT("LeftForTitleToday"), Minutes);
     case EPlayTimeLedgerLimit::Day:
     case EPlayTimeLedgerLimit::None:
         break;
@@ -79,6 +81,7 @@ FString StartsAgainText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& No
     case EPlayTimeLedgerLimit::Break:
         return Maker.At(TEXT("BreakEndsAt"), *Opens);
     case EPlayTimeLedgerLimit::Day:
+    case EPlayTimeLedgerLimit::Title:
     case EPlayTimeLedgerLimit::None:
         break;
     }
@@ -110,6 +113,7 @@ FString UntilText(const FTextMaker& Maker, const FPlayTimeLedgerNotice& Notice)
     case EPlayTimeLedgerLimit::Month:
         return Maker.At(TEXT("NextMonthOn"), *Resets);
     case EPlayTimeLedgerLimit::Day:
+    case EPlayTimeLedgerLimit::Title:
     case EPlayTimeLedgerLimit::Window:
     case EPlayTimeLedgerLimit::Break:
     case EPlayTimeLedgerLimit::None:

@@ -97,8 +97,9 @@ struct FLedgerHistoryRead
 
     const TSharedRef<const FString> UserKey;
     const int32 NumDays;
-    // Newest first; written before bAnswered turns true.
+    // Newest first, and the titles' shares of them; written before bAnswered turns true.
     TArray<FPlayTimeLedgerDay> Days;
+    TArray<FPlayTimeLedgerTitleDay> Titles;
     std::atomic<bool> bAnswered{false};
 };
 

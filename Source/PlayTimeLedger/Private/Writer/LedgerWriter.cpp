@@ -6,10 +6,12 @@
 #include <chrono>
 #include <utility>
 
-FLedgerWriter::FLedgerWriter(const TSharedRef<ILedgerStore>& InStore, const FString& OutboxPath)
-    : Store(InStore), Outbox(OutboxPath), SessionId(FLedgerBatchId::MakeSessionId())
+FLedgerWriter::FLedgerWriter(const TSharedRef<ILedgerStore>& InStore, const FString& OutboxPath, const FString& InTitle)
+    : Title(InTitle), Store(InStore), Outbox(OutboxPath), SessionId(FLedgerBatchId::MakeSessionId())
 {
     Store->SetAbortFlag(&bAbort);
+    Store->SetTitle(Title);
+    Cached.SetTitle(Title);
     Thread = std::thread([this] { Run(); });
 }
 
@@ -40,7 +42,7 @@ void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
 {
     {
         const std::lock_guard<std::mutex> Lock(Mutex);
-        FLedgerIncrement Last{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
+        FLedgerIncrement Last{Slot.UserKey, &Title, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
         Last.Amount.BonusMinutes = static_cast<int32>(Slot.TakeBonus());
         if (Last.Amount.PlayedSeconds != 0.0 || Last.Amount.BonusMinutes != 0)
         {
@@ -57,7 +59,7 @@ void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
 void FLedgerWriter::ReleaseSlot(FLedgerSlot& Slot)
 {
     const std::lock_guard<std::mutex> Lock(Mutex);
-    FLedgerIncrement Last{Slot.UserKey, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
+    FLedgerIncrement Last{Slot.UserKey, &Title, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
     Last.Amount.BonusMinutes = static_cast<int32>(Slot.TakeBonus());
     if (Last.Amount.PlayedSeconds != 0.0 || Last.Amount.BonusMinutes != 0)
     {
@@ -131,7 +133,7 @@ void FLedgerWriter::Stop(double WaitSeconds)
 }
 
 void FLedgerWriter::TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedgerBatch& Batch,
-                             TArray<FTaken>& OutTaken)
+                              TArray<FTaken>& OutTaken) const
 {
     for (const TSharedRef<FLedgerSlot>& Slot : From)
     {
@@ -139,7 +141,7 @@ void FLedgerWriter::TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedg
         {
             continue;
         }
-        FLedgerIncrement Increment{Slot->UserKey, FPlayTimeLedgerDay{Slot->Day, Slot->TakeSeconds(), 0}};
+        FLedgerIncrement Increment{Slot->UserKey, &Title, FPlayTimeLedgerDay{Slot->Day, Slot->TakeSeconds(), 0}};
         const int64 Bonus = Slot->TakeBonus();
         Increment.Amount.BonusMinutes = static_cast<int32>(Bonus);
         if (Increment.Amount.PlayedSeconds != 0.0 || Bonus != 0)
@@ -232,7 +234,7 @@ void FLedgerWriter::Run()
 void FLedgerWriter::LoadOutbox()
 {
     FString Error;
-    if (!Outbox.Load(Tried, Waiting, Cached, OutboxKeys, Error))
+    if (!Outbox.Load(Title, Tried, Waiting, Cached, OutboxKeys, Error))
     {
         bOutboxFailing = true;
         CORE_LOG(LogPlayTimeLedger, Warning,
@@ -449,9 +451,7 @@ void FLedgerWriter::CacheUsers(const TArray<FLedgerReadRequest>& Reads, const TA
     {
         return;
     }
-    TArray<FLedgerUserSnapshot> Snapshots;
-    Cached.Flush(FLedgerBatch(), Users, Snapshots, Error);
-    if (!Outbox.Cache(Users, Snapshots, Error) && !bOutboxFailing)
+    if (!Outbox.Cache(Users, Cached, Error) && !bOutboxFailing)
     {
         bOutboxFailing = true;
         CORE_LOG(LogPlayTimeLedger, Warning, TEXT("PlayTimeLedger: cannot write the outbox %s (%s)"), *Outbox.GetPath(),
@@ -484,27 +484,27 @@ void FLedgerWriter::Answer(FLedgerHistoryRead& Read)
 {
     FString Error;
     TArray<FPlayTimeLedgerDay> Days;
-    if (EnsureOpen() && Store->ReadHistory(*Read.UserKey, Read.NumDays, Days, Error))
-    {
-        AddUnwritten(Tried, *Read.UserKey, Read.NumDays, Days);
-        AddUnwritten(Waiting, *Read.UserKey, Read.NumDays, Days);
-    }
-    else
+    TArray<FPlayTimeLedgerTitleDay> Titles;
+    if (!EnsureOpen() || !Store->ReadHistory(*Read.UserKey, Read.NumDays, Days, Titles, Error))
     {
         if (!Error.IsEmpty())
         {
             WarnFailing(TEXT("read from"), Error);
             Store->Close();
         }
-        Cached.ReadHistory(*Read.UserKey, Read.NumDays, Days, Error);
-        AddUnwritten(Tried, *Read.UserKey, Read.NumDays, Days);
-        AddUnwritten(Waiting, *Read.UserKey, Read.NumDays, Days);
+        Cached.ReadHistory(*Read.UserKey, Read.NumDays, Days, Titles, Error);
+    }
+    for (const FLedgerBatch* Unsent : {&Tried, &Waiting})
+    {
+        AddUnwritten(*Unsent, *Read.UserKey, Read.NumDays, Days);
+        AddUnwritten(*Unsent, *Read.UserKey, Days, Titles);
     }
     Read.Days = std::move(Days);
+    Read.Titles = std::move(Titles);
     Read.bAnswered.store(true, std::memory_order_release);
 }
 
-void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot)
+void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot) const
 {
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
@@ -515,6 +515,8 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
         const FPlayTimeLedgerDay& Amount = Increment.Amount;
         if (Amount.Day == Snapshot.Requested.Day)
         {
+            // The title's cap holds on what waits too: offline, and across a restart from the outbox.
+            Snapshot.TitlePlayedSeconds += Increment.IsOfTitle(Title) ? Amount.PlayedSeconds : 0.0;
             Snapshot.Requested.PlayedSeconds += Amount.PlayedSeconds;
             Snapshot.Requested.BonusMinutes =
                 FPlayTimeLedgerDay::ClampBonus(int64(Snapshot.Requested.BonusMinutes) + Amount.BonusMinutes);
@@ -574,6 +576,42 @@ void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserK
         {
             Days.Pop();
         }
+    }
+}
+
+void FLedgerWriter::AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey,
+                                 const TArray<FPlayTimeLedgerDay>& Days, TArray<FPlayTimeLedgerTitleDay>& Titles)
+{
+    for (const FLedgerIncrement& Increment : Batch.Increments)
+    {
+        bool bShown = false;
+        for (const FPlayTimeLedgerDay& Day : Days)
+        {
+            bShown = bShown || Day.Day == Increment.Amount.Day;
+        }
+        if (!bShown || !Increment.Title || Increment.Title->IsEmpty() || Increment.Amount.PlayedSeconds == 0.0 ||
+            !Increment.UserKey->Equals(UserKey, ESearchCase::CaseSensitive))
+        {
+            continue;
+        }
+        bool bFound = false;
+        for (FPlayTimeLedgerTitleDay& Share : Titles)
+        {
+            if (Share.Day == Increment.Amount.Day && Increment.IsOfTitle(Share.Title))
+            {
+                Share.PlayedSeconds += Increment.Amount.PlayedSeconds;
+                bFound = true;
+            }
+        }
+        if (bFound)
+        {
+            continue;
+        }
+        Titles.Add(FPlayTimeLedgerTitleDay{Increment.Amount.Day, *Increment.Title, Increment.Amount.PlayedSeconds});
+        // Newest day first, each day's titles by name, as the stores answer.
+        Titles.Sort([](const FPlayTimeLedgerTitleDay& Left, const FPlayTimeLedgerTitleDay& Right) {
+            return Right.Day < Left.Day || (Left.Day == Right.Day && Left.Title < Right.Title);
+        });
     }
 }
 

@@ -8,7 +8,7 @@
 // flush, and waits in the outbox file meanwhile, for a later run too. While the store cannot answer,
 // the answers come from what the outbox caches of each user plus what waits in it.
 //
-//   FLedgerWriter Writer(Store, OutboxPath);            // starts the thread
+//   FLedgerWriter Writer(Store, OutboxPath, Title);     // starts the thread
 //   const TSharedRef<FLedgerSlot> Slot = Writer.AddSlot(Key, Day);
 //   Slot->Add(2.0);                                     // each check pass, no lock
 //   Writer.RequestFlush();                              // one atomic store
@@ -36,7 +36,8 @@ class FLedgerWriter
 public:
     static constexpr double WakeIntervalSeconds = 0.1;
 
-    FLedgerWriter(const TSharedRef<ILedgerStore>& InStore, const FString& OutboxPath);
+    // Title: the game's (TitleId), whose share of each user's day the slots count and the answers carry.
+    FLedgerWriter(const TSharedRef<ILedgerStore>& InStore, const FString& OutboxPath, const FString& InTitle);
     // Stops the thread if Stop did not, waiting as long as it takes.
     ~FLedgerWriter();
     FLedgerWriter(const FLedgerWriter&) = delete;
@@ -91,7 +92,7 @@ private:
     void LoadOutbox();
     // Under the lock: moves what the slots gathered into Batch and notes what each answer will include.
     // Released slots are left out.
-    static void TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedgerBatch& Batch, TArray<FTaken>& OutTaken);
+    void TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedgerBatch& Batch, TArray<FTaken>& OutTaken) const;
     // Writer thread only, from here on.
     bool EnsureOpen();
     // Writes what is unwritten and reads back the taken slots' users; answers them.
@@ -116,11 +117,17 @@ private:
     // waits behind it and what was handed over since this flush began.
     void AddUnsent(const FString& UserKey, FLedgerUserSnapshot& Snapshot);
     // Adds what Batch holds for the user to what the store answered.
-    static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot);
+    void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot) const;
     static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
                              TArray<FPlayTimeLedgerDay>& Days);
+    // The same for the titles' shares of Days.
+    static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, const TArray<FPlayTimeLedgerDay>& Days,
+                             TArray<FPlayTimeLedgerTitleDay>& Titles);
     void WarnFailing(const TCHAR* What, const FString& Error);
     void ReportLeftOver();
+
+    // Every increment of this process points at it; it never changes.
+    const FString Title;
 
     std::mutex Mutex;
     std::condition_variable WakeWriter;

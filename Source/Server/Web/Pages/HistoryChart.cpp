@@ -33,6 +33,8 @@ struct FChartDay
     double Total = 0.0;
     int64_t Bonus = 0;
     std::optional<int64_t> Budget;
+    // "Puzzle 10, Racing 20": each game's whole minutes, when devices named them.
+    std::string Titles;
 };
 
 std::optional<int64_t> BudgetOf(const nlohmann::json& Budgets, const std::string& Weekday)
@@ -87,6 +89,11 @@ std::vector<FChartDay> DaysOf(const nlohmann::json& History, const nlohmann::jso
             const nlohmann::json& Row = *Found->second;
             Day.Total = Row.value("seconds", 0.0) / 60.0;
             Day.Bonus = Row.value("bonus", int64_t(0));
+            for (const nlohmann::json& Title : Row.value("titles", nlohmann::json::array()))
+            {
+                Day.Titles += (Day.Titles.empty() ? "" : ", ") + Title.value("title", "") + " " +
+                              std::to_string(WholeMinutes(Title.value("seconds", 0.0)));
+            }
             for (const nlohmann::json& Device : Row.value("devices", nlohmann::json::array()))
             {
                 for (size_t At = 0; At < OutDevices.size(); ++At)
@@ -211,7 +218,7 @@ void Table(FHtmlWriter& Html, const FPageTexts& Texts, const std::vector<FChartD
     {
         Html.Element("th", {{"scope", "col"}}, Device.Name);
     }
-    for (const char* Heading : {"Total", "Bonus", "Budget"})
+    for (const char* Heading : {"Total", "Titles", "Bonus", "Budget"})
     {
         Html.Element("th", {{"scope", "col"}}, Texts.Get(Heading));
     }
@@ -226,6 +233,7 @@ void Table(FHtmlWriter& Html, const FPageTexts& Texts, const std::vector<FChartD
             Html.Element("td", {{"class", "num"}}, std::to_string(WholeMinutes(Minutes * 60.0)));
         }
         Html.Element("td", {{"class", "num"}}, std::to_string(WholeMinutes(Day->Total * 60.0)));
+        Html.Element("td", Day->Titles);
         Html.Element("td", {{"class", "num"}}, std::to_string(Day->Bonus));
         Html.Element("td", {{"class", "num"}}, Day->Budget ? std::to_string(*Day->Budget) : Texts.Get("None"));
         Html.Close();

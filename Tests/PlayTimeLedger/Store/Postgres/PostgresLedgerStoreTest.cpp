@@ -20,7 +20,7 @@ const FString AnnKey(TEXT("Local:Ann"));
 FLedgerBatch MakeBatch(double PlayedSeconds, int32 BonusMinutes = 0)
 {
     FLedgerBatch Batch;
-    FLedgerIncrement Increment{&AnnKey, {}};
+    FLedgerIncrement Increment{&AnnKey, nullptr, {}};
     Increment.Amount.Day = FCalendarDay{2026, 12, 31};
     Increment.Amount.PlayedSeconds = PlayedSeconds;
     Increment.Amount.BonusMinutes = BonusMinutes;
@@ -97,7 +97,7 @@ TEST_F(PostgresLedgerStoreTest, ReadsAnswerWhatAnyProcessWroteAndTheDescriptionH
 
     FString Error;
     FLedgerBatch Batch = MakeBatch(600.0, 15);
-    FLedgerIncrement Earlier{&AnnKey, {}};
+    FLedgerIncrement Earlier{&AnnKey, nullptr, {}};
     Earlier.Amount.Day = FCalendarDay{2026, 12, 29};
     Earlier.Amount.PlayedSeconds = 60.0;
     Batch.AddIncrement(Earlier);
@@ -118,7 +118,8 @@ TEST_F(PostgresLedgerStoreTest, ReadsAnswerWhatAnyProcessWroteAndTheDescriptionH
     EXPECT_EQ(Snapshot.Latest->Day, (FCalendarDay{2026, 12, 31}));
 
     TArray<FPlayTimeLedgerDay> Days;
-    ASSERT_TRUE(Writer.ReadHistory(TEXT("Local:Ann"), 7, Days, Error)) << ToStd(Error);
+    TArray<FPlayTimeLedgerTitleDay> Titles;
+    ASSERT_TRUE(Writer.ReadHistory(TEXT("Local:Ann"), 7, Days, Titles, Error)) << ToStd(Error);
     ASSERT_EQ(Days.Num(), 2);
     EXPECT_EQ(Days[0].Day, (FCalendarDay{2026, 12, 31}));
     EXPECT_EQ(Days[1].PlayedSeconds, 60.0);
@@ -134,7 +135,7 @@ TEST_F(PostgresLedgerStoreTest, ALaterReadFetchesOnlyWhatChangedYetAnswersEveryR
     for (const FPlayTimeLedgerDay& Day :
          {FPlayTimeLedgerDay{{2026, 12, 29}, 60.0, 0}, FPlayTimeLedgerDay{{2026, 12, 30}, 120.0, 0}})
     {
-        Earlier.AddIncrement(FLedgerIncrement{&AnnKey, Day});
+        Earlier.AddIncrement(FLedgerIncrement{&AnnKey, nullptr, Day});
     }
     ASSERT_TRUE(Store.Apply(Earlier, Error)) << ToStd(Error);
     // Changed long before any read, so a later read does not fetch them again.

@@ -3,7 +3,8 @@
 // devices; revoked, it plays on from its cache and sends that play once when paired again; a flush
 // whose answer is lost is counted once; play of a run that could not send it goes later, and so does
 // play while the server is down; play the server refuses never holds up what follows; a request for
-// more time answered on the parents' side, and a parent's grant, reach the running game.
+// more time answered on the parents' side, and a parent's grant, reach the running game; two devices
+// of two games share the child's one day, each game's cap binding across the devices that run it.
 #include "Modules/ModuleManager.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
@@ -67,10 +68,14 @@ protected:
             *Ledger, *(FString(TEXT("PAIR ")) + FString::FromUtf8(Code.Body.value("code", "").c_str())), *GLog);
         Sync();
     }
-    // The tablet reports Ann's play today.
-    void TabletPlays(double Seconds)
+    // The tablet reports Ann's play today, of Title's game when one is named.
+    void TabletPlays(double Seconds, const char* Title = "")
     {
-        const nlohmann::json Played = {{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", Seconds}};
+        nlohmann::json Played = {{"account", "Local:Ann"}, {"day", "2027-01-02"}, {"seconds", Seconds}};
+        if (*Title)
+        {
+            Played["title"] = Title;
+        }
         const FAnswer Answer =
             Tablet.Post("/v1/device/flush", FlushBody(TabletSession, TabletSequence++, Now(), {Played}, {AnnToday}));
         ASSERT_EQ(Answer.Status, 200) << Answer.Text;
@@ -275,4 +280,45 @@ TEST_F(FServerEndToEndTest, AParentsGrantReachesTheRunningGameWithinOneFlush)
     }
     EXPECT_EQ(MinutesLeft(), TOptional<int32>(40));
     EXPECT_EQ(Server.CountLogLines("POST /v1/device/flush "), Flushes + 1);
+}
+
+TEST_F(FServerEndToEndTest, TwoDevicesOfTwoGamesShareTheDayAndEachGamesCapBindsAcrossDevices)
+{
+    Settings.IdleTimeoutSeconds = 0.0;
+    Settings.TitleDailyMinutes = 20;
+    TabletPlays(15 * 60.0, "Racing");
+    TabletPlays(5 * 60.0, "Puzzle");
+    Settings.TitleId = FString(TEXT("Racing"));
+    StartWithAnn();
+    PairWithANewCode();
+    EXPECT_EQ(MinutesLeft(), TOptional<int32>(5)) << "Racing's 20 less the tablet's 15, within the day's 60 less 20";
+    Play(5 * 60.0 + 4.0, &*Ann, 2.0);
+    Sync();
+    EXPECT_EQ(MinutesLeft(), TOptional<int32>(0));
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetMinutesLeft().Binding, EPlayTimeLedgerLimit::Title);
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetRewardRate(), 0.0f);
+    StopLedger();
+
+    // A second device, running the other game: the day's total counts both, its cap only its own.
+    Settings.TitleId = FString(TEXT("Puzzle"));
+    Settings.DeviceTokenPath = Folder.FileText("second.token");
+    Settings.OutboxPath = Folder.FileText("second-outbox.db");
+    StartWithAnn();
+    PairWithANewCode();
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetPlayTimeMinutes(), 25);
+    EXPECT_EQ(MinutesLeft(), TOptional<int32>(15)) << "Puzzle's 20 less the tablet's 5";
+    Play(15 * 60.0 + 4.0, &*Ann, 2.0);
+    Sync();
+    EXPECT_EQ(MinutesLeft(), TOptional<int32>(0));
+    EXPECT_EQ(Ledger->FindUser(*Ann)->GetMinutesLeft().Binding, EPlayTimeLedgerLimit::Title);
+    EXPECT_NEAR(FamilySeconds(), 40 * 60.0, 12.0) << "both games, all three devices, in the day's one total";
+
+    TArray<FPlayTimeLedgerDay> Days;
+    TArray<FPlayTimeLedgerTitleDay> Titles;
+    ASSERT_TRUE(Ledger->ReadHistory(*Ann, 1, Days, Titles));
+    ASSERT_EQ(Titles.Num(), 2);
+    EXPECT_EQ(Titles[0].Title, FString(TEXT("Puzzle")));
+    EXPECT_NEAR(Titles[0].PlayedSeconds, 20 * 60.0, 8.0);
+    EXPECT_EQ(Titles[1].Title, FString(TEXT("Racing")));
+    EXPECT_NEAR(Titles[1].PlayedSeconds, 20 * 60.0, 8.0);
 }

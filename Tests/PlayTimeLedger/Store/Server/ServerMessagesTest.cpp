@@ -25,9 +25,11 @@ const char* const ExampleAnswer = R"({"now": 1798899060,
             "settings": {"limited": true, "budget_minutes": 60, "weekly_minutes": 600, "monthly_minutes": null,
                          "zone": "Europe/Berlin",
                          "windows": {"every_day": "07:00-20:00", "Saturday": "08:00-21:00"}},
-            "day": {"day": "2027-01-02", "seconds": 1800, "bonus": 15},
+            "day": {"day": "2027-01-02", "seconds": 1800, "bonus": 15}, "title_seconds": 1200,
             "latest": {"day": "2027-01-02", "seconds": 1800, "bonus": 15},
-            "recent": [{"day": "2027-01-02", "seconds": 1800, "bonus": 15}, {"day": "2027-01-01", "seconds": 3600, "bonus": 0}],
+            "recent": [{"day": "2027-01-02", "seconds": 1800, "bonus": 15,
+                        "titles": [{"title": "Puzzle", "seconds": 600}, {"title": "Racing", "seconds": 1200}]},
+                       {"day": "2027-01-01", "seconds": 3600, "bonus": 0}],
             "requests": [{"id": 7, "minutes": 20, "note": "one more match", "status": "granted",
                           "granted_minutes": 20, "answer_note": ""}]}]})";
 
@@ -38,6 +40,7 @@ protected:
 
     const FString Ann = FString(TEXT("Local:Ann"));
     const FString Ben = FString(TEXT("Local:Ben"));
+    const FString Racing = FString(TEXT("Racing"));
     TArray<FLedgerReadRequest> Reads;
 };
 } // namespace
@@ -45,29 +48,41 @@ protected:
 TEST_F(FServerMessagesTest, FlushSendsPlayUnderTheBatchIdAndLeavesBonusAndSettingsOut)
 {
     FLedgerBatch Batch;
-    Batch.AddIncrement(FLedgerIncrement{&Ann, FPlayTimeLedgerDay{Day(TEXT("2027-01-02")), 60.5, 15}});
+    Batch.AddIncrement(FLedgerIncrement{&Ann, &Racing, FPlayTimeLedgerDay{Day(TEXT("2027-01-02")), 60.5, 15}});
     // Bonus alone is no play: nothing of it goes.
-    Batch.AddIncrement(FLedgerIncrement{&Ben, FPlayTimeLedgerDay{Day(TEXT("2027-01-02")), 0.0, -30}});
+    Batch.AddIncrement(FLedgerIncrement{&Ben, nullptr, FPlayTimeLedgerDay{Day(TEXT("2027-01-02")), 0.0, -30}});
     // More than a day of seconds (merged from a long outbox) goes as the most one increment may carry.
-    Batch.AddIncrement(FLedgerIncrement{&Ann, FPlayTimeLedgerDay{Day(TEXT("2027-01-01")), 90000.0, 0}});
+    Batch.AddIncrement(FLedgerIncrement{&Ann, nullptr, FPlayTimeLedgerDay{Day(TEXT("2027-01-01")), 90000.0, 0}});
     FPlayTimeLedgerUserSettings Settings;
     Settings.BudgetMinutes = 1440;
     Batch.SetSettings(FLedgerSettingsChange{&Ann, Settings});
     const FLedgerBatchId Id{FLedgerBatchId::MakeSessionId(), 12};
 
-    const FServerFlushBody Body = FServerMessages::BuildFlush(Batch, Id, 1798899060.5, Reads);
+    const FServerFlushBody Body = FServerMessages::BuildFlush(Batch, Id, 1798899060.5, Reads, FServerFlushAsk{Racing});
 
     const FJson Sent = FJson::parse(Body.Json);
     EXPECT_EQ(Sent["session"], std::string(Id.SessionId.Get()));
     EXPECT_EQ(Sent["sequence"], 12);
     EXPECT_EQ(Sent["clock"], 1798899060.5);
-    EXPECT_EQ(Sent["increments"], FJson::parse(R"([{"account": "Local:Ann", "day": "2027-01-02", "seconds": 60.5},
-                                                   {"account": "Local:Ann", "day": "2027-01-01", "seconds": 86400.0}])"));
-    EXPECT_EQ(Sent["reads"], FJson::parse(R"([{"account": "Local:Ann", "day": "2027-01-02"}])"));
+    EXPECT_EQ(Sent["increments"],
+              FJson::parse(R"([{"account": "Local:Ann", "day": "2027-01-02", "seconds": 60.5, "title": "Racing"},
+                               {"account": "Local:Ann", "day": "2027-01-01", "seconds": 86400.0}])"));
+    EXPECT_EQ(Sent["reads"], FJson::parse(R"([{"account": "Local:Ann", "day": "2027-01-02", "title": "Racing"}])"));
     EXPECT_EQ(Sent.size(), 5u) << "a device sends no bonus and no settings field: " << Body.Json;
     EXPECT_EQ(Body.DroppedSettings, 1);
     EXPECT_EQ(Body.DroppedBonusMinutes, 45);
     EXPECT_TRUE(Body.bHasIncrements);
+}
+
+TEST_F(FServerMessagesTest, AHistoryReadAsksForEveryTitlesShareAndAnUntitledDeviceForNone)
+{
+    const FServerFlushBody History =
+        FServerMessages::BuildFlush(FLedgerBatch(), FLedgerBatchId{}, 0.0, Reads, FServerFlushAsk{Racing, true});
+    EXPECT_EQ(FJson::parse(History.Json)["reads"],
+              FJson::parse(R"([{"account": "Local:Ann", "day": "2027-01-02", "title": "Racing", "titles": true}])"));
+    const FServerFlushBody Untitled =
+        FServerMessages::BuildFlush(FLedgerBatch(), FLedgerBatchId{}, 0.0, Reads, FServerFlushAsk{});
+    EXPECT_EQ(FJson::parse(Untitled.Json)["reads"], FJson::parse(R"([{"account": "Local:Ann", "day": "2027-01-02"}])"));
 }
 
 TEST_F(FServerMessagesTest, AnswerBecomesTheSnapshotOfEachReadWithTheServersClock)
@@ -89,6 +104,10 @@ TEST_F(FServerMessagesTest, AnswerBecomesTheSnapshotOfEachReadWithTheServersCloc
     EXPECT_EQ(Snapshot.Settings->Windows.ForDay(EDayOfWeek::Saturday)->ToString(), FString(TEXT("08:00-21:00")));
     EXPECT_EQ(Snapshot.Settings->Windows.ForDay(EDayOfWeek::Sunday)->ToString(), FString(TEXT("07:00-20:00")));
     EXPECT_EQ(Snapshot.Requested, (FPlayTimeLedgerDay{Day(TEXT("2027-01-02")), 1800.0, 15}));
+    EXPECT_EQ(Snapshot.TitlePlayedSeconds, 1200.0);
+    const TArray<FPlayTimeLedgerTitleDay> Titles = {{Day(TEXT("2027-01-02")), FString(TEXT("Puzzle")), 600.0},
+                                                    {Day(TEXT("2027-01-02")), Racing, 1200.0}};
+    EXPECT_EQ(Answer.Titles, Titles);
     EXPECT_EQ(Snapshot.Latest, TOptional<FPlayTimeLedgerDay>(FPlayTimeLedgerDay{Day(TEXT("2027-01-02")), 1800.0, 15}));
     ASSERT_EQ(Snapshot.Recent.Num(), 2);
     EXPECT_EQ(Snapshot.Recent[1], (FPlayTimeLedgerDay{Day(TEXT("2027-01-01")), 3600.0, 0}));

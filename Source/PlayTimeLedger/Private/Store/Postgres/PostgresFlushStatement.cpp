@@ -29,12 +29,13 @@ const char* const FlushSql =
     " bonus_minutes = greatest(least(D.bonus_minutes::bigint + EXCLUDED.bonus_minutes, 2147483647), -2147483648),"
     " changed_at = now()"
     " RETURNING 1),"
-    // This title's share of the same seconds; an empty title keeps none.
+    // Each title's share of the same seconds; an empty title keeps none.
     " Titled AS ("
     " INSERT INTO ledger_title_days AS T (user_key, day, title, played_seconds)"
-    " SELECT R.user_key, R.day, $19, sum(R.played)"
-    " FROM Claim, unnest($3::text[], $4::text[], $5::float8[]) AS R(user_key, day, played) WHERE $19 <> ''"
-    " GROUP BY R.user_key, R.day HAVING sum(R.played) <> 0 ORDER BY R.user_key, R.day"
+    " SELECT R.user_key, R.day, R.title, sum(R.played)"
+    " FROM Claim, unnest($3::text[], $4::text[], $5::float8[], $19::text[]) AS R(user_key, day, played, title)"
+    " WHERE R.title <> ''"
+    " GROUP BY R.user_key, R.day, R.title HAVING sum(R.played) <> 0 ORDER BY R.user_key, R.day, R.title"
     " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = T.played_seconds + EXCLUDED.played_seconds"
     " RETURNING 1),"
     " Latest AS ("
@@ -70,17 +71,18 @@ const char* const FlushSql =
     " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed), (SELECT count(*) FROM Titled)";
 } // namespace
 
-FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence, const char* InTitle)
-    : SessionId(InSessionId, static_cast<int32>(std::strlen(InSessionId))),
-      Title(InTitle, static_cast<int32>(std::strlen(InTitle)))
+FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence)
+    : SessionId(InSessionId, static_cast<int32>(std::strlen(InSessionId)))
 {
     std::snprintf(Sequence, sizeof(Sequence), "%" PRId64, static_cast<int64_t>(InSequence));
 }
 
-void FPostgresFlushStatement::AddDay(const char* UserKey, const char* Day, double InPlayedSeconds, int32 InBonusMinutes)
+void FPostgresFlushStatement::AddDay(const char* UserKey, const char* Day, double InPlayedSeconds, int32 InBonusMinutes,
+                                     const char* Title)
 {
     UserKeys.AddText(UserKey);
     Days.AddText(Day);
+    Titles.AddText(Title);
     // Not a number would stay in the day's sum for good.
     PlayedSeconds.AddNumber(std::isfinite(InPlayedSeconds) ? InPlayedSeconds : 0.0);
     BonusMinutes.AddInteger(InBonusMinutes);
@@ -135,7 +137,7 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
          {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(), PlayedSeconds.Get(),
           BonusMinutes.Get(), SettingsKeys.Get(), Budgets.Get(), Limited.Get(), Weekly.Get(), Monthly.Get(),
           WindowSettings.Get(), WindowDays.Get(), WindowHours.Get(), Zones.Get(), Languages.Get(), Dates.Get(),
-          GraceDays.Get(), Title.Get()})
+          GraceDays.Get(), Titles.Get()})
     {
         Statement.Parameters.Add(Parameter);
     }

@@ -4,11 +4,12 @@
 // add up without reading first; the sequence makes a retry of a flush whose answer was lost a no-op.
 //
 //   FPostgresFlushStatement Flush(SessionId, Sequence);
-//   Flush.AddDay(UserKey, Day, PlayedSeconds, BonusMinutes);
+//   Flush.AddDay(UserKey, Day, PlayedSeconds, BonusMinutes, Title);
 //   Flush.AddSettings(UserKey, Settings);
 //   switch (Flush.Execute(Connection, Error)) { ... }
 //
-// Rows of one user and day are summed, and of a user's settings the last one wins. The same batch
+// Rows of one user and day are summed (and of one user, day and title for the title's share), and of a
+// user's settings the last one wins. The same batch
 // must be retried with the same sequence until it is Applied or AlreadyApplied; new seconds go to
 // the next sequence.
 #pragma once
@@ -32,10 +33,10 @@ enum class EPostgresFlushResult
 class FPostgresFlushStatement
 {
 public:
-    // Title: whose share of the seconds is kept per title too; "" for none.
-    FPostgresFlushStatement(const char* SessionId, int64 Sequence, const char* Title = "");
+    FPostgresFlushStatement(const char* SessionId, int64 Sequence);
 
-    void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes);
+    // Title: the game whose share of the day the seconds are too; "" keeps no share.
+    void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes, const char* Title = "");
     // Replaces what is kept of the user: budget, limit, caps, windows, zone, one-off days and grace day (an
     // unset value keeps none).
     void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
@@ -46,16 +47,16 @@ public:
     // which no Add may change meanwhile. ReadResult tells its answer.
     FPostgresStatement ToStatement();
     static EPostgresFlushResult ReadResult(const FPostgresResult& Result, FString& OutError);
-    // The statement's text, parameters $1 to $15 as ToStatement binds them: for a benchmark that runs
+    // The statement's text, parameters $1 to $19 as ToStatement binds them: for a benchmark that runs
     // the same statement without the store.
     static const char* GetSql();
 
 private:
     FUtf8String SessionId;
-    FUtf8String Title;
     char Sequence[24];
     FPostgresArrayLiteral UserKeys;
     FPostgresArrayLiteral Days;
+    FPostgresArrayLiteral Titles;
     FPostgresArrayLiteral PlayedSeconds;
     FPostgresArrayLiteral BonusMinutes;
     FPostgresArrayLiteral SettingsKeys;

@@ -47,6 +47,8 @@ const char* const SelectTitleDaysSql =
     " JOIN ledger_title_days AS T ON T.user_key = K.user_key AND T.day = K.day AND T.title = $3";
 const char* const SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
                                   " WHERE user_key = $1 ORDER BY day DESC LIMIT $2::integer";
+const char* const SelectTitleHistorySql = "SELECT day, title, played_seconds FROM ledger_title_days"
+                                          " WHERE user_key = $1 AND day >= $2 ORDER BY day DESC, title";
 
 double SteadySeconds()
 {
@@ -152,11 +154,12 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     }
     // The write and the reads go out together, in one transaction and one round trip.
     FPostgresFlushStatement Write(Batch.Id ? Batch.Id->SessionId.Get() : SessionId.Get(),
-                                  Batch.Id ? Batch.Id->Sequence : NextSequence, Title.Get());
+                                  Batch.Id ? Batch.Id->Sequence : NextSequence);
     for (const FLedgerIncrement& Increment : Batch.Increments)
     {
         Write.AddDay(Increment.UserKey->ToUtf8().Get(), Increment.Amount.Day.ToString().ToUtf8().Get(),
-                     Increment.Amount.PlayedSeconds, Increment.Amount.BonusMinutes);
+                     Increment.Amount.PlayedSeconds, Increment.Amount.BonusMinutes,
+                     Increment.Title ? Increment.Title->ToUtf8().Get() : "");
     }
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
@@ -297,13 +300,34 @@ void FPostgresLedgerStore::ReadUsers(const TArray<FLedgerReadRequest>& Reads, co
 }
 
 bool FPostgresLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                                       FString& OutError)
+                                       TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError)
 {
     OutDays.Reset();
+    OutTitles.Reset();
     FPostgresConnection* Connection = Acquire(OutError);
-    if (!Connection || !ReadDays(*Connection, UserKey.ToUtf8().Get(), NumDays, OutDays, OutError))
+    const FUtf8String Key = UserKey.ToUtf8();
+    if (!Connection || !ReadDays(*Connection, Key.Get(), NumDays, OutDays, OutError))
     {
         return false;
+    }
+    if (!OutDays.IsEmpty())
+    {
+        const FUtf8String Oldest = OutDays.Last().Day.ToString().ToUtf8();
+        const FPostgresResult Rows = Connection->Execute(SelectTitleHistorySql, {Key.Get(), Oldest.Get()});
+        if (!Rows.IsOk())
+        {
+            OutDays.Reset();
+            return Fail(Rows.GetError(), OutError);
+        }
+        for (int32 Row = 0; Row < Rows.NumRows(); ++Row)
+        {
+            FPlayTimeLedgerTitleDay Share{FCalendarDay(), FString::FromUtf8(Rows.GetText(Row, 1)),
+                                          FPlayTimeLedgerDay::ClampPlayed(Rows.GetDouble(Row, 2))};
+            if (FCalendarDay::Parse(*FString::FromUtf8(Rows.GetText(Row, 0)), Share.Day))
+            {
+                OutTitles.Add(Share);
+            }
+        }
     }
     Link.Succeeded();
     return true;

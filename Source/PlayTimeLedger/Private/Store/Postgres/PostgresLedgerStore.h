@@ -37,7 +37,7 @@ public:
     bool Flush(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
                TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override;
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override;
+                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) override;
     // "PostgreSQL user=game dbname=playtime host=..." with the password masked.
     FString Describe() const override;
     // A wait on the server (connecting, a statement) gives up within a twentieth of a second of it.

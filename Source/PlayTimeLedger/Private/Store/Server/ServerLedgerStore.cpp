@@ -129,6 +129,15 @@ bool FServerLedgerStore::PostFlush(const FServerFlushBody& Body, const TArray<FL
     if (Answer.Status != 200)
     {
         OutError = AnswerError(Answer);
+        if (Answer.Status == 400 && bServerKeepsTitles &&
+            FServerMessages::IsTitleField(FServerMessages::ReadErrorField(Answer.Body)))
+        {
+            bServerKeepsTitles = false;
+            CORE_LOG(LogPlayTimeLedger, Warning,
+                     TEXT("PlayTimeLedger: %s keeps no titles (a ptl-server older than this game); play goes without "
+                          "them, and TitleDailyMinutes counts only this run's play until the server is updated"),
+                     *Describe());
+        }
         return false;
     }
     return FServerMessages::ReadFlush(Answer.Body, Reads, DeviceClock, OutAnswer, OutError);
@@ -138,18 +147,36 @@ bool FServerLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
                                TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError)
 {
     OutSnapshots.Reset();
+    FServerFlushAnswer Answer;
+    if (!FlushAsking(Batch, Reads, false, Answer, OutError))
+    {
+        return false;
+    }
+    OutSnapshots = std::move(Answer.Snapshots);
+    return true;
+}
+
+bool FServerLedgerStore::FlushAsking(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads,
+                                     bool bTitleHistory, FServerFlushAnswer& OutAnswer, FString& OutError)
+{
     if (Batch.IsEmpty() && Reads.IsEmpty())
     {
         return true;
     }
     const FLedgerBatchId Id = Batch.Id ? Batch.Id.GetValue() : FLedgerBatchId{SessionId, NextSequence};
     const double DeviceClock = FWallClock::UtcSeconds();
-    const FServerFlushBody Body = FServerMessages::BuildFlush(Batch, Id, DeviceClock, Reads);
-    FServerFlushAnswer Answer;
+    const FServerFlushAsk Ask =
+        bServerKeepsTitles ? FServerFlushAsk{Title, bTitleHistory, true} : FServerFlushAsk{FString(), false, false};
+    const FServerFlushBody Body = FServerMessages::BuildFlush(Batch, Id, DeviceClock, Reads, Ask);
     FString Error;
     long Status = 0;
-    if (!PostFlush(Body, Reads, DeviceClock, Answer, Status, Error))
+    if (!PostFlush(Body, Reads, DeviceClock, OutAnswer, Status, Error))
     {
+        // The same flush again without its titles: nothing of the play is dropped for them.
+        if (Ask.bIncrementTitles && !bServerKeepsTitles)
+        {
+            return FlushAsking(Batch, Reads, bTitleHistory, OutAnswer, OutError);
+        }
         // Play the server will never take (a day too far from its own) must not hold up all later play.
         if (!Body.bHasIncrements || Status != 400)
         {
@@ -159,17 +186,16 @@ bool FServerLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
         CORE_LOG(LogPlayTimeLedger, Error,
                  TEXT("PlayTimeLedger: %s refused %.0f s of play (%s); it is dropped so that later play is sent"),
                  *Describe(), Body.SentSeconds, *Error);
-        const FServerFlushBody ReadsOnly = FServerMessages::BuildFlush(FLedgerBatch(), Id, DeviceClock, Reads);
-        if (!PostFlush(ReadsOnly, Reads, DeviceClock, Answer, Status, OutError))
+        const FServerFlushBody ReadsOnly = FServerMessages::BuildFlush(FLedgerBatch(), Id, DeviceClock, Reads, Ask);
+        if (!PostFlush(ReadsOnly, Reads, DeviceClock, OutAnswer, Status, OutError))
         {
             return false;
         }
     }
     WarnDropped(Body);
     NextSequence += Batch.Id ? 0 : 1;
-    ClockOffsetSeconds = Answer.Now - DeviceClock;
-    HandOn(Answer, Reads);
-    OutSnapshots = std::move(Answer.Snapshots);
+    ClockOffsetSeconds = OutAnswer.Now - DeviceClock;
+    HandOn(OutAnswer, Reads);
     return true;
 }
 
@@ -197,22 +223,32 @@ void FServerLedgerStore::HandOn(const FServerFlushAnswer& Answer, const TArray<F
 }
 
 bool FServerLedgerStore::ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                                     FString& OutError)
+                                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError)
 {
     OutDays.Reset();
+    OutTitles.Reset();
     // Any day near the server's serves: the answer's recent days are the latest, whatever day is read.
     const double ServerNow = FWallClock::UtcSeconds() + ClockOffsetSeconds;
-    const FCalendarDay Day = FCalendarDay::FromDaysSinceEpoch(static_cast<int64>(std::floor(ServerNow / 86400.0)));
-    FLedgerUserSnapshot Snapshot;
-    if (!ReadUser(UserKey, Day, Snapshot, OutError))
+    TArray<FLedgerReadRequest> Reads;
+    Reads.Add(FLedgerReadRequest{
+        &UserKey, FCalendarDay::FromDaysSinceEpoch(static_cast<int64>(std::floor(ServerNow / 86400.0)))});
+    FServerFlushAnswer Answer;
+    if (!FlushAsking(FLedgerBatch(), Reads, true, Answer, OutError))
     {
         return false;
     }
-    for (const FPlayTimeLedgerDay& Entry : Snapshot.Recent)
+    for (const FPlayTimeLedgerDay& Entry : Answer.Snapshots[0].Recent)
     {
         if (OutDays.Num() < NumDays)
         {
             OutDays.Add(Entry);
+        }
+    }
+    for (const FPlayTimeLedgerTitleDay& Share : Answer.Titles)
+    {
+        if (!OutDays.IsEmpty() && !(Share.Day < OutDays.Last().Day))
+        {
+            OutTitles.Add(Share);
         }
     }
     return true;

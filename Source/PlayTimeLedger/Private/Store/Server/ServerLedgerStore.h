@@ -10,8 +10,10 @@
 // Each flush is one POST of the batch's increments under its id (session and sequence, so a retry is
 // never counted twice) and the reads; its answer is every read user's snapshot with the server's
 // clock. A batch's settings changes and bonus minutes are never sent (a device may not change limits):
-// they are dropped with one Warning. A refused token (401) leaves the store closed until the token
-// file changes; the writer answers from its outbox and cache meanwhile, never from a fresh budget.
+// they are dropped with one Warning. A server older than titles, which refuses a flush naming one, gets
+// the same flush again without them, and every later one, with one Warning. A refused token (401)
+// leaves the store closed until the token file changes; the writer answers from its outbox and cache
+// meanwhile, never from a fresh budget.
 // Writer thread only, but for GetMailbox.
 #pragma once
 
@@ -35,11 +37,12 @@ public:
                TArray<FLedgerUserSnapshot>& OutSnapshots, FString& OutError) override;
     // The server keeps the latest FLedgerUserSnapshot::NumRecentDays days of a user for a device.
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
-                     FString& OutError) override;
+                     TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) override;
     // "family server http://127.0.0.1:8470", no credentials.
     FString Describe() const override;
     void SetAbortFlag(const std::atomic<bool>* Flag) override { Http.SetAbortFlag(Flag); }
     ILedgerDevice* GetDevice() override { return this; }
+    void SetTitle(const FString& InTitle) override { Title = InTitle; }
 
     bool Pair(const FString& Code, FString& OutMessage) override;
     bool RequestTime(const FString& UserKey, int32 Minutes, const FString& Note, FString& OutMessage) override;
@@ -51,6 +54,9 @@ public:
 private:
     // One POST with the token; false with OutError for no answer or a refused token.
     bool PostWithToken(const char* Path, const std::string& Body, FServerHttpAnswer& OutAnswer, FString& OutError);
+    // Flush, asking for every title's share of the recent days with bTitleHistory.
+    bool FlushAsking(const FLedgerBatch& Batch, const TArray<FLedgerReadRequest>& Reads, bool bTitleHistory,
+                     FServerFlushAnswer& OutAnswer, FString& OutError);
     // OutStatus: the answer's, 0 when none came.
     bool PostFlush(const FServerFlushBody& Body, const TArray<FLedgerReadRequest>& Reads, double DeviceClock,
                    FServerFlushAnswer& OutAnswer, long& OutStatus, FString& OutError);
@@ -63,6 +69,9 @@ private:
     FServerHttpClient Http;
     const TSharedRef<FLedgerDeviceMailbox> Mailbox = MakeShared<FLedgerDeviceMailbox>();
     FServerTimeRequests Requests;
+    FString Title;
+    // False once the server refused a title (one older than titles): flushes go without them.
+    bool bServerKeepsTitles = true;
     FUtf8String Token;
     // The token the server last refused: not sent again until the file holds another.
     FUtf8String RefusedToken;

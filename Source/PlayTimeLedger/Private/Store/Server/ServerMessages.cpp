@@ -266,8 +266,31 @@ void ReadRequests(FAnswerReader& Read, const FJson* Requests, int32 ReadIndex, T
     }
 }
 
+// A recent day's "titles": [{"title": ..., "seconds": ...}], when the flush asked for them.
+void ReadTitles(FAnswerReader& Read, const FJson& Day, const FCalendarDay& Date, TArray<FPlayTimeLedgerTitleDay>& Out)
+{
+    const FJson* Titles = Read.Optional(Day, "titles");
+    if (!Titles || !Read.Array(Titles, "users.recent.titles"))
+    {
+        return;
+    }
+    for (const FJson& Entry : *Titles)
+    {
+        FPlayTimeLedgerTitleDay Share;
+        Share.Day = Date;
+        Share.Title = Read.Text(Read.Member(Entry, "title", "users.recent.titles"), "users.recent.titles.title");
+        Share.PlayedSeconds = FPlayTimeLedgerDay::ClampPlayed(
+            Read.Number(Read.Member(Entry, "seconds", "users.recent.titles"), "users.recent.titles.seconds"));
+        if (Read.Ok())
+        {
+            Out.Add(Share);
+        }
+    }
+}
+
 void ReadUser(FAnswerReader& Read, const FJson& User, const FLedgerReadRequest& Request, int32 ReadIndex,
-              FLedgerUserSnapshot& OutSnapshot, TArray<FServerTimeRequest>& OutRequests)
+              FLedgerUserSnapshot& OutSnapshot, TArray<FServerTimeRequest>& OutRequests,
+              TArray<FPlayTimeLedgerTitleDay>& OutTitles)
 {
     OutSnapshot.Requested.Day = Request.Day;
     const FString Account = Read.Text(Read.Member(User, "account", "users"), "users.account");
@@ -294,6 +317,11 @@ void ReadUser(FAnswerReader& Read, const FJson& User, const FLedgerReadRequest& 
         }
         OutSnapshot.Requested = Requested;
     }
+    if (const FJson* TitleSeconds = Read.Optional(User, "title_seconds"))
+    {
+        OutSnapshot.TitlePlayedSeconds =
+            FPlayTimeLedgerDay::ClampPlayed(Read.Number(TitleSeconds, "users.title_seconds"));
+    }
     if (const FJson* Latest = Read.Optional(User, "latest"))
     {
         OutSnapshot.Latest = ReadDay(Read, *Latest, "users.latest");
@@ -305,6 +333,7 @@ void ReadUser(FAnswerReader& Read, const FJson& User, const FLedgerReadRequest& 
             if (OutSnapshot.Recent.Num() < FLedgerUserSnapshot::NumRecentDays)
             {
                 OutSnapshot.Recent.Add(ReadDay(Read, Day, "users.recent"));
+                ReadTitles(Read, Day, OutSnapshot.Recent.Last().Day, OutTitles);
             }
         }
     }
@@ -313,7 +342,7 @@ void ReadUser(FAnswerReader& Read, const FJson& User, const FLedgerReadRequest& 
 } // namespace
 
 FServerFlushBody FServerMessages::BuildFlush(const FLedgerBatch& Batch, const FLedgerBatchId& Id, double DeviceClock,
-                                             const TArray<FLedgerReadRequest>& Reads)
+                                             const TArray<FLedgerReadRequest>& Reads, const FServerFlushAsk& Ask)
 {
     FServerFlushBody Body;
     FJson Increments = FJson::array();
@@ -327,16 +356,30 @@ FServerFlushBody FServerMessages::BuildFlush(const FLedgerBatch& Batch, const FL
             continue;
         }
         Body.SentSeconds += Seconds;
-        Increments.push_back({{"account", ToStd(*Increment.UserKey)},
-                              {"day", ToStd(Increment.Amount.Day.ToString())},
-                              {"seconds", Seconds}});
+        FJson Entry = {{"account", ToStd(*Increment.UserKey)},
+                       {"day", ToStd(Increment.Amount.Day.ToString())},
+                       {"seconds", Seconds}};
+        if (Ask.bIncrementTitles && Increment.Title && !Increment.Title->IsEmpty())
+        {
+            Entry["title"] = ToStd(Increment.Title->Left(MaxTitleChars));
+        }
+        Increments.push_back(std::move(Entry));
     }
     Body.DroppedSettings = Batch.Settings.Num();
     Body.bHasIncrements = !Increments.empty();
     FJson ReadList = FJson::array();
     for (const FLedgerReadRequest& Read : Reads)
     {
-        ReadList.push_back({{"account", ToStd(*Read.UserKey)}, {"day", ToStd(Read.Day.ToString())}});
+        FJson Entry = {{"account", ToStd(*Read.UserKey)}, {"day", ToStd(Read.Day.ToString())}};
+        if (!Ask.Title.IsEmpty())
+        {
+            Entry["title"] = ToStd(Ask.Title.Left(MaxTitleChars));
+        }
+        if (Ask.bTitleHistory)
+        {
+            Entry["titles"] = true;
+        }
+        ReadList.push_back(std::move(Entry));
     }
     const FJson Flush = {{"session", std::string(Id.SessionId.Get(), static_cast<size_t>(Id.SessionId.Len()))},
                          {"sequence", Id.Sequence},
@@ -368,7 +411,8 @@ bool FServerMessages::ReadFlush(const std::string& Text, const TArray<FLedgerRea
     for (int32 Index = 0; Read.Ok() && Index < Reads.Num(); ++Index)
     {
         FLedgerUserSnapshot& Snapshot = OutAnswer.Snapshots[OutAnswer.Snapshots.Emplace()];
-        ReadUser(Read, (*Users)[static_cast<size_t>(Index)], Reads[Index], Index, Snapshot, OutAnswer.Requests);
+        ReadUser(Read, (*Users)[static_cast<size_t>(Index)], Reads[Index], Index, Snapshot, OutAnswer.Requests,
+                 OutAnswer.Titles);
         Snapshot.ClockOffsetSeconds = OutAnswer.Now - DeviceClock;
     }
     if (!Read.Ok())
@@ -425,12 +469,28 @@ bool FServerMessages::ReadTimeRequest(const std::string& Text, int64& OutId, FSt
 
 FString FServerMessages::ReadError(const std::string& Text)
 {
+    return ReadErrorLine(Text, "error");
+}
+
+FString FServerMessages::ReadErrorField(const std::string& Text)
+{
+    return ReadErrorLine(Text, "field");
+}
+
+bool FServerMessages::IsTitleField(const FString& Field)
+{
+    const bool bOfEntry = Field.StartsWith(TEXT("increments[")) || Field.StartsWith(TEXT("reads["));
+    return bOfEntry && (Field.EndsWith(TEXT("].title")) || Field.EndsWith(TEXT("].titles")));
+}
+
+FString FServerMessages::ReadErrorLine(const std::string& Text, const char* Name)
+{
     const FJson Answer = Parse(Text);
     if (!Answer.is_object())
     {
         return FString();
     }
-    const auto Found = Answer.find("error");
+    const auto Found = Answer.find(Name);
     if (Found == Answer.end() || !Found->is_string())
     {
         return FString();

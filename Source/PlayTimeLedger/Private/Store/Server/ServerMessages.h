@@ -56,15 +56,31 @@ struct FServerFlushAnswer
     // One per read, in order, each with ClockOffsetSeconds set.
     TArray<FLedgerUserSnapshot> Snapshots;
     TArray<FServerTimeRequest> Requests;
+    // The titles' shares of the recent days, when the flush asked for them (a history read, alone).
+    TArray<FPlayTimeLedgerTitleDay> Titles;
+};
+
+// What a flush asks of the server besides the batch and the reads.
+struct FServerFlushAsk
+{
+    // The device's game: each read's answer carries its share of the day read. Empty: none.
+    FString Title;
+    // Every title's share of each read's recent days too (HISTORY).
+    bool bTitleHistory = false;
+    // Each increment's title; false for a server older than titles, which refuses them.
+    bool bIncrementTitles = true;
 };
 
 struct FServerMessages
 {
     // The most seconds one increment may carry.
     static constexpr double MaxIncrementSeconds = 86400.0;
+    // The most characters of a title the server takes; a longer TitleId is cut to it, so a device's
+    // increments and reads name the same title.
+    static constexpr int32 MaxTitleChars = 100;
 
     static FServerFlushBody BuildFlush(const FLedgerBatch& Batch, const FLedgerBatchId& Id, double DeviceClock,
-                                       const TArray<FLedgerReadRequest>& Reads);
+                                       const TArray<FLedgerReadRequest>& Reads, const FServerFlushAsk& Ask);
     // Snapshots relative to DeviceClock, the clock the flush carried.
     static bool ReadFlush(const std::string& Text, const TArray<FLedgerReadRequest>& Reads, double DeviceClock,
                           FServerFlushAnswer& OutAnswer, FString& OutError);
@@ -78,4 +94,11 @@ struct FServerMessages
 
     // The "error" of an error answer, else empty; never more than a line.
     static FString ReadError(const std::string& Text);
+    // The "field" an error answer blames, else empty; never more than a line.
+    static FString ReadErrorField(const std::string& Text);
+    // Whether an error's field is one of a flush's titles, which a server older than titles refuses.
+    static bool IsTitleField(const FString& Field);
+
+private:
+    static FString ReadErrorLine(const std::string& Text, const char* Name);
 };

@@ -33,7 +33,7 @@ int main(int ArgumentCount, char** Arguments)
     }
     FPostgresLedgerStore Store(FString::FromUtf8(Arguments[1]), &Now);
     const FString UserKey = FString::FromUtf8(Arguments[2]);
-    FLedgerIncrement Increment{&UserKey, {}};
+    FLedgerIncrement Increment{&UserKey, nullptr, {}};
     Increment.Amount.Day = Day;
     Increment.Amount.PlayedSeconds = std::strtod(Arguments[5], nullptr);
     FLedgerBatch Batch;
