@@ -1,8 +1,8 @@
 // What one flush carries to a store: FLedgerBatch, the increments per user, day and title
 // (FLedgerIncrement) and the latest settings of each user that changed (FLedgerSettingsChange), under
 // the id that lets a store take it once. The writer merges what it keeps, so a store that stays down
-// holds one entry per user, day and title. A store applies a batch whole or not at all. Inline, so that code outside the library
-// (the store tests) builds batches without reaching its hidden symbols.
+// holds one entry per user, day and title. A store applies a batch whole or not at all. Inline, so
+// that code outside the library (the store tests) builds batches without reaching its hidden symbols.
 #pragma once
 
 #include "Containers/Array.h"
