@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <poll.h>
 #include <signal.h>
@@ -265,16 +266,16 @@ void OurWriters(benchmark::State& State, int Writers, int Users)
 std::string PgbenchScript(int Users)
 {
     std::string Sql = FPostgresFlushStatement::GetSql();
-    // $1 ... $19 become pgbench's variables, from the highest so $1 does not eat $10's digits.
-    const char* const Names[] = {"session", "seq",   "keys",  "days",  "played", "bonus", "empty",
-                                 "empty",   "empty", "empty", "empty", "empty",  "empty", "empty",
-                                 "empty",   "empty", "empty", "empty", "empty"};
-    for (int Number = 19; Number >= 1; --Number)
+    // $1 ... become pgbench's variables, from the highest so $1 does not eat $10's digits: the days', and
+    // empty arrays for the settings, windows and titles, which no flush of this benchmark carries.
+    const char* const Names[] = {"session", "seq", "keys", "days", "played", "bonus"};
+    for (int Number = FPostgresFlushStatement::NumParameters(); Number >= 1; --Number)
     {
         const std::string Placeholder = "$" + std::to_string(Number);
+        const char* const Name = Number <= int(std::size(Names)) ? Names[Number - 1] : "empty";
         for (size_t At = Sql.find(Placeholder); At != std::string::npos; At = Sql.find(Placeholder, At))
         {
-            Sql.replace(At, Placeholder.size(), std::string(":") + Names[Number - 1]);
+            Sql.replace(At, Placeholder.size(), std::string(":") + Name);
         }
     }
     return "\\set seq :seq + 1\n"

@@ -206,13 +206,25 @@ int32 FPlayTimeLedger::GetGraceMinutes(const FUniqueNetId& UserId, const FCalend
     return Record && Record->GetSettings().GraceDay == Day ? Settings->GraceMinutes : 0;
 }
 
+bool FPlayTimeLedger::ServesLanguage(const FString& Language) const
+{
+    return Language.IsEmpty() || !Records->Catalog->Resolve(Language).IsEmpty();
+}
+
 bool FPlayTimeLedger::SetLanguage(const FUniqueNetId& UserId, const FString& Language)
 {
-    if (!Language.IsEmpty() && Records->Catalog->Resolve(Language).IsEmpty())
+    return ServesLanguage(Language) &&
+           ChangeSettings(UserId, [&Language](FPlayTimeLedgerUserSettings& Changed) { Changed.Language = Language; });
+}
+
+bool FPlayTimeLedger::SetUserSettings(const FUniqueNetId& UserId, const FPlayTimeLedgerUserSettings& Settings)
+{
+    const FPlayTimeLedgerUser* Record = FindUser(UserId);
+    if (Record && Settings.Language != Record->GetSettings().Language && !ServesLanguage(Settings.Language))
     {
         return false;
     }
-    return ChangeSettings(UserId, [&Language](FPlayTimeLedgerUserSettings& Changed) { Changed.Language = Language; });
+    return ChangeSettings(UserId, [&Settings](FPlayTimeLedgerUserSettings& Changed) { Changed = Settings; });
 }
 
 TOptional<int32> FPlayTimeLedger::GetMinutesLeftToday(const FUniqueNetId& UserId) const

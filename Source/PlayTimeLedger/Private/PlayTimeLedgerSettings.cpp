@@ -4,6 +4,7 @@
 #include "PlayTimeLedgerLog.h"
 #include "PlayTimeLedgerRuleSettings.h"
 #include "Schedule/Weekday.h"
+#include "Store/LedgerSettingFields.h"
 #include "Strings/StrictValueParse.h"
 #include "Time/TimeZone.h"
 
@@ -125,6 +126,35 @@ public:
         {
             Refuse(false, Key, Text, TEXT("a local time HH:MM from 00:00 to 23:59"), KeepsDefault);
         }
+    }
+
+    // A described setting's INI value, which users without one of their own have; a bad limit sets its fallback.
+    void Setting(const FLedgerSettingField& Field, FPlayTimeLedgerSettings& Settings) const
+    {
+        FLedgerSettingValue Value = Field.GetDefault(Settings);
+        switch (Field.Type)
+        {
+        case ELedgerSettingType::Minutes:
+        {
+            TOptional<int32> Minutes;
+            LimitMinutes(Field.IniKey, Minutes, Field.MaxMinutes, Field.IniFallbackMinutes);
+            Value = Minutes ? FLedgerSettingValue::OfNumber(Minutes.GetValue()) : Value;
+            break;
+        }
+        case ELedgerSettingType::Flag:
+        {
+            bool bValue = Value.Number.Get(0) != 0;
+            Bool(Field.IniKey, bValue);
+            Value = FLedgerSettingValue::OfNumber(bValue ? 1 : 0);
+            break;
+        }
+        case ELedgerSettingType::ZoneName:
+            ZoneName(Field.IniKey, Value.Text);
+            break;
+        default:
+            checkf(false, "no INI reading for a setting of type %d", static_cast<int>(Field.Type));
+        }
+        Field.SetDefault(Settings, Value);
     }
 
     // A bad value sets Fallback, never leaves the hours open.
@@ -334,10 +364,14 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     Read.Seconds(TEXT("ShutdownWaitSeconds"), Settings.ShutdownWaitSeconds, 0.0, MaxShutdownWaitSeconds);
     Read.Days(TEXT("MaxClockBackDays"), Settings.MaxClockBackDays, 0, MaxClockBackDaysLimit);
     Read.TimeOfDay(TEXT("DayStartsAt"), Settings.DayStartsAtMinutes);
-    Read.ZoneName(TEXT("TimeZone"), Settings.TimeZone);
+    for (const FLedgerSettingField& Field : LedgerSettingFields)
+    {
+        if (Field.SetDefault)
+        {
+            Read.Setting(Field, Settings);
+        }
+    }
     Read.Minutes(TEXT("UtcOffsetMinutes"), Settings.UtcOffsetMinutes, -MaxOffsetMinutes, MaxOffsetMinutes);
-    Read.Bool(TEXT("bLimitedByDefault"), Settings.bLimitedByDefault);
-    Read.LimitMinutes(TEXT("DailyMinutes"), Settings.DailyMinutes, MaxBudgetMinutes, FallbackDailyMinutes);
     for (int32 Index = 0; Index < 7; ++Index)
     {
         Read.LimitMinutes(WeekdayKeys[Index], Settings.WeekdayMinutes[Index], MaxBudgetMinutes, FallbackDailyMinutes);
@@ -355,8 +389,6 @@ FPlayTimeLedgerSettings FPlayTimeLedgerSettings::ReadFromConfig(const FConfigCac
     TOptional<int32> WarningMinutes;
     Read.Minutes(TEXT("WindowWarningMinutes"), WarningMinutes, 0, MaxBudgetMinutes);
     Settings.WindowWarningMinutes = WarningMinutes.Get(Settings.WindowWarningMinutes);
-    Read.LimitMinutes(TEXT("WeeklyMinutes"), Settings.WeeklyMinutes, MaxWeeklyMinutes, FallbackWeeklyMinutes);
-    Read.LimitMinutes(TEXT("MonthlyMinutes"), Settings.MonthlyMinutes, MaxMonthlyMinutes, FallbackMonthlyMinutes);
     Read.DayOfWeek(TEXT("WeekStartsOn"), Settings.WeekStartsOn);
     Read.Days(TEXT("HistoryDays"), Settings.HistoryDays, 1, MaxHistoryDays);
     Read.LimitMinutes(TEXT("HolidayMinutes"), Settings.HolidayMinutes, MaxBudgetMinutes, FallbackDailyMinutes);

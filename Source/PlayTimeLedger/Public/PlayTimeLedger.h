@@ -103,6 +103,9 @@ public:
     // parent): a RequestAnswered notice in the next check pass. Grants nothing itself. False when
     // UserId has no ledger record.
     bool RaiseRequestAnswered(const FUniqueNetId& UserId, int32 GrantedMinutes, const FString& Note);
+    // The user's own settings whole, kept: what the setters above each change one field of. False,
+    // changing nothing, when UserId has no ledger record or Settings' language is new and no catalog serves it.
+    bool SetUserSettings(const FUniqueNetId& UserId, const FPlayTimeLedgerUserSettings& Settings);
     // Unset when the user has no record or no limit, or none of the budget, the caps and the play
     // window limits them (see FPlayTimeLedgerUser::GetMinutesLeftToday).
     TOptional<int32> GetMinutesLeftToday(const FUniqueNetId& UserId) const;
@@ -168,6 +171,8 @@ private:
     bool TickFlush(float DeltaTime);
     // Applies Change to a copy of the user's settings, gives the record the result and keeps it.
     template <typename ChangeType> bool ChangeSettings(const FUniqueNetId& UserId, ChangeType&& Change);
+    // Whether a user's own language (empty: the ledger's) is one a catalog serves.
+    bool ServesLanguage(const FString& Language) const;
     // Logs and broadcasts the parents' answers that the writer left; the one place they reach the game.
     void DeliverTimeRequestAnswers();
 

@@ -1,6 +1,8 @@
 // FPlayTimeLedgerUserSettings: what the ledger keeps of one user beyond their days: a budget of their
 // own (which wins over the INI's), whether the play-time limit applies to them, their own play
 // windows, weekly and monthly caps, time zone, language, one-off days and the day of their latest grace.
+// Every field but the windows has its row in the ledger's description of settings (LedgerSettingFields),
+// which the stores, the outbox, the console and the INI follow: a new field needs its row there.
 #pragma once
 
 #include "Containers/Optional.h"

@@ -10,6 +10,7 @@
 #include "Schedule/BudgetPeriods.h"
 #include "Schedule/PeriodTotals.h"
 #include "Store/LedgerRead.h"
+#include "Store/LedgerSettingFields.h"
 #include "Strings/Parse.h"
 #include "Time/WallClock.h"
 
@@ -106,47 +107,93 @@ void RunGrant(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
     LogStatus(*Record);
 }
 
-using FMinutesSetter = bool (FPlayTimeLedger::*)(const FUniqueNetId&, const TOptional<int32>&);
-
-// "N MINUTES|none": a user's own budget or cap, none going back to the INI's.
-void RunMinutesSetting(FPlayTimeLedger& Ledger, const TCHAR* Arguments, const TCHAR* Syntax, int32 MaxMinutes,
-                       FMinutesSetter Set)
+// What the syntax names after N ("MINUTES|none": "MINUTES or none"), for the Warning of a bad value.
+FString ExpectedValue(const FLedgerSettingField& Field)
 {
-    if (!MayChange(Ledger, Syntax))
+    FString Expected;
+    for (const TCHAR* Char = Field.ConsoleSyntax + 2; *Char; ++Char)
+    {
+        if (*Char == TEXT('|'))
+        {
+            Expected += TEXT(" or ");
+        }
+        else
+        {
+            Expected.AppendChar(*Char);
+        }
+    }
+    return Expected;
+}
+
+FLedgerSettingValue ReadValue(FLedgerCommandArguments& Args, const FLedgerSettingField& Field)
+{
+    if (Field.Type == ELedgerSettingType::Flag)
+    {
+        return FLedgerSettingValue::OfNumber(Args.Flag() ? 1 : 0);
+    }
+    if (Args.TakeWord(TEXT("none")))
+    {
+        return FLedgerSettingValue::Null();
+    }
+    const FString Expected = ExpectedValue(Field);
+    switch (Field.Type)
+    {
+    case ELedgerSettingType::Minutes:
+        return FLedgerSettingValue::OfNumber(Args.Number(*Expected, 0, Field.MaxMinutes));
+    case ELedgerSettingType::ZoneName:
+        return FLedgerSettingValue::OfText(Args.ZoneName(*Expected));
+    default:
+        return FLedgerSettingValue::OfText(Args.Word(*Expected));
+    }
+}
+
+// "WORD N VALUE|none" of a described setting; none goes back to the INI's. A change the parents' PIN
+// guards is refused before the line is read, a language (the child's own) only where the server decides.
+void RunSettingCommand(FPlayTimeLedger& Ledger, const TCHAR* Arguments, const FLedgerSettingField& Field)
+{
+    const FString Syntax = FString(Field.ConsoleWord) + TEXT(" ") + Field.ConsoleSyntax;
+    if (Field.bGuardedByPin && !MayChange(Ledger, *Syntax))
     {
         return;
     }
-    FLedgerCommandArguments Args(Syntax, Arguments);
+    FLedgerCommandArguments Args(*Syntax, Arguments);
     const FUniqueNetIdPtr UserId = Args.User();
-    TOptional<int32> Minutes;
-    if (!Args.TakeWord(TEXT("none")))
-    {
-        Minutes = Args.Number(TEXT("MINUTES or none"), 0, MaxMinutes);
-    }
-    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
+    const FLedgerSettingValue Value = ReadValue(Args, Field);
+    const FPlayTimeLedgerUser* Record = Args.End() ? FindRecord(Ledger, *UserId, *Syntax) : nullptr;
+    if (!Record ||
+        (!Field.bGuardedByPin && FLedgerChangeGate::RefusedByServer(
+                                     Ledger.GetSettings(), *(FString(TEXT("PlayTimeLedger ")) + Field.ConsoleWord))))
     {
         return;
     }
-    (Ledger.*Set)(*UserId, Minutes);
-    LogStatus(*Ledger.FindUser(*UserId));
+    FPlayTimeLedgerUserSettings Changed = Record->GetSettings();
+    Field.Set(Changed, Value);
+    // Only a language that no catalog serves is refused.
+    if (!Ledger.SetUserSettings(*UserId, Changed))
+    {
+        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: no texts in the language %s; nothing changed"), *Syntax,
+                      *Value.Text);
+        return;
+    }
+    if (Field.Type == ELedgerSettingType::Language)
+    {
+        LEDGER_ANSWER(Display, TEXT("User [%s] texts in %s"), *Record->GetUserKey(), *Record->GetLanguage());
+        return;
+    }
+    LogStatus(*Record);
 }
 
-void RunBudget(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+template <int32 Index> void RunSetting(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
 {
-    RunMinutesSetting(Ledger, Arguments, TEXT("BUDGET N MINUTES|none"), FPlayTimeLedgerSettings::MaxBudgetMinutes,
-                      &FPlayTimeLedger::SetBudgetMinutes);
+    RunSettingCommand(Ledger, Arguments, LedgerSettingFields[Index]);
 }
 
-void RunWeekly(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
+// The row of the described setting at Index (LedgerSettingIndex of its word).
+template <int32 Index> constexpr TConsoleSubCommand<FPlayTimeLedger> SettingCommand()
 {
-    RunMinutesSetting(Ledger, Arguments, TEXT("WEEKLY N MINUTES|none"), FPlayTimeLedgerSettings::MaxWeeklyMinutes,
-                      &FPlayTimeLedger::SetWeeklyMinutes);
-}
-
-void RunMonthly(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
-{
-    RunMinutesSetting(Ledger, Arguments, TEXT("MONTHLY N MINUTES|none"), FPlayTimeLedgerSettings::MaxMonthlyMinutes,
-                      &FPlayTimeLedger::SetMonthlyMinutes);
+    static_assert(Index != INDEX_NONE, "no described setting has this console word");
+    const FLedgerSettingField& Field = LedgerSettingFields[Index];
+    return {{Field.ConsoleWord, Field.ConsoleSyntax, Field.ConsoleHelp}, &RunSetting<Index>};
 }
 
 void RunWindows(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
@@ -165,42 +212,6 @@ void RunWindows(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
         return;
     }
     Ledger.SetWindows(*UserId, Hours, Day);
-    LogStatus(*Ledger.FindUser(*UserId));
-}
-
-void RunLimit(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
-{
-    static constexpr const TCHAR* Syntax = TEXT("LIMIT N true|false");
-    if (!MayChange(Ledger, Syntax))
-    {
-        return;
-    }
-    FLedgerCommandArguments Args(Syntax, Arguments);
-    const FUniqueNetIdPtr UserId = Args.User();
-    const bool bLimited = Args.Flag();
-    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
-    {
-        return;
-    }
-    Ledger.SetTimeLimited(*UserId, bLimited);
-    LogStatus(*Ledger.FindUser(*UserId));
-}
-
-void RunZone(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
-{
-    static constexpr const TCHAR* Syntax = TEXT("ZONE N NAME|none");
-    if (!MayChange(Ledger, Syntax))
-    {
-        return;
-    }
-    FLedgerCommandArguments Args(Syntax, Arguments);
-    const FUniqueNetIdPtr UserId = Args.User();
-    const FString Zone = Args.TakeWord(TEXT("none")) ? FString() : Args.ZoneName(TEXT("NAME or none"));
-    if (!Args.End() || !FindRecord(Ledger, *UserId, Syntax))
-    {
-        return;
-    }
-    Ledger.SetTimeZone(*UserId, Zone);
     LogStatus(*Ledger.FindUser(*UserId));
 }
 
@@ -245,26 +256,6 @@ void RunDate(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
         Ledger.SetDate(*UserId, Day, Rule);
     }
     LogStatus(*Ledger.FindUser(*UserId));
-}
-
-void RunLanguage(FPlayTimeLedger& Ledger, const TCHAR* Arguments)
-{
-    static constexpr const TCHAR* Syntax = TEXT("LANGUAGE N LANGUAGE|none");
-    FLedgerCommandArguments Args(Syntax, Arguments);
-    const FUniqueNetIdPtr UserId = Args.User();
-    const FString Language = Args.TakeWord(TEXT("none")) ? FString() : Args.Word(TEXT("LANGUAGE or none"));
-    const FPlayTimeLedgerUser* Record = Args.End() ? FindRecord(Ledger, *UserId, Syntax) : nullptr;
-    if (!Record || FLedgerChangeGate::RefusedByServer(Ledger.GetSettings(), TEXT("PlayTimeLedger LANGUAGE")))
-    {
-        return;
-    }
-    if (!Ledger.SetLanguage(*UserId, Language))
-    {
-        LEDGER_ANSWER(Warning, TEXT("PlayTimeLedger %s: no texts in the language %s; nothing changed"), Syntax,
-                      *Language);
-        return;
-    }
-    LEDGER_ANSWER(Display, TEXT("User [%s] texts in %s"), *Record->GetUserKey(), *Record->GetLanguage());
 }
 
 // " titles Racing 41 min, Puzzle 20 min": each title's share of Day, or nothing when none is kept.
@@ -369,25 +360,17 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
      &RunStatus},
     {{TEXT("GRANT"), TEXT("N MINUTES"), TEXT("bonus minutes for today, or a cut when negative (-1440..1440)")},
      &RunGrant},
-    {{TEXT("BUDGET"), TEXT("N MINUTES|none"),
-      TEXT("the user's own daily budget (0..1440); none goes back to the configured one")},
-     &RunBudget},
-    {{TEXT("LIMIT"), TEXT("N true|false"), TEXT("whether the play-time limit applies to the user")}, &RunLimit},
+    SettingCommand<LedgerSettingIndex(TEXT("BUDGET"))>(),
+    SettingCommand<LedgerSettingIndex(TEXT("LIMIT"))>(),
     {{TEXT("HISTORY"), TEXT("N [DAYS]"),
       TEXT("the user's last days, newest first (default 7), and the week's and month's totals")},
      &RunHistory},
     {{TEXT("WINDOWS"), TEXT("N HOURS|any|none [DAY]"),
       TEXT("the user's own play hours (07:00-21:00,...) for every day or one weekday")},
      &RunWindows},
-    {{TEXT("WEEKLY"), TEXT("N MINUTES|none"),
-      TEXT("the user's own weekly cap (0..10080); none goes back to the configured one")},
-     &RunWeekly},
-    {{TEXT("MONTHLY"), TEXT("N MINUTES|none"),
-      TEXT("the user's own monthly cap (0..44640); none goes back to the configured one")},
-     &RunMonthly},
-    {{TEXT("ZONE"), TEXT("N NAME|none"),
-      TEXT("the user's own time zone (Europe/Berlin); none goes back to the configured one")},
-     &RunZone},
+    SettingCommand<LedgerSettingIndex(TEXT("WEEKLY"))>(),
+    SettingCommand<LedgerSettingIndex(TEXT("MONTHLY"))>(),
+    SettingCommand<LedgerSettingIndex(TEXT("ZONE"))>(),
     {{TEXT("PAIR"), TEXT("CODE"), TEXT("pairs this device with the family server (Store=server) by a parent's code"),
       true},
      &RunPair},
@@ -396,9 +379,7 @@ const TConsoleSubCommand<FPlayTimeLedger> Entries[] = {
      &RunRequest},
     {{TEXT("UNLOCK"), TEXT("PIN"), TEXT("opens the changing commands for 10 minutes where ParentPinHash is set"), true},
      &RunUnlock},
-    {{TEXT("LANGUAGE"), TEXT("N LANGUAGE|none"),
-      TEXT("the language of the user's texts (de, zh-Hans); none goes back to the configured one")},
-     &RunLanguage},
+    SettingCommand<LedgerSettingIndex(TEXT("LANGUAGE"))>(),
     {{TEXT("DATE"), TEXT("N YYYY-MM-DD BUDGET MINUTES|HOURS RANGES|NONE|CLEAR"),
       TEXT("the user's own one-off day, over the weekday's rules for that date only; CLEAR drops it")},
      &RunDate},

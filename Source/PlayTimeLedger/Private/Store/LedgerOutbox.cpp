@@ -3,10 +3,13 @@
 #include "PlayTimeLedgerLog.h"
 #include "Store/LedgerDatabaseFile.h"
 #include "Store/LedgerWindowRows.h"
+#include "Store/SqliteSettingColumns.h"
 #include "Store/SqliteStatement.h"
 #include "Time/WallClock.h"
 
 #include <sqlite3.h>
+
+#include <string>
 
 namespace
 {
@@ -14,53 +17,108 @@ namespace
 constexpr int32 TriedKind = 0;
 constexpr int32 WaitingKind = 1;
 
-constexpr const char* CreateSql = "CREATE TABLE IF NOT EXISTS outbox_batches ("
-                                  " kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
-                                  "CREATE TABLE IF NOT EXISTS outbox_days ("
-                                  " kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
-                                  " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
-                                  " PRIMARY KEY (kind, user_key, day, title));"
-                                  "CREATE TABLE IF NOT EXISTS outbox_settings ("
-                                  " kind INTEGER NOT NULL, user_key TEXT NOT NULL, budget_minutes INTEGER,"
-                                  " limited INTEGER NOT NULL, weekly_minutes INTEGER, monthly_minutes INTEGER,"
-                                  " windows TEXT NOT NULL, time_zone TEXT NOT NULL, language TEXT NOT NULL,"
-                                  " dates TEXT NOT NULL, grace_day TEXT NOT NULL, PRIMARY KEY (kind, user_key));"
-                                  "CREATE TABLE IF NOT EXISTS cache_users ("
-                                  " user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL,"
-                                  " budget_minutes INTEGER, limited INTEGER NOT NULL, weekly_minutes INTEGER,"
-                                  " monthly_minutes INTEGER, windows TEXT NOT NULL, time_zone TEXT NOT NULL,"
-                                  " language TEXT NOT NULL, dates TEXT NOT NULL, grace_day TEXT NOT NULL);"
-                                  "CREATE TABLE IF NOT EXISTS cache_days ("
-                                  " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
-                                  " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
-                                  "CREATE TABLE IF NOT EXISTS cache_title_days ("
-                                  " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
-                                  " played_seconds REAL NOT NULL, PRIMARY KEY (user_key, day, title));"
-                                  "PRAGMA user_version = 5;";
+// Empty text is kept as '', so every text column is NOT NULL; each has a default, as a column added
+// to rows already there needs one.
+std::string ColumnType(const FLedgerSettingField& Field)
+{
+    return FSqliteSettingColumns::Type(Field, ESqliteEmptyText::Empty, true);
+}
 
-// Older outboxes gain the columns of each later version, so what waits in them stays. Version 3: the
-// user's language beside the other settings; 4: their one-off days and the day of their latest grace;
-// 5: the title of each waiting day's seconds (empty in an older file's rows: the title of the run
-// that sends them, as the older version sent them) and the cached titles' shares.
-constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE outbox_settings ADD COLUMN language TEXT NOT NULL DEFAULT '';"
-                                             "ALTER TABLE cache_users ADD COLUMN language TEXT NOT NULL DEFAULT '';"
-                                             "PRAGMA user_version = 3;";
-constexpr const char* UpgradeToVersion4Sql =
-    "ALTER TABLE outbox_settings ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
-    "ALTER TABLE cache_users ADD COLUMN dates TEXT NOT NULL DEFAULT '';"
-    "ALTER TABLE outbox_settings ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
-    "ALTER TABLE cache_users ADD COLUMN grace_day TEXT NOT NULL DEFAULT '';"
-    "PRAGMA user_version = 4;";
-constexpr const char* UpgradeToVersion5Sql =
-    "ALTER TABLE outbox_days RENAME TO outbox_days_4;"
-    "CREATE TABLE outbox_days (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
-    " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
-    " PRIMARY KEY (kind, user_key, day, title));"
-    "INSERT INTO outbox_days (kind, user_key, day, title, played_seconds, bonus_minutes)"
-    " SELECT kind, user_key, day, '', played_seconds, bonus_minutes FROM outbox_days_4;"
-    "DROP TABLE outbox_days_4;"
-    "PRAGMA user_version = 5;";
+std::string SettingColumns()
+{
+    return JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return Field.Column; });
+}
+std::string SettingPlaces(int32 First)
+{
+    return JoinLedgerSettings(
+        [First](const FLedgerSettingField&, int32 Index) { return "?" + std::to_string(First + Index); });
+}
+
+// The tables with every setting's column, of any outbox version; older outboxes gain the columns of
+// each later version (Upgrade), so what waits in them stays.
+std::string CreateSql()
+{
+    const std::string Settings = JoinLedgerSettings(
+        [](const FLedgerSettingField& Field, int32) { return Field.Column + (" " + ColumnType(Field)); });
+    return "CREATE TABLE IF NOT EXISTS outbox_batches (kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
+           "CREATE TABLE IF NOT EXISTS outbox_days ("
+           " kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+           " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+           " PRIMARY KEY (kind, user_key, day, title));"
+           "CREATE TABLE IF NOT EXISTS outbox_settings (kind INTEGER NOT NULL, user_key TEXT NOT NULL, "
+           "windows TEXT NOT NULL, " +
+           Settings +
+           ", PRIMARY KEY (kind, user_key));"
+           "CREATE TABLE IF NOT EXISTS cache_users (user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL, "
+           "windows TEXT NOT NULL, " +
+           Settings +
+           ");"
+           "CREATE TABLE IF NOT EXISTS cache_days ("
+           " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
+           " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
+           "CREATE TABLE IF NOT EXISTS cache_title_days ("
+           " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
+           " played_seconds REAL NOT NULL, PRIMARY KEY (user_key, day, title));"
+           "PRAGMA user_version = " +
+           std::to_string(FLedgerOutbox::SchemaVersion) + ";";
+}
+
+// What a version adds beside the settings' columns. Version 5: the title of each waiting day's seconds
+// (empty in an older file's rows: the title of the run that sends them, as the older version sent them)
+// and the cached titles' shares (cache_title_days, which CreateSql makes).
+const char* VersionTablesSql(int32 Version)
+{
+    return Version != 5 ? ""
+                        : "ALTER TABLE outbox_days RENAME TO outbox_days_4;"
+                          "CREATE TABLE outbox_days (kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+                          " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+                          " PRIMARY KEY (kind, user_key, day, title));"
+                          "INSERT INTO outbox_days (kind, user_key, day, title, played_seconds, bonus_minutes)"
+                          " SELECT kind, user_key, day, '', played_seconds, bonus_minutes FROM outbox_days_4;"
+                          "DROP TABLE outbox_days_4;";
+}
+
+// The settings' columns that Version added, to both tables that keep settings, and its tables.
+std::string UpgradeToVersionSql(int32 Version)
+{
+    std::string Sql;
+    for (const FLedgerSettingField& Field : LedgerSettingFields)
+    {
+        for (const char* Table : {"outbox_settings", "cache_users"})
+        {
+            Sql += Field.OutboxSince == Version ? std::string("ALTER TABLE ") + Table + " ADD COLUMN " + Field.Column +
+                                                      " " + ColumnType(Field) + ";"
+                                                : "";
+        }
+    }
+    return Sql + VersionTablesSql(Version) + "PRAGMA user_version = " + std::to_string(Version) + ";";
+}
 constexpr int64 OldestUpgradableVersion = 2;
+
+// Built once: the statement cache knows a statement by its text's address.
+const char* AddSettingsSql()
+{
+    static const std::string Sql = "INSERT OR REPLACE INTO outbox_settings (kind, user_key, windows, " +
+                                   SettingColumns() + ") VALUES (?1, ?2, ?3, " + SettingPlaces(4) + ")";
+    return Sql.c_str();
+}
+const char* SelectSettingsSql()
+{
+    static const std::string Sql =
+        "SELECT user_key, windows, " + SettingColumns() + " FROM outbox_settings WHERE kind = ?1";
+    return Sql.c_str();
+}
+const char* CacheUserSql()
+{
+    static const std::string Sql = "INSERT OR REPLACE INTO cache_users (user_key, has_settings, windows, " +
+                                   SettingColumns() + ") VALUES (?1, ?2, ?3, " + SettingPlaces(4) + ")";
+    return Sql.c_str();
+}
+const char* SelectCachedUsersSql()
+{
+    static const std::string Sql = "SELECT user_key, has_settings, windows, " + SettingColumns() + " FROM cache_users";
+    return Sql.c_str();
+}
 
 constexpr const char* ClearSql = "DELETE FROM outbox_batches; DELETE FROM outbox_days; DELETE FROM outbox_settings;";
 constexpr const char* AddBatchSql = "INSERT INTO outbox_batches (kind, session_id, sequence) VALUES (?1, ?2, ?3)";
@@ -68,20 +126,9 @@ constexpr const char* AddDaySql =
     "INSERT INTO outbox_days (kind, user_key, day, played_seconds, bonus_minutes, title)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (kind, user_key, day, title) DO UPDATE SET"
     " played_seconds = played_seconds + ?4, bonus_minutes = bonus_minutes + ?5";
-constexpr const char* AddSettingsSql =
-    "INSERT OR REPLACE INTO outbox_settings (kind, user_key, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows, time_zone, language, dates, grace_day)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 constexpr const char* SelectBatchSql = "SELECT session_id, sequence FROM outbox_batches WHERE kind = ?1";
 constexpr const char* SelectDaysSql =
     "SELECT user_key, day, played_seconds, bonus_minutes, title FROM outbox_days WHERE kind = ?1";
-constexpr const char* SelectSettingsSql = "SELECT user_key, budget_minutes, limited, weekly_minutes,"
-                                          " monthly_minutes, windows, time_zone, language, dates, grace_day"
-                                          " FROM outbox_settings WHERE kind = ?1";
-constexpr const char* CacheUserSql =
-    "INSERT OR REPLACE INTO cache_users (user_key, has_settings, budget_minutes, limited, weekly_minutes,"
-    " monthly_minutes, windows, time_zone, language, dates, grace_day)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
 constexpr const char* ClearCachedDaysSql = "DELETE FROM cache_days WHERE user_key = ?1";
 constexpr const char* CacheDaySql =
     "INSERT OR REPLACE INTO cache_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)";
@@ -90,10 +137,6 @@ constexpr const char* CacheTitleSql =
     "INSERT OR REPLACE INTO cache_title_days (user_key, day, title, played_seconds) VALUES (?1, ?2, ?3, ?4)";
 constexpr const char* SelectCachedTitlesSql =
     "SELECT day, title, played_seconds FROM cache_title_days WHERE user_key = ?1";
-constexpr const char* SelectCachedUsersSql = "SELECT user_key, has_settings, budget_minutes, limited,"
-                                             " weekly_minutes, monthly_minutes, windows, time_zone, language, dates,"
-                                             " grace_day"
-                                             " FROM cache_users";
 constexpr const char* SelectCachedDaysSql =
     "SELECT day, played_seconds, bonus_minutes FROM cache_days WHERE user_key = ?1 ORDER BY day DESC";
 
@@ -131,49 +174,18 @@ FPlayTimeLedgerWindowPlan ReadWindowsText(const FString& Text)
     return Plan;
 }
 
-void BindOptional(FSqliteStatement& Statement, int32 Index, const TOptional<int32>& Minutes)
-{
-    if (Minutes)
-    {
-        Statement.Bind(Index, static_cast<int64>(Minutes.GetValue()));
-    }
-    else
-    {
-        Statement.BindNull(Index);
-    }
-}
-
-TOptional<int32> ReadOptional(const FSqliteStatement& Row, int32 Column)
-{
-    return Row.IsColumnNull(Column) ? TOptional<int32>() : TOptional<int32>(static_cast<int32>(Row.ColumnInt(Column)));
-}
-
-// Columns from First: budget, limited, weekly, monthly, windows, time zone, language, one-off days, grace day.
+// Columns from First: windows, then the described settings.
 void BindSettings(FSqliteStatement& Statement, int32 First, const FPlayTimeLedgerUserSettings& Settings)
 {
-    BindOptional(Statement, First, Settings.BudgetMinutes);
-    Statement.Bind(First + 1, static_cast<int64>(Settings.bLimited ? 1 : 0));
-    BindOptional(Statement, First + 2, Settings.WeeklyMinutes);
-    BindOptional(Statement, First + 3, Settings.MonthlyMinutes);
-    Statement.Bind(First + 4, WindowsText(Settings.Windows));
-    Statement.Bind(First + 5, Settings.TimeZone);
-    Statement.Bind(First + 6, Settings.Language);
-    Statement.Bind(First + 7, Settings.Dates.ToString());
-    Statement.Bind(First + 8, Settings.GraceDay ? Settings.GraceDay->ToString() : FString());
+    Statement.Bind(First, WindowsText(Settings.Windows));
+    FSqliteSettingColumns::Bind(Statement, First + 1, Settings, ESqliteEmptyText::Empty);
 }
 
 FPlayTimeLedgerUserSettings ReadSettings(const FSqliteStatement& Row, int32 First)
 {
     FPlayTimeLedgerUserSettings Settings;
-    Settings.BudgetMinutes = ReadOptional(Row, First);
-    Settings.bLimited = Row.ColumnInt(First + 1) != 0;
-    Settings.WeeklyMinutes = ReadOptional(Row, First + 2);
-    Settings.MonthlyMinutes = ReadOptional(Row, First + 3);
-    Settings.Windows = ReadWindowsText(Row.ColumnText(First + 4));
-    Settings.TimeZone = Row.ColumnText(First + 5);
-    Settings.Language = Row.ColumnText(First + 6);
-    Settings.Dates = FPlayTimeLedgerDates::Parse(Row.ColumnText(First + 7));
-    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(Row.ColumnText(First + 8));
+    Settings.Windows = ReadWindowsText(Row.ColumnText(First));
+    FSqliteSettingColumns::Read(Row, First + 1, Settings);
     return Settings;
 }
 
@@ -234,7 +246,7 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
     {
         return StartAfresh(Version, OutError);
     }
-    if (!Execute(CreateSql, OutError))
+    if (!Execute(CreateSql().c_str(), OutError))
     {
         CloseDatabase();
         return false;
@@ -271,9 +283,12 @@ bool FLedgerOutbox::Upgrade(FString& OutError)
     return InTransaction(OutError, [this](FString& Error) {
         // Read again under the lock: another process may have upgraded the file meanwhile.
         const int64 Version = ReadVersion();
-        return (Version >= 3 || Execute(UpgradeToVersion3Sql, Error)) &&
-               (Version >= 4 || Execute(UpgradeToVersion4Sql, Error)) &&
-               (Version >= 5 || Execute(UpgradeToVersion5Sql, Error));
+        bool bDone = true;
+        for (int32 Next = int32(Version) + 1; bDone && Next <= SchemaVersion; ++Next)
+        {
+            bDone = Execute(UpgradeToVersionSql(Next).c_str(), Error);
+        }
+        return bDone;
     });
 }
 
@@ -353,7 +368,7 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, const FString& Title, FLedgerBatch& Ou
         OutError = TakeError();
         return false;
     }
-    FSqliteStatement Settings(Statements, Database, SelectSettingsSql);
+    FSqliteStatement Settings(Statements, Database, SelectSettingsSql());
     Settings.Bind(1, static_cast<int64>(Kind));
     while ((Result = Settings.Step()) == SQLITE_ROW)
     {
@@ -369,7 +384,7 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, const FString& Title, FLedgerBatch& Ou
 
 bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& OutCached, FString& OutError)
 {
-    FSqliteStatement Users(Statements, Database, SelectCachedUsersSql);
+    FSqliteStatement Users(Statements, Database, SelectCachedUsersSql());
     int32 Result = SQLITE_ROW;
     while ((Result = Users.Step()) == SQLITE_ROW)
     {
@@ -467,7 +482,7 @@ bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& Ou
     }
     for (int32 Index = 0; bDone && Index < Batch.Settings.Num(); ++Index)
     {
-        FSqliteStatement Settings(Statements, Database, AddSettingsSql);
+        FSqliteStatement Settings(Statements, Database, AddSettingsSql());
         Settings.Bind(1, static_cast<int64>(Kind));
         Settings.Bind(2, *Batch.Settings[Index].UserKey);
         BindSettings(Settings, 3, Batch.Settings[Index].Settings);
@@ -492,7 +507,7 @@ bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Users, FMemoryLedger
         {
             const FString& UserKey = *Users[Index].UserKey;
             const FLedgerUserSnapshot& Snapshot = Snapshots[Index];
-            FSqliteStatement User(Statements, Database, CacheUserSql);
+            FSqliteStatement User(Statements, Database, CacheUserSql());
             User.Bind(1, UserKey);
             User.Bind(2, static_cast<int64>(Snapshot.Settings ? 1 : 0));
             BindSettings(User, 3, Snapshot.Settings.Get(FPlayTimeLedgerUserSettings()));

@@ -14,6 +14,7 @@
 
 #include "Containers/Array.h"
 #include "Store/LedgerBatch.h"
+#include "Store/LedgerSettingFields.h"
 #include "Store/LedgerStore.h"
 #include "Store/MemoryLedgerStore.h"
 #include "Store/SqliteStatement.h"
@@ -24,8 +25,9 @@ class FLedgerOutbox
 {
 public:
     // Version 2: a user's own time zone with the settings; 3: their language; 4: their one-off days and
-    // grace day; 5: titles. Versions from 2 are upgraded in place.
-    static constexpr int32 SchemaVersion = 5;
+    // grace day; 5: titles; later ones what a described setting's OutboxSince says. Versions from 2 are
+    // upgraded in place.
+    static constexpr int32 SchemaVersion = std::max(5, LedgerSettingsOutboxVersion());
 
     // ":memory:" keeps nothing across runs.
     explicit FLedgerOutbox(const FString& InPath);

@@ -3,52 +3,61 @@
 #include "PlayTimeLedgerLog.h"
 #include "Store/LedgerDatabaseFile.h"
 #include "Store/LedgerWindowRows.h"
+#include "Store/SqliteSettingColumns.h"
 #include "Store/SqliteStatement.h"
 #include "Time/WallClock.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 
 namespace
 {
-constexpr const char* CreateSchemaSql = "CREATE TABLE IF NOT EXISTS ledger_users ("
-                                        " user_key TEXT PRIMARY KEY NOT NULL,"
-                                        " budget_minutes INTEGER,"
-                                        " limited INTEGER NOT NULL);"
-                                        "CREATE TABLE IF NOT EXISTS ledger_days ("
-                                        " user_key TEXT NOT NULL,"
-                                        " day TEXT NOT NULL,"
-                                        " played_seconds REAL NOT NULL DEFAULT 0,"
-                                        " bonus_minutes INTEGER NOT NULL DEFAULT 0,"
-                                        " PRIMARY KEY (user_key, day));";
-// Version 2: weekly and monthly caps of each user, and play windows per user and weekday ("All" for
-// every day, else "Monday" ... "Sunday"), each as the text the console takes.
-constexpr const char* UpgradeToVersion2Sql = "ALTER TABLE ledger_users ADD COLUMN weekly_minutes INTEGER;"
-                                             "ALTER TABLE ledger_users ADD COLUMN monthly_minutes INTEGER;"
-                                             "CREATE TABLE ledger_user_windows ("
-                                             " user_key TEXT NOT NULL,"
-                                             " day TEXT NOT NULL,"
-                                             " hours TEXT NOT NULL,"
-                                             " PRIMARY KEY (user_key, day));"
-                                             "PRAGMA user_version = 2;";
-// Version 3: a time zone of the user's own (an IANA name; null: the INI's).
-constexpr const char* UpgradeToVersion3Sql = "ALTER TABLE ledger_users ADD COLUMN time_zone TEXT;"
-                                             "PRAGMA user_version = 3;";
-// Version 4: a language of the user's texts ("de"; null: the ledger's).
-constexpr const char* UpgradeToVersion4Sql = "ALTER TABLE ledger_users ADD COLUMN language TEXT;"
-                                             "PRAGMA user_version = 4;";
-// Version 5: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none), and
-// the day of their latest grace (null: none); each user's seconds per title and day.
-constexpr const char* UpgradeToVersion5Sql = "ALTER TABLE ledger_users ADD COLUMN dates TEXT;"
-                                             "ALTER TABLE ledger_users ADD COLUMN grace_day TEXT;"
-                                             "CREATE TABLE ledger_title_days ("
-                                             " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
-                                             " played_seconds REAL NOT NULL DEFAULT 0,"
-                                             " PRIMARY KEY (user_key, day, title));"
-                                             "PRAGMA user_version = 5;";
+// What each schema version (from 1) adds beside the settings' columns, which LedgerSettingFields
+// gives. Version 2: play windows per user and weekday ("All" for every day, else "Monday" ...
+// "Sunday"), each as the text the console takes; 5: each user's seconds per title and day.
+constexpr const char* VersionTablesSql[] = {
+    "CREATE TABLE IF NOT EXISTS ledger_days ("
+    " user_key TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " played_seconds REAL NOT NULL DEFAULT 0,"
+    " bonus_minutes INTEGER NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (user_key, day));",
+    "CREATE TABLE ledger_user_windows ("
+    " user_key TEXT NOT NULL,"
+    " day TEXT NOT NULL,"
+    " hours TEXT NOT NULL,"
+    " PRIMARY KEY (user_key, day));",
+    "",
+    "",
+    "CREATE TABLE ledger_title_days ("
+    " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
+    " played_seconds REAL NOT NULL DEFAULT 0,"
+    " PRIMARY KEY (user_key, day, title));",
+};
+static_assert(std::size(VersionTablesSql) <= FSqliteLedgerStore::SchemaVersion);
+
+// Version 1 creates the users' table with the settings of version 1; later ones add their columns.
+std::string UpgradeToVersionSql(int32 Version)
+{
+    std::string Sql =
+        Version == 1 ? "CREATE TABLE IF NOT EXISTS ledger_users ( user_key TEXT PRIMARY KEY NOT NULL" : "";
+    for (const FLedgerSettingField& Field : LedgerSettingFields)
+    {
+        if (Field.SchemaSince == Version)
+        {
+            const std::string Column =
+                Field.Column + (" " + FSqliteSettingColumns::Type(Field, ESqliteEmptyText::Null, Version > 1));
+            Sql += Version == 1 ? ", " + Column : "ALTER TABLE ledger_users ADD COLUMN " + Column + ";";
+        }
+    }
+    Sql += Version == 1 ? ");" : "";
+    Sql += Version <= int32(std::size(VersionTablesSql)) ? VersionTablesSql[Version - 1] : "";
+    return Sql + (Version > 1 ? "PRAGMA user_version = " + std::to_string(Version) + ";" : "");
+}
 
 constexpr const char* AddToDaySql =
     "INSERT INTO ledger_days (user_key, day, played_seconds, bonus_minutes) VALUES (?1, ?2, ?3, ?4)"
@@ -61,55 +70,32 @@ constexpr const char* SelectTitleDaySql =
     "SELECT played_seconds FROM ledger_title_days WHERE user_key = ?1 AND day = ?2 AND title = ?3";
 constexpr const char* SelectTitleDaysSql = "SELECT day, title, played_seconds FROM ledger_title_days"
                                            " WHERE user_key = ?1 AND day >= ?2 ORDER BY day DESC, title";
-constexpr const char* SetUserSql =
-    "INSERT INTO ledger_users (user_key, budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
-    " language, dates, grace_day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (user_key) DO UPDATE SET"
-    " budget_minutes = ?2, limited = ?3, weekly_minutes = ?4, monthly_minutes = ?5, time_zone = ?6, language = ?7,"
-    " dates = ?8, grace_day = ?9";
-constexpr const char* SelectUserSql = "SELECT budget_minutes, limited, weekly_minutes, monthly_minutes, time_zone,"
-                                      " language, dates, grace_day FROM ledger_users WHERE user_key = ?1";
+// Built once: the statement cache knows a statement by its text's address.
+const char* SetUserSql()
+{
+    static const std::string Sql =
+        "INSERT INTO ledger_users (user_key, " +
+        JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return Field.Column; }) + ") VALUES (?1, " +
+        JoinLedgerSettings([](const FLedgerSettingField&, int32 Index) { return "?" + std::to_string(Index + 2); }) +
+        ") ON CONFLICT (user_key) DO UPDATE SET " +
+        JoinLedgerSettings([](const FLedgerSettingField& Field, int32 Index) {
+            return std::string(Field.Column) + " = ?" + std::to_string(Index + 2);
+        });
+    return Sql.c_str();
+}
+const char* SelectUserSql()
+{
+    static const std::string Sql =
+        "SELECT " + JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return Field.Column; }) +
+        " FROM ledger_users WHERE user_key = ?1";
+    return Sql.c_str();
+}
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
 constexpr const char* SelectWindowsSql =
     "SELECT day, hours FROM ledger_user_windows WHERE user_key = ?1 ORDER BY day <> 'All'";
 
-// Empty text is kept as null: the INI's value applies.
-void BindTextOrNull(FSqliteStatement& Statement, int32 Index, const FString& Text)
-{
-    if (Text.IsEmpty())
-    {
-        Statement.BindNull(Index);
-    }
-    else
-    {
-        Statement.Bind(Index, Text);
-    }
-}
-
-// A value edited by hand beyond any limit's range reads as the largest a limit may be, never as a wrapped number.
-TOptional<int32> ReadOptionalMinutes(const FSqliteStatement& Row, int32 Column)
-{
-    if (Row.IsColumnNull(Column))
-    {
-        return {};
-    }
-    const int64 Value = Row.ColumnInt(Column);
-    return static_cast<int32>(
-        Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
-}
-
-void BindOptionalMinutes(FSqliteStatement& Statement, int32 Index, const TOptional<int32>& Minutes)
-{
-    if (Minutes.IsSet())
-    {
-        Statement.Bind(Index, static_cast<int64>(Minutes.GetValue()));
-    }
-    else
-    {
-        Statement.BindNull(Index);
-    }
-}
 constexpr const char* SelectDaySql =
     "SELECT played_seconds, bonus_minutes FROM ledger_days WHERE user_key = ?1 AND day = ?2";
 constexpr const char* SelectDaysSql = "SELECT day, played_seconds, bonus_minutes FROM ledger_days"
@@ -349,12 +335,12 @@ bool FSqliteLedgerStore::UpgradeSchema(FString& OutError)
         return false;
     }
     int64 Version = 0;
-    const bool bUpgraded = ReadSchemaVersion(Version, OutError) &&
-                           (Version >= 1 || Execute(CreateSchemaSql, OutError)) &&
-                           (Version >= 2 || Execute(UpgradeToVersion2Sql, OutError)) &&
-                           (Version >= 3 || Execute(UpgradeToVersion3Sql, OutError)) &&
-                           (Version >= 4 || Execute(UpgradeToVersion4Sql, OutError)) &&
-                           (Version >= 5 || Execute(UpgradeToVersion5Sql, OutError)) && Execute("COMMIT", OutError);
+    bool bUpgraded = ReadSchemaVersion(Version, OutError);
+    for (int32 Next = int32(Version) + 1; bUpgraded && Next <= SchemaVersion; ++Next)
+    {
+        bUpgraded = Execute(UpgradeToVersionSql(Next).c_str(), OutError);
+    }
+    bUpgraded = bUpgraded && Execute("COMMIT", OutError);
     if (!bUpgraded)
     {
         sqlite3_exec(Database, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -378,21 +364,13 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
 {
     OutSnapshot = FLedgerUserSnapshot();
     OutSnapshot.Requested.Day = Day;
-    FSqliteStatement User(Statements, Database, SelectUserSql);
+    FSqliteStatement User(Statements, Database, SelectUserSql());
     User.Bind(1, UserKey);
     int32 Result = User.Step();
     if (Result == SQLITE_ROW)
     {
         FPlayTimeLedgerUserSettings Settings;
-        Settings.BudgetMinutes = ReadOptionalMinutes(User, 0);
-        Settings.bLimited = User.ColumnInt(1) != 0;
-        Settings.WeeklyMinutes = ReadOptionalMinutes(User, 2);
-        Settings.MonthlyMinutes = ReadOptionalMinutes(User, 3);
-        Settings.TimeZone = User.IsColumnNull(4) ? FString() : User.ColumnText(4);
-        Settings.Language = User.IsColumnNull(5) ? FString() : User.ColumnText(5);
-        Settings.Dates =
-            User.IsColumnNull(6) ? FPlayTimeLedgerDates() : FPlayTimeLedgerDates::Parse(User.ColumnText(6));
-        Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(User.IsColumnNull(7) ? FString() : User.ColumnText(7));
+        FSqliteSettingColumns::Read(User, 0, Settings);
         if (!ReadWindows(UserKey, Settings.Windows, OutError))
         {
             return false;
@@ -616,16 +594,9 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
 {
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
-        FSqliteStatement Set(Statements, Database, SetUserSql);
+        FSqliteStatement Set(Statements, Database, SetUserSql());
         Set.Bind(1, *Change.UserKey);
-        BindOptionalMinutes(Set, 2, Change.Settings.BudgetMinutes);
-        Set.Bind(3, static_cast<int64>(Change.Settings.bLimited ? 1 : 0));
-        BindOptionalMinutes(Set, 4, Change.Settings.WeeklyMinutes);
-        BindOptionalMinutes(Set, 5, Change.Settings.MonthlyMinutes);
-        BindTextOrNull(Set, 6, Change.Settings.TimeZone);
-        BindTextOrNull(Set, 7, Change.Settings.Language);
-        BindTextOrNull(Set, 8, Change.Settings.Dates.ToString());
-        BindTextOrNull(Set, 9, Change.Settings.GraceDay ? Change.Settings.GraceDay->ToString() : FString());
+        FSqliteSettingColumns::Bind(Set, 2, Change.Settings, ESqliteEmptyText::Null);
         const int32 Result = Set.Step();
         if (Result != SQLITE_DONE)
         {

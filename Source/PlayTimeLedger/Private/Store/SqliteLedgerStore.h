@@ -1,5 +1,5 @@
-// FSqliteLedgerStore: the ledger's store in one SQLite file (or ":memory:"). One row per user (budget,
-// limit, weekly and monthly caps), one per user and day (played seconds, bonus minutes) and one per
+// FSqliteLedgerStore: the ledger's store in one SQLite file (or ":memory:"). One row per user (the
+// settings LedgerSettingFields describes), one per user and day (played seconds, bonus minutes) and one per
 // user and weekday with play windows of their own; a day is its text key "2026-12-31", so days sort
 // as text. The schema version lives in PRAGMA user_version; the file runs
 // in WAL mode with a busy timeout, so several game processes can share it and their increments add up.
@@ -16,13 +16,15 @@
 #pragma once
 
 #include "Store/LedgerDatabaseFile.h"
+#include "Store/LedgerSettingFields.h"
 #include "Store/LedgerStore.h"
 #include "Store/SqliteStatement.h"
 
 class FSqliteLedgerStore : public ILedgerStore
 {
 public:
-    static constexpr int32 SchemaVersion = 5;
+    // 5, or the newest a described setting's column needs.
+    static constexpr int32 SchemaVersion = std::max(5, LedgerSettingsSchemaVersion());
     static constexpr int32 BusyTimeoutMilliseconds = 2000;
     // Tries of the schema's set-up that SQLite answers busy without waiting, about a second in all.
     static constexpr int32 MaxSchemaAttempts = 20;

@@ -16,6 +16,7 @@
 
 #include "CoreTypes.h"
 #include "PlayTimeLedgerUserSettings.h"
+#include "Store/LedgerSettingFields.h"
 #include "Store/Postgres/PostgresArrayLiteral.h"
 #include "Strings/String.h"
 #include "Strings/Utf8String.h"
@@ -37,8 +38,7 @@ public:
 
     // Title: the game whose share of the day the seconds are too; "" keeps no share.
     void AddDay(const char* UserKey, const char* Day, double PlayedSeconds, int32 BonusMinutes, const char* Title = "");
-    // Replaces what is kept of the user: budget, limit, caps, windows, zone, one-off days and grace day (an
-    // unset value keeps none).
+    // Replaces what is kept of the user: the described settings and the windows (an unset value keeps none).
     void AddSettings(const char* UserKey, const FPlayTimeLedgerUserSettings& Settings);
 
     // Runs alone (it commits on its own). Failed leaves OutError with the server's or libpq's message.
@@ -47,9 +47,11 @@ public:
     // which no Add may change meanwhile. ReadResult tells its answer.
     FPostgresStatement ToStatement();
     static EPostgresFlushResult ReadResult(const FPostgresResult& Result, FString& OutError);
-    // The statement's text, parameters $1 to $19 as ToStatement binds them: for a benchmark that runs
-    // the same statement without the store.
+    // The statement's text, parameters $1 to $NumParameters() as ToStatement binds them: session,
+    // sequence, the days' four arrays, the settings' keys, the windows' three, the days' titles, then one
+    // array per described setting. For a benchmark that runs the same statement without the store.
     static const char* GetSql();
+    static int32 NumParameters();
 
 private:
     FUtf8String SessionId;
@@ -60,15 +62,8 @@ private:
     FPostgresArrayLiteral PlayedSeconds;
     FPostgresArrayLiteral BonusMinutes;
     FPostgresArrayLiteral SettingsKeys;
-    FPostgresArrayLiteral Budgets;
-    FPostgresArrayLiteral Limited;
-    FPostgresArrayLiteral Weekly;
-    FPostgresArrayLiteral Monthly;
-    FPostgresArrayLiteral Zones;
-    FPostgresArrayLiteral Languages;
-    // Each user's one-off days as one text (FPlayTimeLedgerDates::ToString), null for none.
-    FPostgresArrayLiteral Dates;
-    FPostgresArrayLiteral GraceDays;
+    // One per LedgerSettingFields entry, in its order.
+    FPostgresArrayLiteral SettingValues[NumLedgerSettingFields];
     // Window rows, each with the ordinal (from 1) of the settings it belongs to.
     FPostgresArrayLiteral WindowSettings;
     FPostgresArrayLiteral WindowDays;

@@ -1,5 +1,6 @@
 #include "Store/Postgres/PostgresLedgerStore.h"
 
+#include "Store/LedgerSettingFields.h"
 #include "Store/LedgerWindowRows.h"
 #include "Store/Postgres/PostgresFlushStatement.h"
 
@@ -9,15 +10,20 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace
 {
 // The reads answer by each key's place in $1 (from 1), so rows need no matching by text, and each
-// user's rows come from an index scan of that user alone, however long their history.
-const char* const SelectUsersSql =
-    "SELECT K.n, U.budget_minutes, U.limited, U.weekly_minutes, U.monthly_minutes, U.time_zone, U.language, U.dates,"
-    " U.grace_day"
-    " FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U ON U.user_key = K.user_key";
+// user's rows come from an index scan of that user alone, however long their history. Built once.
+const char* SelectUsersSql()
+{
+    static const std::string Sql =
+        "SELECT K.n, " +
+        JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return "U." + std::string(Field.Column); }) +
+        " FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U ON U.user_key = K.user_key";
+    return Sql.c_str();
+}
 // Every day first: setting it drops the weekdays set before.
 const char* const SelectWindowsSql =
     "SELECT K.n, W.day, W.hours FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n)"
@@ -55,30 +61,21 @@ double SteadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A value edited beyond any limit's range reads as the largest a limit may be, never wrapped.
-TOptional<int32> ReadOptionalMinutes(const FPostgresResult& Rows, int32 Row, int32 Column)
-{
-    if (Rows.IsNull(Row, Column))
-    {
-        return {};
-    }
-    const int64 Value = Rows.GetInt64(Row, Column);
-    return static_cast<int32>(
-        Value < 0 ? 0 : (Value > FPlayTimeLedgerDay::MaxStoredMinutes ? FPlayTimeLedgerDay::MaxStoredMinutes : Value));
-}
-
-// Columns: the read's place, budget, limited, weekly, monthly, time zone, language, one-off days, grace day.
+// Columns: the read's place, then the described settings.
 FPlayTimeLedgerUserSettings ReadSettingsRow(const FPostgresResult& Rows, int32 Row)
 {
     FPlayTimeLedgerUserSettings Settings;
-    Settings.BudgetMinutes = ReadOptionalMinutes(Rows, Row, 1);
-    Settings.bLimited = Rows.GetText(Row, 2)[0] == 't';
-    Settings.WeeklyMinutes = ReadOptionalMinutes(Rows, Row, 3);
-    Settings.MonthlyMinutes = ReadOptionalMinutes(Rows, Row, 4);
-    Settings.TimeZone = FString::FromUtf8(Rows.GetText(Row, 5));
-    Settings.Language = FString::FromUtf8(Rows.GetText(Row, 6));
-    Settings.Dates = FPlayTimeLedgerDates::Parse(FString::FromUtf8(Rows.GetText(Row, 7)));
-    Settings.GraceDay = FPlayTimeLedgerDates::ParseDay(FString::FromUtf8(Rows.GetText(Row, 8)));
+    for (int32 Index = 0; Index < NumLedgerSettingFields; ++Index)
+    {
+        const FLedgerSettingField& Field = LedgerSettingFields[Index];
+        const int32 Column = Index + 1;
+        Field.Set(Settings, Rows.IsNull(Row, Column) ? FLedgerSettingValue::Null()
+                            : Field.Type == ELedgerSettingType::Flag
+                                ? FLedgerSettingValue::OfNumber(Rows.GetText(Row, Column)[0] == 't' ? 1 : 0)
+                            : Field.IsNumber()
+                                ? FLedgerSettingValue::OfNumber(Rows.GetInt64(Row, Column))
+                                : FLedgerSettingValue::OfText(FString::FromUtf8(Rows.GetText(Row, Column))));
+    }
     return Settings;
 }
 
@@ -200,7 +197,7 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     const int32 FirstRead = Statements.Num();
     if (!Reads.IsEmpty())
     {
-        Statements.Add(FPostgresStatement{SelectUsersSql, {Keys.Get()}, "ptl_read_users"});
+        Statements.Add(FPostgresStatement{SelectUsersSql(), {Keys.Get()}, "ptl_read_users"});
         Statements.Add(FPostgresStatement{SelectWindowsSql, {Keys.Get()}, "ptl_read_windows"});
         Statements.Add(
             FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Since.Get(), FromDay.Get(), Limit}, "ptl_read_days"});

@@ -1,31 +1,30 @@
 #include "Store/Postgres/PostgresSchema.h"
 
+#include "Store/LedgerSettingFields.h"
 #include "Store/Postgres/PostgresConnection.h"
 
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
 // Any constant, the same in every build: the advisory lock that serialises schema installs.
 const char* const InstallLockKey = "7031964550134120251";
 
-const char* const CreateStatements[] = {
+// Every table and column the ledger needs, each created only when missing; the settings' columns
+// come from LedgerSettingFields, the first version's with the users' table.
+const char* const TableStatements[] = {
     "CREATE TABLE IF NOT EXISTS ledger_schema (version integer NOT NULL)",
     "CREATE TABLE IF NOT EXISTS ledger_days ("
     " user_key text NOT NULL, day text NOT NULL,"
     " played_seconds double precision NOT NULL DEFAULT 0, bonus_minutes integer NOT NULL DEFAULT 0,"
     " PRIMARY KEY (user_key, day))",
-    "CREATE TABLE IF NOT EXISTS ledger_users ("
-    " user_key text PRIMARY KEY, budget_minutes integer, limited boolean NOT NULL)",
-    // Version 2: weekly and monthly caps of each user, and play windows per user and day ("All" for
-    // every day, else the weekday's name), as the SQLite store keeps them.
-    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS weekly_minutes integer",
-    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS monthly_minutes integer",
+    // Version 2: play windows per user and day ("All" for every day, else the weekday's name), as the
+    // SQLite store keeps them.
     "CREATE TABLE IF NOT EXISTS ledger_user_windows ("
     " user_key text NOT NULL, day text NOT NULL, hours text NOT NULL, PRIMARY KEY (user_key, day))",
-    // Version 3: a time zone of the user's own (an IANA name; null: the INI's).
-    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS time_zone text",
     // When a day's row last changed, by the server's clock: a read-back asks only for rows changed since.
     "ALTER TABLE ledger_days ADD COLUMN IF NOT EXISTS changed_at timestamptz NOT NULL DEFAULT now()",
     "CREATE INDEX IF NOT EXISTS ledger_days_changed ON ledger_days (user_key, changed_at)",
@@ -33,16 +32,48 @@ const char* const CreateStatements[] = {
     "CREATE TABLE IF NOT EXISTS ledger_flushes ("
     " session_id text PRIMARY KEY, sequence bigint NOT NULL,"
     " recorded_at timestamptz NOT NULL DEFAULT now())",
-    // Version 4: a language of the user's texts ("de"; null: the ledger's).
-    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS language text",
-    // Version 5: a user's one-off days, all in one text as FPlayTimeLedgerDates writes it (null: none),
-    // and the day of their latest grace (null: none).
-    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS dates text",
-    "ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS grace_day text",
-    // Each user's seconds per title and day, beside the day's total in ledger_days.
+    // Version 5: each user's seconds per title and day, beside the day's total in ledger_days.
     "CREATE TABLE IF NOT EXISTS ledger_title_days (user_key text NOT NULL, day text NOT NULL, title text NOT NULL,"
     " played_seconds double precision NOT NULL DEFAULT 0, PRIMARY KEY (user_key, day, title))",
 };
+
+// A column added to rows already there needs a value for them.
+std::string ColumnType(const FLedgerSettingField& Field, bool bAdded)
+{
+    switch (Field.Type)
+    {
+    case ELedgerSettingType::Minutes:
+        return "integer";
+    case ELedgerSettingType::Flag:
+        return bAdded ? "boolean NOT NULL DEFAULT false" : "boolean NOT NULL";
+    default:
+        return "text";
+    }
+}
+
+// The statements in order, built once.
+const std::vector<std::string>& CreateStatements()
+{
+    static const std::vector<std::string> Statements = [] {
+        std::vector<std::string> All(std::begin(TableStatements), std::end(TableStatements));
+        std::string Users = "CREATE TABLE IF NOT EXISTS ledger_users (user_key text PRIMARY KEY";
+        for (const FLedgerSettingField& Field : LedgerSettingFields)
+        {
+            if (Field.SchemaSince == 1)
+            {
+                Users += std::string(", ") + Field.Column + " " + ColumnType(Field, false);
+            }
+            else
+            {
+                All.push_back(std::string("ALTER TABLE ledger_users ADD COLUMN IF NOT EXISTS ") + Field.Column + " " +
+                              ColumnType(Field, true));
+            }
+        }
+        All.insert(All.begin() + 2, Users + ")");
+        return All;
+    }();
+    return Statements;
+}
 
 bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list<const char*> Parameters,
          FString& OutError)
@@ -55,11 +86,11 @@ bool Run(FPostgresConnection& Connection, const char* Sql, std::initializer_list
     return Result.IsOk();
 }
 
-bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size_t Count, FString& OutError)
+bool RunAll(FPostgresConnection& Connection, const std::vector<std::string>& Statements, FString& OutError)
 {
-    for (size_t Index = 0; Index < Count; ++Index)
+    for (const std::string& Statement : Statements)
     {
-        if (!Run(Connection, Statements[Index], {}, OutError))
+        if (!Run(Connection, Statement.c_str(), {}, OutError))
         {
             return false;
         }
@@ -70,7 +101,7 @@ bool RunAll(FPostgresConnection& Connection, const char* const* Statements, size
 bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
 {
     if (!Run(Connection, "SELECT pg_advisory_xact_lock($1::bigint)", {InstallLockKey}, OutError) ||
-        !Run(Connection, CreateStatements[0], {}, OutError))
+        !Run(Connection, TableStatements[0], {}, OutError))
     {
         return false;
     }
@@ -91,7 +122,7 @@ bool InstallInTransaction(FPostgresConnection& Connection, FString& OutError)
     // processes' flushes hold, and each would wait for the other.
     if (Version < FPostgresSchema::Version)
     {
-        if (!RunAll(Connection, CreateStatements, std::size(CreateStatements), OutError))
+        if (!RunAll(Connection, CreateStatements(), OutError))
         {
             return false;
         }

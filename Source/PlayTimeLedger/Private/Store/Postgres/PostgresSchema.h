@@ -8,13 +8,15 @@
 #pragma once
 
 #include "CoreTypes.h"
+#include "Store/LedgerSettingFields.h"
 #include "Strings/String.h"
 
 class FPostgresConnection;
 
 struct FPostgresSchema
 {
-    static constexpr int32 Version = 5;
+    // 5, or the newest a described setting's column needs.
+    static constexpr int32 Version = std::max(5, LedgerSettingsSchemaVersion());
     // How long a session's last flush is remembered after it was taken; each install prunes older ones.
     static constexpr const char* SessionRowLifetime = "30 days";
 

@@ -2,6 +2,7 @@
 
 #include "PlayTimeLedgerSettings.h"
 #include "Schedule/Weekday.h"
+#include "Store/LedgerSettingFields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -209,14 +210,35 @@ void ReadWindows(FAnswerReader& Read, const FJson* Windows, FPlayTimeLedgerWindo
     }
 }
 
+FLedgerSettingValue ReadSetting(FAnswerReader& Read, const FJson& Settings, const FLedgerSettingField& Field)
+{
+    const std::string Where = std::string("settings.") + Field.JsonName;
+    switch (Field.Type)
+    {
+    case ELedgerSettingType::Minutes:
+    {
+        const TOptional<int32> Limit = ReadLimit(Read, Settings, Field.JsonName, Field.MaxMinutes);
+        return Limit ? FLedgerSettingValue::OfNumber(Limit.GetValue()) : FLedgerSettingValue::Null();
+    }
+    case ELedgerSettingType::Flag:
+        return FLedgerSettingValue::OfNumber(
+            Read.Boolean(Read.Member(Settings, Field.JsonName, "settings"), Where.c_str()) ? 1 : 0);
+    default:
+        return FLedgerSettingValue::OfText(Read.Text(Read.Member(Settings, Field.JsonName, "settings"), Where.c_str()));
+    }
+}
+
+// The described settings the server sends, and the windows.
 FPlayTimeLedgerUserSettings ReadSettings(FAnswerReader& Read, const FJson& Settings)
 {
     FPlayTimeLedgerUserSettings Out;
-    Out.bLimited = Read.Boolean(Read.Member(Settings, "limited", "settings"), "settings.limited");
-    Out.BudgetMinutes = ReadLimit(Read, Settings, "budget_minutes", FPlayTimeLedgerSettings::MaxBudgetMinutes);
-    Out.WeeklyMinutes = ReadLimit(Read, Settings, "weekly_minutes", FPlayTimeLedgerSettings::MaxWeeklyMinutes);
-    Out.MonthlyMinutes = ReadLimit(Read, Settings, "monthly_minutes", FPlayTimeLedgerSettings::MaxMonthlyMinutes);
-    Out.TimeZone = Read.Text(Read.Member(Settings, "zone", "settings"), "settings.zone");
+    for (const FLedgerSettingField& Field : LedgerSettingFields)
+    {
+        if (Field.JsonName)
+        {
+            Field.Set(Out, ReadSetting(Read, Settings, Field));
+        }
+    }
     ReadWindows(Read, Read.Optional(Settings, "windows"), Out.Windows);
     return Out;
 }
