@@ -139,8 +139,10 @@ private:
     void RequestExitWhenSpent();
     // The user's local time at UtcNow; looks the zone up, which may lock: for notices and texts only.
     FPlayTimeLedgerLocalTime LocalNowAt(double UtcNow) const;
-    // The facts of the notice as of UtcNow, the reason aside.
+    // The facts of the notice as of UtcNow, worked out again when their inputs changed.
     void UpdateFacts(double UtcNow);
+    // The same, the reason aside, whatever the inputs.
+    void WorkOutFacts(double UtcNow);
     // Finds what this pass must tell (a spent limit, a closed window, minutes running low) and makes
     // the service warn in it.
     void FindDueNotice();
@@ -193,7 +195,14 @@ private:
         }
         return Limits;
     }
-    void MarkLimitsStale() { bLimitsStale = true; }
+    void MarkLimitsStale()
+    {
+        bLimitsStale = true;
+        MarkFactsStale();
+    }
+    // What the facts are worked out from changed, beyond the minutes the clock moves on (played, the
+    // open window's): the next UpdateFacts works them out again.
+    void MarkFactsStale() { ++StateVersion; }
     // Today becomes Day (or the day Day holds): every change of Today's day goes through here. The
     // title's seconds of it come with the next answer.
     void SetDay(const FPlayTimeLedgerDay& Day)
@@ -203,6 +212,26 @@ private:
         MarkLimitsStale();
     }
     void ResolveLimits() const;
+    // What the facts were last worked out from; a pass whose inputs are the same keeps them.
+    struct FFactsInputs
+    {
+        uint64 StateVersion = 0;
+        uint32 WindowEvaluations = 0;
+        int32 PlayedMinutes = 0;
+        // Each 0 unless the facts follow the clock's minutes beyond the played ones (AddClockMinutes).
+        int32 TitleMinutes = 0;
+        int32 WeekMinutes = 0;
+        int32 MonthMinutes = 0;
+        int32 WindowMinutes = 0;
+        bool operator==(const FFactsInputs&) const = default;
+    };
+    FORCEINLINE FFactsInputs FactsInputsAt(double UtcNow) const;
+    // A title's cap, a weekly or monthly cap, an open window's close: the minutes that bind.
+    void AddClockMinutes(FFactsInputs& Inputs, double UtcNow) const;
+    // The budget's minutes left at Played minutes as the facts have them while their inputs hold, else
+    // worked out now.
+    FORCEINLINE TOptional<int32> BudgetMinutesLeft(int32 Played) const;
+    FORCEINLINE bool HeldByLimit(int32 Played) const;
     // Inline, defined where they are called: an exported member is called through the PLT and never
     // inlined, and every pass asks for these several times.
     FORCEINLINE int32 PlayedMinutes() const;
@@ -246,6 +275,15 @@ private:
     // The locale that formats the texts' times ("en-GB"); its language is Language's.
     FString Locale;
     FPlayTimeLedgerNotice Facts;
+    // Grows with every MarkFactsStale; never the 0 of FactsInputs before the first.
+    uint64 StateVersion = 1;
+    FFactsInputs FactsInputs;
+    // Whether FactsInputs holds clock minutes beyond the played ones.
+    bool bFactsFollowClock = false;
+    TOptional<int32> FactsBudgetMinutes;
+    // Set when the facts were worked out again, the locale may have changed or a due answer's notice
+    // came or went: the next RefreshTexts compares what its texts show.
+    bool bTextsStale = true;
     // What the texts were built from; unset until the first Tick.
     TOptional<FPlayTimeLedgerNotice> ShownFacts;
     FString ShownLocale;

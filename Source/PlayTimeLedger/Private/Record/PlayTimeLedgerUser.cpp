@@ -111,6 +111,62 @@ FORCEINLINE FPlayTimeLedgerMinutesLeft FPlayTimeLedgerUser::ComputeMinutesLeft()
     return FPlayTimeLedgerMinutesLeft{Left.Minutes, Binding, {}};
 }
 
+FORCEINLINE FPlayTimeLedgerUser::FFactsInputs FPlayTimeLedgerUser::FactsInputsAt(double UtcNow) const
+{
+    FFactsInputs Inputs;
+    Inputs.StateVersion = StateVersion;
+    Inputs.WindowEvaluations = Schedule->GetWatch().GetEvaluations();
+    Inputs.PlayedMinutes = PlayedMinutes();
+    if (UNLIKELY(bFactsFollowClock))
+    {
+        AddClockMinutes(Inputs, UtcNow);
+    }
+    return Inputs;
+}
+
+FORCEINLINE TOptional<int32> FPlayTimeLedgerUser::BudgetMinutesLeft(int32 Played) const
+{
+    if (LIKELY(!bFactsFollowClock && FactsInputs.StateVersion == StateVersion && FactsInputs.PlayedMinutes == Played))
+    {
+        return FactsBudgetMinutes;
+    }
+    return GetBudgetLeft().Minutes;
+}
+
+FORCEINLINE bool FPlayTimeLedgerUser::HeldByLimit(int32 Played) const
+{
+    if (!Settings.bLimited)
+    {
+        return false;
+    }
+    if (!Schedule->GetWatch().GetState().IsPlayAllowed() || bOnBreak)
+    {
+        return true;
+    }
+    const TOptional<int32> Left = BudgetMinutesLeft(Played);
+    return Left.IsSet() && Left.GetValue() <= 0;
+}
+
+void FPlayTimeLedgerUser::AddClockMinutes(FFactsInputs& Inputs, double UtcNow) const
+{
+    if (Config->TitleDailyMinutes.IsSet())
+    {
+        Inputs.TitleMinutes = FPeriodTotals::WholeMinutes(TitlePlayedSeconds);
+    }
+    const FLimits& Resolved = GetLimits();
+    if (Resolved.Weekly.IsSet() || Resolved.Monthly.IsSet())
+    {
+        Inputs.WeekMinutes = Schedule->GetTotals().WeekMinutes(Today.PlayedSeconds);
+        Inputs.MonthMinutes = Schedule->GetTotals().MonthMinutes(Today.PlayedSeconds);
+    }
+    const FWindowWatch& Watch = Schedule->GetWatch();
+    const TOptional<double> ChangeUtc = Watch.GetNextChangeUtc();
+    if (Watch.GetState().State == EWindowState::Open && ChangeUtc)
+    {
+        Inputs.WindowMinutes = MinutesUntil(UtcNow, ChangeUtc.GetValue());
+    }
+}
+
 FPlayTimeLedgerUser::FPlayTimeLedgerUser(const FLedgerRecordStart& Start)
     : FPlayTimeLimitUser(Start.UserId, FPlayTimeLimitOptionalTime(), 1.0f), Context(Start.Context),
       Service(Context->Service), Config(Context->Settings), LedgerCalendar(Context->Calendar), Calendar(LedgerCalendar),
@@ -185,21 +241,17 @@ int32 FPlayTimeLedgerUser::GetPlayTimeMinutes() const
 
 bool FPlayTimeLedgerUser::IsHeldByLimit() const
 {
-    if (!Settings.bLimited)
-    {
-        return false;
-    }
-    const TOptional<int32> Left = GetBudgetLeft().Minutes;
-    return !Schedule->GetWatch().GetState().IsPlayAllowed() || bOnBreak || (Left.IsSet() && Left.GetValue() <= 0);
+    return HeldByLimit(PlayedMinutes());
 }
 
 float FPlayTimeLedgerUser::GetRewardRate() const
 {
-    if (IsHeldByLimit())
+    const int32 Played = PlayedMinutes();
+    if (HeldByLimit(Played))
     {
         return UNLIKELY(IsInGrace()) ? static_cast<float>(Config->GraceRate) : 0.0f;
     }
-    const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(PlayedMinutes());
+    const FPlayTimeLimitConfigEntry* Tier = Service.GetConfigEntry(Played);
     return Tier ? Tier->RewardRate : 1.0f;
 }
 
@@ -371,6 +423,7 @@ bool FPlayTimeLedgerUser::GrantBonusMinutes(int32 Minutes)
         return false;
     }
     Today.BonusMinutes = static_cast<int32>(Bonus);
+    MarkFactsStale();
     GrantedToday += Minutes;
     Slot->AddBonus(Minutes);
     const double UtcNow = Clock->UtcNow();
@@ -402,6 +455,8 @@ void FPlayTimeLedgerUser::ApplyAnswer(const FLedgerAnswer& Answer)
     // What an answer after the first changes was changed by another process.
     const bool bFirstAnswer = !bHasAnswer;
     bHasAnswer = true;
+    // The week's and month's totals and the bonus may change, and the day with them.
+    MarkFactsStale();
     const int32 BonusBefore = Today.BonusMinutes;
     if (Snapshot.Settings.IsSet() && Answer.SettingsVersion >= SettingsVersion &&
         Snapshot.Settings.GetValue() != Settings)
@@ -488,6 +543,7 @@ void FPlayTimeLedgerUser::FollowBreak(double UtcNow)
         return;
     }
     bOnBreak = bNowOnBreak;
+    MarkFactsStale();
     if (bOnBreak)
     {
         // Looked up once a break: the zone's conversion may lock.
@@ -544,6 +600,7 @@ void FPlayTimeLedgerUser::FollowZone(double UtcNow)
                  **UserKey, *Settings.TimeZone);
     }
     Calendar = FLocalCalendar(Zone, LedgerCalendar.GetDayStartsAtMinutes());
+    MarkFactsStale();
     CalendarDayStartUtc = 0.0;
     CalendarDayEndUtc = 0.0;
     const FCalendarDay ZoneDay = Calendar.GetDay(UtcNow);
@@ -656,6 +713,8 @@ void FPlayTimeLedgerUser::OnWarned()
                                                              : EPlayTimeLedgerNoticeReason::Reminder;
     }
     DueReason.Reset();
+    // The answer's texts go back to the day's, and GrantedMinutes below to 0.
+    bTextsStale = true;
     Facts.RewardRate = LastKnownRewardRate;
     Facts.LocalNow = LocalNowAt(UtcNow);
     const bool bExit = ExitDue.IsSet();
@@ -682,6 +741,29 @@ FPlayTimeLedgerLocalTime FPlayTimeLedgerUser::LocalNowAt(double UtcNow) const
 
 void FPlayTimeLedgerUser::UpdateFacts(double UtcNow)
 {
+    const bool bSame = LIKELY(!bFactsFollowClock)
+                           ? FactsInputs.StateVersion == StateVersion && FactsInputs.PlayedMinutes == PlayedMinutes() &&
+                                 FactsInputs.WindowEvaluations == Schedule->GetWatch().GetEvaluations()
+                           : FactsInputsAt(UtcNow) == FactsInputs;
+    if (UNLIKELY(!bSame))
+    {
+        WorkOutFacts(UtcNow);
+        const FWindowWatch& Watch = Schedule->GetWatch();
+        bFactsFollowClock = Config->TitleDailyMinutes.IsSet() || GetLimits().Weekly.IsSet() ||
+                            GetLimits().Monthly.IsSet() ||
+                            (Watch.GetState().State == EWindowState::Open && Watch.GetNextChangeUtc());
+        FactsInputs = FactsInputsAt(UtcNow);
+        FactsBudgetMinutes = GetBudgetLeft().Minutes;
+        bTextsStale = true;
+    }
+    if (DueReason)
+    {
+        Facts.Reason = DueReason.GetValue();
+    }
+}
+
+void FPlayTimeLedgerUser::WorkOutFacts(double UtcNow)
+{
     Facts.PlayedMinutes = PlayedMinutes();
     Facts.Left = MinutesLeftAt(UtcNow);
     Facts.bPlayAllowed = !Facts.Left.Minutes || Facts.Left.Minutes.GetValue() > 0;
@@ -690,10 +772,6 @@ void FPlayTimeLedgerUser::UpdateFacts(double UtcNow)
     if (Settings.bLimited && Window.State == EWindowState::Open && Window.NextChange)
     {
         Facts.WindowCloses = LocalTimeOf(Window.NextChange.GetValue());
-    }
-    if (DueReason)
-    {
-        Facts.Reason = DueReason.GetValue();
     }
 }
 
@@ -749,6 +827,7 @@ void FPlayTimeLedgerUser::RaiseInThisPass(EPlayTimeLedgerNoticeReason Reason)
     {
         DueReason = Reason;
         Facts.Reason = Reason;
+        bTextsStale = true;
     }
     // Due before this pass's time, so the service warns in it.
     NextNotificationTime = std::numeric_limits<double>::lowest();
@@ -760,16 +839,23 @@ void FPlayTimeLedgerUser::RaiseRequestAnswered(int32 GrantedMinutes, const FStri
     Facts.Note = Note;
     DueReason = EPlayTimeLedgerNoticeReason::RequestAnswered;
     Facts.Reason = EPlayTimeLedgerNoticeReason::RequestAnswered;
+    bTextsStale = true;
     NextNotificationTime = std::numeric_limits<double>::lowest();
 }
 
 void FPlayTimeLedgerUser::ResolveLanguage()
 {
     Context->ResolveLanguage(Settings.Language, Language, Locale);
+    bTextsStale = true;
 }
 
 void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
 {
+    if (LIKELY(!bTextsStale))
+    {
+        return;
+    }
+    bTextsStale = false;
     // The answer to a request, or the grace given, is told while its notice is due; the texts then go
     // back to the day's.
     const bool bAnswerDue =
@@ -780,6 +866,7 @@ void FPlayTimeLedgerUser::RefreshTexts(double UtcNow)
                Shown.bPlayAllowed == Facts.bPlayAllowed && Shown.WindowCloses == Facts.WindowCloses &&
                bShownAnswer == bAnswerDue && Shown.GrantedMinutes == Facts.GrantedMinutes && ShownLocale == Locale;
     };
+    // Facts worked out again may still show the same texts.
     if (LIKELY(ShownFacts.IsSet()) && SameTexts(ShownFacts.GetValue()))
     {
         return;

@@ -17,6 +17,7 @@ void FWindowWatch::Take(const FWindowState& Evaluated, double Utc, int64 Local, 
     // A zone whose clocks went back could name a change that is already past; look again shortly.
     NextChangeUtc = std::fmax(NextChangeUtc, Utc + 1.0);
     bEvaluated = true;
+    ++Evaluations;
     if (State.State != EWindowState::Closed)
     {
         bExitTaken = false;

@@ -38,6 +38,8 @@ public:
     const FWindowState& GetState() const { return State; }
     // Local seconds of the moment the state was last evaluated (the last change, or a later look).
     int64 GetEvaluatedLocal() const { return EvaluatedLocal; }
+    // Grows with each evaluation: what was worked out from the state holds while this stays the same.
+    uint32 GetEvaluations() const { return Evaluations; }
     // Unset for Any and for a week that never opens.
     TOptional<double> GetNextChangeUtc() const;
 
@@ -62,6 +64,7 @@ private:
     // Infinite while nothing changes.
     double NextChangeUtc = 0.0;
     double WarnedCloseUtc = -1.0;
+    uint32 Evaluations = 0;
     bool bEvaluated = false;
     bool bExitTaken = false;
 };
