@@ -204,7 +204,9 @@ void FPlayTimeLimitImpl::UnregisterUser(const FUniqueNetId& UserId)
     }
     // Taken out before it is released, so the record's destructor runs with the registry consistent.
     const TSharedRef<FPlayTimeLimitUser> Removed = Users[Index];
-    Users.RemoveAtSwap(Index);
+    // The registry keeps its room, as its index does: shrinking moved every reference left, and the
+    // large allocation it made swept the allocator over every record freed before.
+    Users.RemoveAtSwap(Index, false);
     UserIndex.RemoveAs(*Removed->UserId);
     if (Index < Users.Num())
     {
