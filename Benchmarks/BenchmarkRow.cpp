@@ -16,7 +16,7 @@ void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody 
 {
     static int32_t NextRow = 0;
     const int32_t Row = NextRow++;
-    const double RealTime = Clock == ERowClock::Cpu ? 0.0 : 1.0;
+    const double RealTime = Clock == ERowClock::Cpu || Clock == ERowClock::Process ? 0.0 : 1.0;
     const auto Register = [&](const char* Side, FBenchmarkBody Body) {
         benchmark::internal::Benchmark* Registered =
             benchmark::RegisterBenchmark((std::string(Side) + ":" + Name).c_str(),
@@ -35,6 +35,10 @@ void AddRow(const std::string& Name, double Goal, int64_t Items, FBenchmarkBody 
         if (Clock == ERowClock::Manual)
         {
             Registered->UseManualTime();
+        }
+        if (Clock == ERowClock::Process)
+        {
+            Registered->MeasureProcessCPUTime();
         }
         if (Repetitions > 0)
         {

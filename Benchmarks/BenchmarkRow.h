@@ -14,12 +14,14 @@ using FBenchmarkBody = std::function<void(benchmark::State&)>;
 
 // Which time the table compares: the benchmark thread's CPU time (what the game thread spends), real
 // time, for work that waits on another process (a round trip to a server), or the time each side
-// measures itself (State.SetIterationTime: another thread's CPU time, another program's run).
+// measures itself (State.SetIterationTime: another thread's CPU time, another program's run), or the
+// CPU time of every thread of the process (the game thread's and the ledger's writer's together).
 enum class ERowClock
 {
     Cpu,
     Real,
     Manual,
+    Process,
 };
 
 // Goal: the highest acceptable ratio ours / baseline; 0 shows the row without a goal. Items: the

@@ -1,6 +1,6 @@
 // The ledger's rows: the check pass over ledger records beside the same pass over demo-style
-// records, and a frame whose flush is due beside the same frame without one, on the game thread
-// (the writer thread's work is not the game thread's time).
+// records, a second of frames with its flush beside the same second without one (the writer
+// thread's work included), and the game thread's share of taking a flush's answers.
 #include "BenchmarkRow.h"
 #include "DemoStyleRecord.h"
 #include "StdLedgerRecord.h"
@@ -85,10 +85,7 @@ public:
             bHeld = false;
             bReleased = false;
         }
-        if (!Inner->Flush(Batch, Reads, OutSnapshots, OutError))
-        {
-            return false;
-        }
+        const bool bFlushed = Inner->Flush(Batch, Reads, OutSnapshots, OutError);
         if (bMarked.load(std::memory_order_relaxed))
         {
             for (FLedgerUserSnapshot& Snapshot : OutSnapshots)
@@ -96,8 +93,11 @@ public:
                 Snapshot.Requested.PlayedSeconds += MarkSeconds;
             }
         }
-        Answers.fetch_add(Reads.Num(), std::memory_order_relaxed);
-        return true;
+        Answers.fetch_add(bFlushed ? Reads.Num() : 0, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        ++Finished;
+        Changed.notify_all();
+        return bFlushed;
     }
     bool ReadHistory(const FString& UserKey, int32 NumDays, TArray<FPlayTimeLedgerDay>& OutDays,
                      TArray<FPlayTimeLedgerTitleDay>& OutTitles, FString& OutError) override
@@ -142,6 +142,18 @@ public:
         const bool bEntered = Changed.wait_for(Lock, std::chrono::seconds(5), [&] { return Entered >= Count; });
         return bEntered ? WriterSecondsAtEntry : -1.0;
     }
+    int64_t GetFinished()
+    {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        return Finished;
+    }
+    // Waits, without spinning, until the writer finished its store call number Count; false after a
+    // few seconds without.
+    bool WaitForFinish(int64_t Count)
+    {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        return Changed.wait_for(Lock, std::chrono::seconds(5), [&] { return Finished >= Count; });
+    }
     void StopHolding()
     {
         const std::lock_guard<std::mutex> Lock(Mutex);
@@ -156,6 +168,7 @@ private:
     std::mutex Mutex;
     std::condition_variable Changed;
     int64_t Entered = 0;
+    int64_t Finished = 0;
     double WriterSecondsAtEntry = 0.0;
     bool bHolding = false;
     // A flush waits at the entry.
@@ -285,8 +298,9 @@ void WaitForQuietWriter(const FWatchedStore& Store)
     }
 }
 
-// Frames until every record has shown a marked answer, or two seconds of real time.
-bool RecordsApplyAnswers(FLedgerService& Fixture, FTSTicker& Ticker)
+// Frames, each asking for a flush, until every record has shown a marked answer, or two seconds of
+// real time.
+bool RecordsApplyAnswers(FLedgerService& Fixture, FTSTicker& Ticker, const FUniqueNetId& AnyUser)
 {
     const TArray<FPlayTimeLedgerUser*>& Records = Fixture.Ledger->GetUsers();
     std::vector<bool> bSeen(static_cast<size_t>(Records.Num()), false);
@@ -297,6 +311,7 @@ bool RecordsApplyAnswers(FLedgerService& Fixture, FTSTicker& Ticker)
     {
         Fixture.Service.LastTickTime = 0.0;
         Fixture.Service.Tick(FrameTime);
+        Fixture.Ledger->Refresh(AnyUser);
         Ticker.Tick(FrameTime);
         for (int32 Index = 0; Index < Records.Num(); ++Index)
         {
@@ -311,40 +326,43 @@ bool RecordsApplyAnswers(FLedgerService& Fixture, FTSTicker& Ticker)
     return NumSeen == Records.Num();
 }
 
-// A frame as the host runs one: the check pass, then the core ticker, where the ledger's flush is
-// requested when due. Both sides run the same ledger and writer thread. On one every frame has a
-// flush due (FlushIntervalSeconds 0, below the INI's minimum of a second: the most answers the writer
-// can give, since it flushes again as soon as it is done), so the records take an answer in some
-// frames, as many as the writer answers; on the other no flush is due and no answer comes. The
-// writer's own time is not the game thread's.
-void LedgerFrame(benchmark::State& State, int64_t Count, bool bFlushDue)
+// A second of play at 60 frames a second with the flush the ledger sends in it (asked for at its
+// first frame, as at the INI's shortest interval), the writer thread's work for it included: the
+// row's clock is the process's CPU time, and each second ends by waiting, without spinning, until
+// the writer is done with its store call. The records take its answers in the next second's frames.
+// On the other side no flush is sent.
+void LedgerSecondWithFlush(benchmark::State& State, int64_t Count, bool bFlush)
 {
-    FLedgerService Fixture(Count, bFlushDue ? 0.0 : 1e9);
+    FLedgerService Fixture(Count, 1e9);
     FTSTicker& Ticker = FTSTicker::GetCoreTicker();
+    const FUniqueNetIdRef AnyUser = MakePlayerId(0);
     WaitForQuietWriter(*Fixture.Store);
     const int64_t AnswersBefore = Fixture.Store->Answers.load();
-    const auto Start = std::chrono::steady_clock::now();
     for (auto _ : State)
     {
-        Fixture.Service.LastTickTime = 0.0;
-        Fixture.Service.Tick(FrameTime);
-        Ticker.Tick(FrameTime);
+        const int64_t Finished = Fixture.Store->GetFinished();
+        for (int Frame = 0; Frame < FramesPerSecond; ++Frame)
+        {
+            Fixture.Service.LastTickTime = 0.0;
+            Fixture.Service.Tick(FrameTime);
+            if (bFlush && Frame == 0)
+            {
+                Fixture.Ledger->Refresh(*AnyUser);
+            }
+            Ticker.Tick(FrameTime);
+        }
+        if (bFlush && !Fixture.Store->WaitForFinish(Finished + 1))
+        {
+            State.SkipWithError("the writer did not flush");
+            return;
+        }
     }
     const int64_t Answers = Fixture.Store->Answers.load() - AnswersBefore;
-    // Google Benchmark's first runs, which find the iteration count, may be shorter than one flush.
-    const bool bLongEnough = std::chrono::steady_clock::now() - Start > std::chrono::milliseconds(100);
-    // Answers per record per thousand frames: what the row's frames had to take.
-    State.counters["AnswersPer1000Frames"] =
-        1000.0 * static_cast<double>(Answers) / static_cast<double>(Count * std::max<int64_t>(State.iterations(), 1));
-    if (bFlushDue && bLongEnough && Answers == 0)
+    if (bFlush ? Answers < Count * static_cast<int64_t>(State.iterations()) : Answers != 0)
     {
-        State.SkipWithError("the writer answered no flush while one was due every frame");
+        State.SkipWithError("the writer did not answer every record once a second, or answered unasked");
     }
-    else if (!bFlushDue && Answers != 0)
-    {
-        State.SkipWithError("answers came while no flush was due");
-    }
-    else if (bFlushDue && bLongEnough && !RecordsApplyAnswers(Fixture, Ticker))
+    else if (bFlush && !RecordsApplyAnswers(Fixture, Ticker, *AnyUser))
     {
         State.SkipWithError("a record did not apply the writer's answers");
     }
@@ -583,9 +601,9 @@ void RegisterLedgerRows()
     for (const int64_t Count : {4, 64})
     {
         AddRow(
-            "ledger frame, flush due vs none, N=" + std::to_string(Count), 1.2, 1,
-            [Count](benchmark::State& State) { LedgerFrame(State, Count, true); },
-            [Count](benchmark::State& State) { LedgerFrame(State, Count, false); });
+            "ledger frame, a second of 60 with its flush and the writer's work vs none, N=" + std::to_string(Count),
+            1.2, FramesPerSecond, [Count](benchmark::State& State) { LedgerSecondWithFlush(State, Count, true); },
+            [Count](benchmark::State& State) { LedgerSecondWithFlush(State, Count, false); }, ERowClock::Process);
     }
     for (const int64_t Count : {4, 64})
     {
