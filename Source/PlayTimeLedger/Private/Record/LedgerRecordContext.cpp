@@ -56,7 +56,9 @@ void FLedgerRecordContext::Remove(FLedgerRecord& Record)
         return;
     }
     check(Users[Index] == &Record);
-    Users.RemoveAtSwap(Index);
+    // Without shrinking, as the service's registry: a shrink's large allocation swept the allocator over
+    // every record freed before.
+    Users.RemoveAtSwap(Index, false);
     if (Index < Users.Num())
     {
         FLedgerRecord::Of(*Users[Index]).ListIndex = Index;

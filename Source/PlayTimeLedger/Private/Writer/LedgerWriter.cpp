@@ -67,7 +67,8 @@ void FLedgerWriter::ReleaseSlot(FLedgerSlot& Slot)
     }
     // The last slot fills the gap: a release costs the same however many slots there are.
     check(Slot.Index != INDEX_NONE && Slots[Slot.Index].Get() == &Slot);
-    Slots.RemoveAtSwap(Slot.Index);
+    // Without shrinking, as the service's registry: a shrink moved every slot's reference.
+    Slots.RemoveAtSwap(Slot.Index, false);
     if (Slot.Index < Slots.Num())
     {
         Slots[Slot.Index]->Index = Slot.Index;
