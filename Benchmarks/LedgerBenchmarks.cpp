@@ -3,10 +3,10 @@
 // thread's work included), and the game thread's share of taking a flush's answers.
 #include "BenchmarkRow.h"
 #include "DemoStyleRecord.h"
-#include "StdLedgerRecord.h"
 #include "Online/UniqueNetIdString.h"
 #include "PlayTimeLedger.h"
 #include "PlayTimeLimitImpl.h"
+#include "StdLedgerRecord.h"
 #include "Store/LedgerStore.h"
 #include "Store/LedgerStoreSeam.h"
 
@@ -229,7 +229,8 @@ struct FStdLedgerService
     {
         AddDefaultTiers(Service);
         const FPlayTimeLedgerSettings Settings = BenchSettings(1e9);
-        Setup.DailyMinutes = Settings.DailyMinutes ? std::optional<int32>(Settings.DailyMinutes.GetValue()) : std::nullopt;
+        Setup.DailyMinutes =
+            Settings.DailyMinutes ? std::optional<int32>(Settings.DailyMinutes.GetValue()) : std::nullopt;
         Setup.IdleTimeoutSeconds = Settings.IdleTimeoutSeconds;
         Setup.MaxCountedGapSeconds = Settings.MaxCountedGapSeconds;
         Setup.WindowWarningMinutes = Settings.WindowWarningMinutes;
@@ -529,16 +530,16 @@ void ScaleStep(benchmark::State& State, ERecords Records, EScaleStep Step, int64
                 Fixture.Ledger->Shutdown();
             }
             const auto Done = std::chrono::steady_clock::now();
-            const bool bAllRegistered = Step == EScaleStep::Register ? Fixture.Service.Users.Num() == Count
-                                                                     : Fixture.Service.Users.IsEmpty();
+            const bool bAllRegistered =
+                Step == EScaleStep::Register ? Fixture.Service.Users.Num() == Count : Fixture.Service.Users.IsEmpty();
             if (!bAllRegistered)
             {
                 State.SkipWithError("not every user was registered, or not every one left");
                 return;
             }
-            Seconds += std::chrono::duration<double>(Step == EScaleStep::Register ? Registered - Start
-                                                                                    : Done - Registered)
-                           .count();
+            Seconds +=
+                std::chrono::duration<double>(Step == EScaleStep::Register ? Registered - Start : Done - Registered)
+                    .count();
         }
         State.SetIterationTime(Seconds);
     }
@@ -558,8 +559,7 @@ void RegisterLedgerScaleRows()
     AddRow(
         "writer CPU per user of a flush, 10,000 users vs 100", 1.5, 1,
         [](benchmark::State& State) { WriterCpuPerUser(State, Many, 2); },
-        [](benchmark::State& State) { WriterCpuPerUser(State, Few, 2 * Rounds); }, ERowClock::Manual, Repetitions,
-        1);
+        [](benchmark::State& State) { WriterCpuPerUser(State, Few, 2 * Rounds); }, ERowClock::Manual, Repetitions, 1);
     const struct
     {
         const char* Name;

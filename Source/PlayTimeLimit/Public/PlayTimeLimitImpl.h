@@ -131,3 +131,7 @@ private:
     // Where each registered id is in Users; rebuilt by lookups when it no longer matches.
     mutable THashMap<FIndexedId, FIndexedPlace> UserIndex;
 };
+
+// The index's ids move as the shared references they hold.
+template <> struct TIsTriviallyRelocatable<FPlayTimeLimitImpl::FIndexedId> : std::true_type
+{};

@@ -14,6 +14,7 @@
 #include "CoreTypes.h"
 #include "HAL/Memory.h"
 #include "Misc/AssertionMacros.h"
+#include "Templates/TriviallyRelocatable.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -160,8 +161,15 @@ public:
         Data[Index].~T();
         if (Index != LastIndex)
         {
-            ::new (Data + Index) T(std::move(Data[LastIndex]));
-            Data[LastIndex].~T();
+            if constexpr (TIsTriviallyRelocatable<T>::value)
+            {
+                FMemory::Memcpy(static_cast<void*>(Data + Index), Data + LastIndex, sizeof(T));
+            }
+            else
+            {
+                ::new (Data + Index) T(std::move(Data[LastIndex]));
+                Data[LastIndex].~T();
+            }
         }
         --ArrayNum;
         if (bAllowShrinking)
@@ -297,9 +305,9 @@ private:
     // Moves the elements to NewData, destroys the old ones and frees the old storage.
     void Relocate(T* NewData)
     {
-        if constexpr (std::is_trivially_copyable_v<T>)
+        if constexpr (TIsTriviallyRelocatable<T>::value)
         {
-            FMemory::Memcpy(NewData, Data, SIZE_T(ArrayNum) * sizeof(T));
+            FMemory::Memcpy(static_cast<void*>(NewData), Data, SIZE_T(ArrayNum) * sizeof(T));
         }
         else
         {

@@ -13,6 +13,7 @@
 #include "CoreTypes.h"
 #include "HAL/Memory.h"
 #include "Misc/AssertionMacros.h"
+#include "Templates/TriviallyRelocatable.h"
 
 #include <cstdint>
 #include <new>
@@ -130,8 +131,7 @@ public:
             const uint32 HoleFromHome = (uint32(Hole) - Home) & Mask;
             if (HoleFromHome < FromHome)
             {
-                ::new (Slots + Hole) FSlot(std::move(Slots[Next]));
-                Slots[Next].~FSlot();
+                MoveSlot(Slots + Hole, Slots[Next]);
                 Hashes[Hole] = Hashes[Next];
                 Hashes[Next] = 0;
                 Hole = int32(Next);
@@ -223,7 +223,8 @@ private:
         return Place(Hash, KeyType(Key), std::move(Value));
     }
 
-    ValueType& Place(uint32 Hash, KeyType&& Key, ValueType&& Value)
+    // The first empty slot of Hash's probe.
+    uint32 FreeIndex(uint32 Hash) const
     {
         const uint32 Mask = uint32(Capacity - 1);
         uint32 Index = Hash & Mask;
@@ -231,6 +232,26 @@ private:
         {
             Index = (Index + 1) & Mask;
         }
+        return Index;
+    }
+
+    // Moves From's entry into the raw slot To; From is left raw.
+    static void MoveSlot(FSlot* To, FSlot& From)
+    {
+        if constexpr (TIsTriviallyRelocatable<KeyType>::value && TIsTriviallyRelocatable<ValueType>::value)
+        {
+            FMemory::Memcpy(static_cast<void*>(To), &From, sizeof(FSlot));
+        }
+        else
+        {
+            ::new (To) FSlot(std::move(From));
+            From.~FSlot();
+        }
+    }
+
+    ValueType& Place(uint32 Hash, KeyType&& Key, ValueType&& Value)
+    {
+        const uint32 Index = FreeIndex(Hash);
         ::new (Slots + Index) FSlot{std::move(Key), std::move(Value)};
         Hashes[Index] = Hash;
         ++Count;
@@ -252,8 +273,10 @@ private:
         {
             if (OldHashes[Index] != 0)
             {
-                Place(OldHashes[Index], std::move(OldSlots[Index].Key), std::move(OldSlots[Index].Value));
-                OldSlots[Index].~FSlot();
+                const uint32 To = FreeIndex(OldHashes[Index]);
+                MoveSlot(Slots + To, OldSlots[Index]);
+                Hashes[To] = OldHashes[Index];
+                ++Count;
             }
         }
         FMemory::Free(OldSlots);

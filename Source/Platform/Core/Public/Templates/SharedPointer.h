@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Templates/SharedPointerInternals.h"
+#include "Templates/TriviallyRelocatable.h"
 
 #include <cstddef>
 
@@ -492,3 +493,9 @@ template <typename ObjectType> uint32 GetTypeHash(const TSharedPtr<ObjectType>& 
 {
     return SharedPointerInternals::HashPointer(Shared.Get());
 }
+
+// Two pointers each: moved as bytes, no count changes.
+template <typename ObjectType> struct TIsTriviallyRelocatable<TSharedRef<ObjectType>> : std::true_type
+{};
+template <typename ObjectType> struct TIsTriviallyRelocatable<TSharedPtr<ObjectType>> : std::true_type
+{};
