@@ -26,6 +26,8 @@ bool FMemoryLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
         FindOrAddUser(*Change.UserKey).Settings = Change.Settings;
     }
     OutSnapshots.Reset();
+    // Room for all at once: growing moved every snapshot again and again.
+    OutSnapshots.Reserve(Reads.Num());
     for (const FLedgerReadRequest& Read : Reads)
     {
         ReadUserRows(*Read.UserKey, Read.Day, OutSnapshots[OutSnapshots.Emplace()]);

@@ -539,6 +539,8 @@ bool FSqliteLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedgerRe
         return false;
     }
     bool bDone = ApplyIncrements(Batch, OutError) && ApplySettings(Batch, OutError);
+    // Room for all at once: growing moved every snapshot again and again.
+    OutSnapshots.Reserve(Reads.Num());
     for (int32 Index = 0; bDone && Index < Reads.Num(); ++Index)
     {
         bDone = ReadUserRows(*Reads[Index].UserKey, Reads[Index].Day, OutSnapshots[OutSnapshots.Emplace()], OutError);

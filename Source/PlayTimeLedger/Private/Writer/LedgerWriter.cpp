@@ -243,7 +243,8 @@ void FLedgerWriter::LoadOutbox()
                  *Outbox.GetPath(), *Error);
         return;
     }
-    if (!Tried.IsEmpty() || !Waiting.IsEmpty())
+    bOutboxHoldsNone = Tried.IsEmpty() && Waiting.IsEmpty();
+    if (!bOutboxHoldsNone)
     {
         CORE_LOG(LogPlayTimeLedger, Display, TEXT("PlayTimeLedger: %d changes from an earlier run wait in %s"),
                  Tried.Increments.Num() + Tried.Settings.Num() + Waiting.Increments.Num() + Waiting.Settings.Num(),
@@ -270,6 +271,7 @@ bool FLedgerWriter::EnsureOpen()
 void FLedgerWriter::FlushAndAnswer(const TArray<FTaken>& Taken)
 {
     TArray<FLedgerReadRequest> Reads;
+    Reads.Reserve(Taken.Num());
     for (const FTaken& Slot : Taken)
     {
         Reads.Add(FLedgerReadRequest{Slot.Slot->UserKey, Slot.Day});
@@ -462,8 +464,11 @@ void FLedgerWriter::CacheUsers(const TArray<FLedgerReadRequest>& Reads, const TA
 
 void FLedgerWriter::KeepInOutbox()
 {
-    if (!bOutboxDirty)
+    const bool bKeepsNone = Tried.IsEmpty() && Waiting.IsEmpty();
+    if (!bOutboxDirty || (bKeepsNone && bOutboxHoldsNone))
     {
+        // A flush the store took leaves nothing to keep: its clearing transaction is spared.
+        bOutboxDirty = false;
         return;
     }
     FString Error;
@@ -479,6 +484,7 @@ void FLedgerWriter::KeepInOutbox()
     }
     bOutboxFailing = false;
     bOutboxDirty = false;
+    bOutboxHoldsNone = bKeepsNone;
 }
 
 void FLedgerWriter::Answer(FLedgerHistoryRead& Read)

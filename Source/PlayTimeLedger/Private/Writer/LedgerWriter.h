@@ -167,6 +167,8 @@ private:
     bool bFailing = false;
     bool bOutboxDirty = false;
     bool bOutboxFailing = false;
+    // The outbox's file holds no batch (as last kept, or as loaded): keeping none again writes nothing.
+    bool bOutboxHoldsNone = false;
 
     std::thread Thread;
 };
