@@ -17,7 +17,7 @@ import sys
 
 
 # What Google Benchmark appends to a name: a row's own repetitions, iterations and clock.
-RUN_SUFFIX = re.compile(r"(/(repeats:\d+|iterations:\d+|real_time|manual_time))+$")
+RUN_SUFFIX = re.compile(r"(/(repeats:\d+|iterations:\d+|real_time|manual_time|process_time))+$")
 
 
 def read_medians(report):
