@@ -2,6 +2,7 @@
 
 #include "PlayTimeLedgerLog.h"
 #include "Store/LedgerDatabaseFile.h"
+#include "Store/LedgerSqlText.h"
 #include "Store/LedgerWindowRows.h"
 #include "Store/SqliteSettingColumns.h"
 #include "Store/SqliteStatement.h"
@@ -19,49 +20,45 @@ constexpr int32 WaitingKind = 1;
 
 // Empty text is kept as '', so every text column is NOT NULL; each has a default, as a column added
 // to rows already there needs one.
-std::string ColumnType(const FLedgerSettingField& Field)
+constexpr const char* ColumnType(const FLedgerSettingField& Field)
 {
     return FSqliteSettingColumns::Type(Field, ESqliteEmptyText::Empty, true);
 }
 
-std::string SettingColumns()
-{
-    return JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return Field.Column; });
-}
-std::string SettingPlaces(int32 First)
-{
-    return JoinLedgerSettings(
-        [First](const FLedgerSettingField&, int32 Index) { return "?" + std::to_string(First + Index); });
-}
-
 // The tables with every setting's column, of any outbox version; older outboxes gain the columns of
 // each later version (Upgrade), so what waits in them stays.
-std::string CreateSql()
-{
-    const std::string Settings = JoinLedgerSettings(
-        [](const FLedgerSettingField& Field, int32) { return Field.Column + (" " + ColumnType(Field)); });
-    return "CREATE TABLE IF NOT EXISTS outbox_batches (kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
-           "CREATE TABLE IF NOT EXISTS outbox_days ("
-           " kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
-           " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
-           " PRIMARY KEY (kind, user_key, day, title));"
-           "CREATE TABLE IF NOT EXISTS outbox_settings (kind INTEGER NOT NULL, user_key TEXT NOT NULL, "
-           "windows TEXT NOT NULL, " +
-           Settings +
-           ", PRIMARY KEY (kind, user_key));"
-           "CREATE TABLE IF NOT EXISTS cache_users (user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL, "
-           "windows TEXT NOT NULL, " +
-           Settings +
-           ");"
-           "CREATE TABLE IF NOT EXISTS cache_days ("
-           " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
-           " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
-           "CREATE TABLE IF NOT EXISTS cache_title_days ("
-           " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
-           " played_seconds REAL NOT NULL, PRIMARY KEY (user_key, day, title));"
-           "PRAGMA user_version = " +
-           std::to_string(FLedgerOutbox::SchemaVersion) + ";";
-}
+constexpr auto CreateSql = MakeLedgerSqlText([](auto Sql) {
+    const auto AppendSettings = [](auto& Text) {
+        Text.AppendEachSetting([](auto& Each, const FLedgerSettingField& Field, int32) {
+            Each.Append(Field.Column).Append(" ").Append(ColumnType(Field));
+        });
+    };
+    Sql.Append(
+        "CREATE TABLE IF NOT EXISTS outbox_batches (kind INTEGER PRIMARY KEY, session_id TEXT, sequence INTEGER);"
+        "CREATE TABLE IF NOT EXISTS outbox_days ("
+        " kind INTEGER NOT NULL, user_key TEXT NOT NULL, day TEXT NOT NULL,"
+        " title TEXT NOT NULL, played_seconds REAL NOT NULL, bonus_minutes INTEGER NOT NULL,"
+        " PRIMARY KEY (kind, user_key, day, title));"
+        "CREATE TABLE IF NOT EXISTS outbox_settings (kind INTEGER NOT NULL, user_key TEXT NOT NULL, "
+        "windows TEXT NOT NULL, ");
+    AppendSettings(Sql);
+    Sql.Append(
+        ", PRIMARY KEY (kind, user_key));"
+        "CREATE TABLE IF NOT EXISTS cache_users (user_key TEXT PRIMARY KEY NOT NULL, has_settings INTEGER NOT NULL, "
+        "windows TEXT NOT NULL, ");
+    AppendSettings(Sql);
+    return Sql
+        .Append(");"
+                "CREATE TABLE IF NOT EXISTS cache_days ("
+                " user_key TEXT NOT NULL, day TEXT NOT NULL, played_seconds REAL NOT NULL,"
+                " bonus_minutes INTEGER NOT NULL, PRIMARY KEY (user_key, day));"
+                "CREATE TABLE IF NOT EXISTS cache_title_days ("
+                " user_key TEXT NOT NULL, day TEXT NOT NULL, title TEXT NOT NULL,"
+                " played_seconds REAL NOT NULL, PRIMARY KEY (user_key, day, title));"
+                "PRAGMA user_version = ")
+        .AppendNumber(FLedgerOutbox::SchemaVersion)
+        .Append(";");
+});
 
 // What a version adds beside the settings' columns. Version 5: the title of each waiting day's seconds
 // (empty in an older file's rows: the title of the run that sends them, as the older version sent them)
@@ -95,30 +92,26 @@ std::string UpgradeToVersionSql(int32 Version)
 }
 constexpr int64 OldestUpgradableVersion = 2;
 
-// Built once: the statement cache knows a statement by its text's address.
-const char* AddSettingsSql()
-{
-    static const std::string Sql = "INSERT OR REPLACE INTO outbox_settings (kind, user_key, windows, " +
-                                   SettingColumns() + ") VALUES (?1, ?2, ?3, " + SettingPlaces(4) + ")";
-    return Sql.c_str();
-}
-const char* SelectSettingsSql()
-{
-    static const std::string Sql =
-        "SELECT user_key, windows, " + SettingColumns() + " FROM outbox_settings WHERE kind = ?1";
-    return Sql.c_str();
-}
-const char* CacheUserSql()
-{
-    static const std::string Sql = "INSERT OR REPLACE INTO cache_users (user_key, has_settings, windows, " +
-                                   SettingColumns() + ") VALUES (?1, ?2, ?3, " + SettingPlaces(4) + ")";
-    return Sql.c_str();
-}
-const char* SelectCachedUsersSql()
-{
-    static const std::string Sql = "SELECT user_key, has_settings, windows, " + SettingColumns() + " FROM cache_users";
-    return Sql.c_str();
-}
+constexpr auto AddSettingsSql = MakeLedgerSqlText([](auto Sql) {
+    return Sql.Append("INSERT OR REPLACE INTO outbox_settings (kind, user_key, windows, ")
+        .AppendColumns()
+        .Append(") VALUES (?1, ?2, ?3, ")
+        .AppendPlaces('?', 4)
+        .Append(")");
+});
+constexpr auto SelectSettingsSql = MakeLedgerSqlText([](auto Sql) {
+    return Sql.Append("SELECT user_key, windows, ").AppendColumns().Append(" FROM outbox_settings WHERE kind = ?1");
+});
+constexpr auto CacheUserSql = MakeLedgerSqlText([](auto Sql) {
+    return Sql.Append("INSERT OR REPLACE INTO cache_users (user_key, has_settings, windows, ")
+        .AppendColumns()
+        .Append(") VALUES (?1, ?2, ?3, ")
+        .AppendPlaces('?', 4)
+        .Append(")");
+});
+constexpr auto SelectCachedUsersSql = MakeLedgerSqlText([](auto Sql) {
+    return Sql.Append("SELECT user_key, has_settings, windows, ").AppendColumns().Append(" FROM cache_users");
+});
 
 constexpr const char* ClearSql = "DELETE FROM outbox_batches; DELETE FROM outbox_days; DELETE FROM outbox_settings;";
 constexpr const char* AddBatchSql = "INSERT INTO outbox_batches (kind, session_id, sequence) VALUES (?1, ?2, ?3)";
@@ -246,7 +239,7 @@ bool FLedgerOutbox::EnsureOpen(FString& OutError)
     {
         return StartAfresh(Version, OutError);
     }
-    if (!Execute(CreateSql().c_str(), OutError))
+    if (!Execute(CreateSql.Get(), OutError))
     {
         CloseDatabase();
         return false;
@@ -368,7 +361,7 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, const FString& Title, FLedgerBatch& Ou
         OutError = TakeError();
         return false;
     }
-    FSqliteStatement Settings(Statements, Database, SelectSettingsSql());
+    FSqliteStatement Settings(Statements, Database, SelectSettingsSql.Get());
     Settings.Bind(1, static_cast<int64>(Kind));
     while ((Result = Settings.Step()) == SQLITE_ROW)
     {
@@ -384,7 +377,7 @@ bool FLedgerOutbox::LoadBatch(int32 Kind, const FString& Title, FLedgerBatch& Ou
 
 bool FLedgerOutbox::LoadCache(FMemoryLedgerStore& OutCached, FString& OutError)
 {
-    FSqliteStatement Users(Statements, Database, SelectCachedUsersSql());
+    FSqliteStatement Users(Statements, Database, SelectCachedUsersSql.Get());
     int32 Result = SQLITE_ROW;
     while ((Result = Users.Step()) == SQLITE_ROW)
     {
@@ -482,7 +475,7 @@ bool FLedgerOutbox::KeepBatch(int32 Kind, const FLedgerBatch& Batch, FString& Ou
     }
     for (int32 Index = 0; bDone && Index < Batch.Settings.Num(); ++Index)
     {
-        FSqliteStatement Settings(Statements, Database, AddSettingsSql());
+        FSqliteStatement Settings(Statements, Database, AddSettingsSql.Get());
         Settings.Bind(1, static_cast<int64>(Kind));
         Settings.Bind(2, *Batch.Settings[Index].UserKey);
         BindSettings(Settings, 3, Batch.Settings[Index].Settings);
@@ -507,7 +500,7 @@ bool FLedgerOutbox::Cache(const TArray<FLedgerReadRequest>& Users, FMemoryLedger
         {
             const FString& UserKey = *Users[Index].UserKey;
             const FLedgerUserSnapshot& Snapshot = Snapshots[Index];
-            FSqliteStatement User(Statements, Database, CacheUserSql());
+            FSqliteStatement User(Statements, Database, CacheUserSql.Get());
             User.Bind(1, UserKey);
             User.Bind(2, static_cast<int64>(Snapshot.Settings ? 1 : 0));
             BindSettings(User, 3, Snapshot.Settings.Get(FPlayTimeLedgerUserSettings()));

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string>
 #include <type_traits>
 
 enum class ELedgerSettingType : uint8
@@ -300,15 +299,4 @@ constexpr int32 LedgerSettingIndex(const TCHAR* Word)
         }
     }
     return INDEX_NONE;
-}
-
-// Text(Field, Index) of every field, joined by ", ": the parts of SQL a store builds once.
-template <typename TextType> std::string JoinLedgerSettings(TextType&& Text)
-{
-    std::string Joined;
-    for (int32 Index = 0; Index < NumLedgerSettingFields; ++Index)
-    {
-        Joined += (Index ? ", " : "") + std::string(Text(LedgerSettingFields[Index], Index));
-    }
-    return Joined;
 }

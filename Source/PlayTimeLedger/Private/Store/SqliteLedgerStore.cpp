@@ -2,6 +2,7 @@
 
 #include "PlayTimeLedgerLog.h"
 #include "Store/LedgerDatabaseFile.h"
+#include "Store/LedgerSqlText.h"
 #include "Store/LedgerWindowRows.h"
 #include "Store/SqliteSettingColumns.h"
 #include "Store/SqliteStatement.h"
@@ -49,8 +50,8 @@ std::string UpgradeToVersionSql(int32 Version)
     {
         if (Field.SchemaSince == Version)
         {
-            const std::string Column =
-                Field.Column + (" " + FSqliteSettingColumns::Type(Field, ESqliteEmptyText::Null, Version > 1));
+            const std::string Column = std::string(Field.Column) + " " +
+                                       FSqliteSettingColumns::Type(Field, ESqliteEmptyText::Null, Version > 1);
             Sql += Version == 1 ? ", " + Column : "ALTER TABLE ledger_users ADD COLUMN " + Column + ";";
         }
     }
@@ -70,26 +71,18 @@ constexpr const char* SelectTitleDaySql =
     "SELECT played_seconds FROM ledger_title_days WHERE user_key = ?1 AND day = ?2 AND title = ?3";
 constexpr const char* SelectTitleDaysSql = "SELECT day, title, played_seconds FROM ledger_title_days"
                                            " WHERE user_key = ?1 AND day >= ?2 ORDER BY day DESC, title";
-// Built once: the statement cache knows a statement by its text's address.
-const char* SetUserSql()
-{
-    static const std::string Sql =
-        "INSERT INTO ledger_users (user_key, " +
-        JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return Field.Column; }) + ") VALUES (?1, " +
-        JoinLedgerSettings([](const FLedgerSettingField&, int32 Index) { return "?" + std::to_string(Index + 2); }) +
-        ") ON CONFLICT (user_key) DO UPDATE SET " +
-        JoinLedgerSettings([](const FLedgerSettingField& Field, int32 Index) {
-            return std::string(Field.Column) + " = ?" + std::to_string(Index + 2);
+constexpr auto SetUserSql = MakeLedgerSqlText([](auto Sql) {
+    return Sql.Append("INSERT INTO ledger_users (user_key, ")
+        .AppendColumns()
+        .Append(") VALUES (?1, ")
+        .AppendPlaces('?', 2)
+        .Append(") ON CONFLICT (user_key) DO UPDATE SET ")
+        .AppendEachSetting([](auto& Text, const FLedgerSettingField& Field, int32 Index) {
+            Text.Append(Field.Column).Append(" = ").AppendPlace('?', Index + 2);
         });
-    return Sql.c_str();
-}
-const char* SelectUserSql()
-{
-    static const std::string Sql =
-        "SELECT " + JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return Field.Column; }) +
-        " FROM ledger_users WHERE user_key = ?1";
-    return Sql.c_str();
-}
+});
+constexpr auto SelectUserSql = MakeLedgerSqlText(
+    [](auto Sql) { return Sql.Append("SELECT ").AppendColumns().Append(" FROM ledger_users WHERE user_key = ?1"); });
 constexpr const char* DeleteWindowsSql = "DELETE FROM ledger_user_windows WHERE user_key = ?1";
 constexpr const char* AddWindowsSql = "INSERT INTO ledger_user_windows (user_key, day, hours) VALUES (?1, ?2, ?3)";
 // Every day first: setting it drops the weekdays set before.
@@ -364,7 +357,7 @@ bool FSqliteLedgerStore::ReadUserRows(const FString& UserKey, const FCalendarDay
 {
     OutSnapshot = FLedgerUserSnapshot();
     OutSnapshot.Requested.Day = Day;
-    FSqliteStatement User(Statements, Database, SelectUserSql());
+    FSqliteStatement User(Statements, Database, SelectUserSql.Get());
     User.Bind(1, UserKey);
     int32 Result = User.Step();
     if (Result == SQLITE_ROW)
@@ -596,7 +589,7 @@ bool FSqliteLedgerStore::ApplySettings(const FLedgerBatch& Batch, FString& OutEr
 {
     for (const FLedgerSettingsChange& Change : Batch.Settings)
     {
-        FSqliteStatement Set(Statements, Database, SetUserSql());
+        FSqliteStatement Set(Statements, Database, SetUserSql.Get());
         Set.Bind(1, *Change.UserKey);
         FSqliteSettingColumns::Bind(Set, 2, Change.Settings, ESqliteEmptyText::Null);
         const int32 Result = Set.Step();

@@ -9,8 +9,6 @@
 #include "Store/LedgerSettingFields.h"
 #include "Store/SqliteStatement.h"
 
-#include <string>
-
 enum class ESqliteEmptyText : uint8
 {
     // Null: the INI's value applies (the store's columns).
@@ -22,7 +20,7 @@ enum class ESqliteEmptyText : uint8
 struct FSqliteSettingColumns
 {
     // The column's type; one added to rows already there (bAdded) needs a default for them.
-    static std::string Type(const FLedgerSettingField& Field, ESqliteEmptyText EmptyText, bool bAdded)
+    static constexpr const char* Type(const FLedgerSettingField& Field, ESqliteEmptyText EmptyText, bool bAdded)
     {
         switch (Field.Type)
         {

@@ -1,5 +1,6 @@
 #include "Store/Postgres/PostgresFlushStatement.h"
 
+#include "Store/LedgerSqlText.h"
 #include "Store/LedgerWindowRows.h"
 #include "Store/Postgres/PostgresConnection.h"
 
@@ -7,14 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace
 {
 // The parameters before the settings' own, one per described setting from FirstSettingPlace on.
 constexpr int32 FirstSettingPlace = 12;
 
-const char* ArrayType(const FLedgerSettingField& Field)
+constexpr const char* ArrayType(const FLedgerSettingField& Field)
 {
     switch (Field.Type)
     {
@@ -30,77 +30,74 @@ const char* ArrayType(const FLedgerSettingField& Field)
 // Bonus sums stay within the column's 32 bits (a larger sum would fail the flush for good); reading
 // bounds them to a day's minutes anyway. Claim takes the sequence only when it is above the session's last one; the
 // rows are joined to it, so a claim that takes nothing writes nothing. Rows go in key order, so two processes flushing
-// the same users lock their rows in the same order and cannot deadlock. Built once, prepared once per connection.
-std::string BuildFlushSql()
-{
-    const auto Columns = [](const char* Prefix) {
-        return JoinLedgerSettings(
-            [Prefix](const FLedgerSettingField& Field, int32) { return Prefix + std::string(Field.Column); });
-    };
-    const std::string Arrays = JoinLedgerSettings([](const FLedgerSettingField& Field, int32 Index) {
-        return "$" + std::to_string(FirstSettingPlace + Index) + "::" + ArrayType(Field);
-    });
-    const std::string Updates = JoinLedgerSettings([](const FLedgerSettingField& Field, int32) {
-        return std::string(Field.Column) + " = EXCLUDED." + Field.Column;
-    });
-    return "WITH Claim AS ("
-           " INSERT INTO ledger_flushes AS F (session_id, sequence) VALUES ($1, $2::bigint)"
-           " ON CONFLICT (session_id) DO UPDATE SET sequence = EXCLUDED.sequence, recorded_at = now()"
-           " WHERE F.sequence < EXCLUDED.sequence"
-           " RETURNING 1),"
-           " Added AS ("
-           " INSERT INTO ledger_days AS D (user_key, day, played_seconds, bonus_minutes)"
-           " SELECT R.user_key, R.day, sum(R.played), greatest(least(sum(R.bonus), 2147483647), -2147483648)"
-           " FROM Claim, unnest($3::text[], $4::text[], $5::float8[], $6::integer[]) AS R(user_key, day, played, bonus)"
-           " GROUP BY R.user_key, R.day ORDER BY R.user_key, R.day"
-           " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = D.played_seconds + EXCLUDED.played_seconds,"
-           " bonus_minutes = greatest(least(D.bonus_minutes::bigint + EXCLUDED.bonus_minutes, 2147483647), "
-           "-2147483648),"
-           " changed_at = now()"
-           " RETURNING 1),"
-           // Each title's share of the same seconds; an empty title keeps none.
-           " Titled AS ("
-           " INSERT INTO ledger_title_days AS T (user_key, day, title, played_seconds)"
-           " SELECT R.user_key, R.day, R.title, sum(R.played)"
-           " FROM Claim, unnest($3::text[], $4::text[], $5::float8[], $11::text[]) AS R(user_key, day, played, title)"
-           " WHERE R.title <> ''"
-           " GROUP BY R.user_key, R.day, R.title HAVING sum(R.played) <> 0 ORDER BY R.user_key, R.day, R.title"
-           " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = T.played_seconds + "
-           "EXCLUDED.played_seconds"
-           " RETURNING 1),"
-           " Latest AS ("
-           " SELECT DISTINCT ON (S.user_key) S.user_key, " +
-           Columns("S.") + ", S.n FROM Claim, unnest($7::text[], " + Arrays + ") WITH ORDINALITY AS S(user_key, " +
-           Columns("") +
-           ", n) ORDER BY S.user_key, S.n DESC),"
-           " Settled AS ("
-           " INSERT INTO ledger_users AS U (user_key, " +
-           Columns("") + ") SELECT user_key, " + Columns("") + " FROM Latest ON CONFLICT (user_key) DO UPDATE SET " +
-           Updates +
-           " RETURNING 1),"
-           // Each user's windows are replaced by those of the user's latest settings: rows of other days go,
-           // the rest are written; the two touch different rows, as one statement must.
-           " Hours AS ("
-           " SELECT L.user_key, H.day, H.hours FROM Latest AS L"
-           " JOIN unnest($8::bigint[], $9::text[], $10::text[]) AS H(n, day, hours) ON H.n = L.n),"
-           " Cleared AS ("
-           " DELETE FROM ledger_user_windows AS W USING Latest AS L WHERE W.user_key = L.user_key"
-           " AND NOT EXISTS (SELECT 1 FROM Hours AS H WHERE H.user_key = W.user_key AND H.day = W.day)"
-           " RETURNING 1),"
-           " Windowed AS ("
-           " INSERT INTO ledger_user_windows AS W (user_key, day, hours)"
-           " SELECT user_key, day, hours FROM Hours ORDER BY user_key, day"
-           " ON CONFLICT (user_key, day) DO UPDATE SET hours = EXCLUDED.hours"
-           " RETURNING 1)"
-           " SELECT (SELECT count(*) FROM Claim), (SELECT count(*) FROM Added), (SELECT count(*) FROM Settled),"
-           " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed), (SELECT count(*) FROM Titled)";
-}
-
-const std::string& FlushSql()
-{
-    static const std::string Sql = BuildFlushSql();
-    return Sql;
-}
+// the same users lock their rows in the same order and cannot deadlock. Prepared once per connection.
+constexpr auto FlushSql = MakeLedgerSqlText([](auto Sql) {
+    return Sql
+        .Append(
+            "WITH Claim AS ("
+            " INSERT INTO ledger_flushes AS F (session_id, sequence) VALUES ($1, $2::bigint)"
+            " ON CONFLICT (session_id) DO UPDATE SET sequence = EXCLUDED.sequence, recorded_at = now()"
+            " WHERE F.sequence < EXCLUDED.sequence"
+            " RETURNING 1),"
+            " Added AS ("
+            " INSERT INTO ledger_days AS D (user_key, day, played_seconds, bonus_minutes)"
+            " SELECT R.user_key, R.day, sum(R.played), greatest(least(sum(R.bonus), 2147483647), -2147483648)"
+            " FROM Claim, unnest($3::text[], $4::text[], $5::float8[], $6::integer[])"
+            " AS R(user_key, day, played, bonus)"
+            " GROUP BY R.user_key, R.day ORDER BY R.user_key, R.day"
+            " ON CONFLICT (user_key, day) DO UPDATE SET played_seconds = D.played_seconds + EXCLUDED.played_seconds,"
+            " bonus_minutes = greatest(least(D.bonus_minutes::bigint + EXCLUDED.bonus_minutes, 2147483647), "
+            "-2147483648),"
+            " changed_at = now()"
+            " RETURNING 1),"
+            // Each title's share of the same seconds; an empty title keeps none.
+            " Titled AS ("
+            " INSERT INTO ledger_title_days AS T (user_key, day, title, played_seconds)"
+            " SELECT R.user_key, R.day, R.title, sum(R.played)"
+            " FROM Claim, unnest($3::text[], $4::text[], $5::float8[], $11::text[])"
+            " AS R(user_key, day, played, title)"
+            " WHERE R.title <> ''"
+            " GROUP BY R.user_key, R.day, R.title HAVING sum(R.played) <> 0 ORDER BY R.user_key, R.day, R.title"
+            " ON CONFLICT (user_key, day, title) DO UPDATE SET played_seconds = T.played_seconds + "
+            "EXCLUDED.played_seconds"
+            " RETURNING 1),"
+            " Latest AS ("
+            " SELECT DISTINCT ON (S.user_key) S.user_key, ")
+        .AppendColumns("S.")
+        .Append(", S.n FROM Claim, unnest($7::text[], ")
+        .AppendEachSetting([](auto& Text, const FLedgerSettingField& Field, int32 Index) {
+            Text.AppendPlace('$', FirstSettingPlace + Index).Append("::").Append(ArrayType(Field));
+        })
+        .Append(") WITH ORDINALITY AS S(user_key, ")
+        .AppendColumns()
+        .Append(", n) ORDER BY S.user_key, S.n DESC),"
+                " Settled AS ("
+                " INSERT INTO ledger_users AS U (user_key, ")
+        .AppendColumns()
+        .Append(") SELECT user_key, ")
+        .AppendColumns()
+        .Append(" FROM Latest ON CONFLICT (user_key) DO UPDATE SET ")
+        .AppendEachSetting([](auto& Text, const FLedgerSettingField& Field, int32) {
+            Text.Append(Field.Column).Append(" = EXCLUDED.").Append(Field.Column);
+        })
+        .Append(" RETURNING 1),"
+                // Each user's windows are replaced by those of the user's latest settings: rows of other days go,
+                // the rest are written; the two touch different rows, as one statement must.
+                " Hours AS ("
+                " SELECT L.user_key, H.day, H.hours FROM Latest AS L"
+                " JOIN unnest($8::bigint[], $9::text[], $10::text[]) AS H(n, day, hours) ON H.n = L.n),"
+                " Cleared AS ("
+                " DELETE FROM ledger_user_windows AS W USING Latest AS L WHERE W.user_key = L.user_key"
+                " AND NOT EXISTS (SELECT 1 FROM Hours AS H WHERE H.user_key = W.user_key AND H.day = W.day)"
+                " RETURNING 1),"
+                " Windowed AS ("
+                " INSERT INTO ledger_user_windows AS W (user_key, day, hours)"
+                " SELECT user_key, day, hours FROM Hours ORDER BY user_key, day"
+                " ON CONFLICT (user_key, day) DO UPDATE SET hours = EXCLUDED.hours"
+                " RETURNING 1)"
+                " SELECT (SELECT count(*) FROM Claim), (SELECT count(*) FROM Added), (SELECT count(*) FROM Settled),"
+                " (SELECT count(*) FROM Cleared), (SELECT count(*) FROM Windowed), (SELECT count(*) FROM Titled)");
+});
 } // namespace
 
 FPostgresFlushStatement::FPostgresFlushStatement(const char* InSessionId, int64 InSequence)
@@ -156,7 +153,7 @@ void FPostgresFlushStatement::AddSettings(const char* UserKey, const FPlayTimeLe
 FPostgresStatement FPostgresFlushStatement::ToStatement()
 {
     FPostgresStatement Statement;
-    Statement.Sql = FlushSql().c_str();
+    Statement.Sql = FlushSql.Get();
     Statement.PreparedName = "ptl_flush";
     for (const char* Parameter : {SessionId.Get(), static_cast<const char*>(Sequence), UserKeys.Get(), Days.Get(),
                                   PlayedSeconds.Get(), BonusMinutes.Get(), SettingsKeys.Get(), WindowSettings.Get(),
@@ -174,7 +171,7 @@ FPostgresStatement FPostgresFlushStatement::ToStatement()
 
 const char* FPostgresFlushStatement::GetSql()
 {
-    return FlushSql().c_str();
+    return FlushSql.Get();
 }
 
 int32 FPostgresFlushStatement::NumParameters()

@@ -1,6 +1,7 @@
 #include "Store/Postgres/PostgresLedgerStore.h"
 
 #include "Store/LedgerSettingFields.h"
+#include "Store/LedgerSqlText.h"
 #include "Store/LedgerWindowRows.h"
 #include "Store/Postgres/PostgresFlushStatement.h"
 
@@ -10,20 +11,17 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <string>
 
 namespace
 {
 // The reads answer by each key's place in $1 (from 1), so rows need no matching by text, and each
-// user's rows come from an index scan of that user alone, however long their history. Built once.
-const char* SelectUsersSql()
-{
-    static const std::string Sql =
-        "SELECT K.n, " +
-        JoinLedgerSettings([](const FLedgerSettingField& Field, int32) { return "U." + std::string(Field.Column); }) +
-        " FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U ON U.user_key = K.user_key";
-    return Sql.c_str();
-}
+// user's rows come from an index scan of that user alone, however long their history.
+constexpr auto SelectUsersSql = MakeLedgerSqlText([](auto Sql) {
+    return Sql.Append("SELECT K.n, ")
+        .AppendColumns("U.")
+        .Append(" FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n) JOIN ledger_users AS U"
+                " ON U.user_key = K.user_key");
+});
 // Every day first: setting it drops the weekdays set before.
 const char* const SelectWindowsSql =
     "SELECT K.n, W.day, W.hours FROM unnest($1::text[]) WITH ORDINALITY AS K(user_key, n)"
@@ -197,7 +195,7 @@ bool FPostgresLedgerStore::Flush(const FLedgerBatch& Batch, const TArray<FLedger
     const int32 FirstRead = Statements.Num();
     if (!Reads.IsEmpty())
     {
-        Statements.Add(FPostgresStatement{SelectUsersSql(), {Keys.Get()}, "ptl_read_users"});
+        Statements.Add(FPostgresStatement{SelectUsersSql.Get(), {Keys.Get()}, "ptl_read_users"});
         Statements.Add(FPostgresStatement{SelectWindowsSql, {Keys.Get()}, "ptl_read_windows"});
         Statements.Add(
             FPostgresStatement{SelectRecentDaysSql, {Keys.Get(), Since.Get(), FromDay.Get(), Limit}, "ptl_read_days"});
