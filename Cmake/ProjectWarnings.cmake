@@ -1,6 +1,10 @@
-# Warnings are errors on our own targets only; third-party headers come in as system includes.
+# Warnings are errors on our own targets only; third-party headers come in as system includes. clang also
+# checks the thread rules (HAL/ThreadSafety.h): a guarded member touched without its lock fails the build.
 function(ptl_warnings Target)
     target_compile_options(${Target} PRIVATE -Wall -Wextra -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        target_compile_options(${Target} PRIVATE -Wthread-safety)
+    endif()
 endfunction()
 
 # Libraries that the module manager loads and unloads: hidden visibility, so only what a library marks

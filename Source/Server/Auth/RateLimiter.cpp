@@ -13,7 +13,7 @@ void FRateLimiter::Forget(std::deque<double>& KeyFailures, double Now) const
 
 std::optional<int> FRateLimiter::RetryAfter(const std::string& Key, double Now)
 {
-    const std::lock_guard<std::mutex> Lock(Mutex);
+    const FScopedLock Lock(Mutex);
     const auto Found = Failures.find(Key);
     if (Found == Failures.end())
     {
@@ -30,7 +30,7 @@ std::optional<int> FRateLimiter::RetryAfter(const std::string& Key, double Now)
 
 void FRateLimiter::RecordFailure(const std::string& Key, double Now)
 {
-    const std::lock_guard<std::mutex> Lock(Mutex);
+    const FScopedLock Lock(Mutex);
     if (Failures.size() > 10000)
     {
         for (auto Entry = Failures.begin(); Entry != Failures.end();)

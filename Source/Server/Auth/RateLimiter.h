@@ -6,8 +6,9 @@
 //   if (!bRight) SignIns.RecordFailure(Key, Now);
 #pragma once
 
+#include "HAL/Mutex.h"
+
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,14 +19,14 @@ public:
     FRateLimiter(int InMax, double InWindowSeconds) : Max(InMax), WindowSeconds(InWindowSeconds) {}
 
     // Whole seconds to wait (at least 1) when the key has used its tries; unset when it may try.
-    std::optional<int> RetryAfter(const std::string& Key, double Now);
-    void RecordFailure(const std::string& Key, double Now);
+    std::optional<int> RetryAfter(const std::string& Key, double Now) EXCLUDES(Mutex);
+    void RecordFailure(const std::string& Key, double Now) EXCLUDES(Mutex);
 
 private:
     void Forget(std::deque<double>& Failures, double Now) const;
 
     const int Max;
     const double WindowSeconds;
-    std::mutex Mutex;
-    std::unordered_map<std::string, std::deque<double>> Failures;
+    FMutex Mutex;
+    std::unordered_map<std::string, std::deque<double>> Failures GUARDED_BY(Mutex);
 };

@@ -1,12 +1,14 @@
 #include "Log/ServerLog.h"
 
+#include "HAL/Mutex.h"
+
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 
 namespace
 {
-std::mutex LogMutex;
+// One line at a time on stderr.
+FMutex LogMutex;
 
 const char* LevelName(ELogLevel Level)
 {
@@ -30,7 +32,7 @@ void ServerLog(ELogLevel Level, const std::string& Message)
     gmtime_r(&Now, &Utc);
     char Stamp[32];
     std::strftime(Stamp, sizeof(Stamp), "%Y-%m-%dT%H:%M:%SZ", &Utc);
-    const std::lock_guard<std::mutex> Lock(LogMutex);
+    const FScopedLock Lock(LogMutex);
     std::fprintf(stderr, "%s %s %s\n", Stamp, LevelName(Level), Message.c_str());
     std::fflush(stderr);
 }

@@ -22,14 +22,14 @@ void FFlushCommitter::Commit(const std::vector<FEntry*>& Batch)
 void FFlushCommitter::Run(FFlushJob& Job)
 {
     FEntry Own{&Job};
-    std::unique_lock<std::mutex> Lock(Mutex);
+    FScopedLock Lock(Mutex);
     Waiting.push_back(&Own);
     while (!Own.bDone)
     {
         // Its own flush may be in another leader's batch already: then it leads only flushes still waiting.
         if (NumLeading == MaxLeading || Waiting.empty())
         {
-            Finished.wait(Lock);
+            Finished.Wait(Mutex);
             continue;
         }
         ++NumLeading;
@@ -39,14 +39,14 @@ void FFlushCommitter::Run(FFlushJob& Job)
             Batch.push_back(Waiting.front());
             Waiting.pop_front();
         }
-        Lock.unlock();
+        Lock.Unlock();
         Commit(Batch);
-        Lock.lock();
+        Lock.Lock();
         for (FEntry* Entry : Batch)
         {
             Entry->bDone = true;
         }
         --NumLeading;
-        Finished.notify_all();
+        Finished.NotifyAll();
     }
 }

@@ -10,11 +10,11 @@
 //   Committer.Run(Job);   // Job.Answer is set: the flush's answer, or 503 when the batch failed
 #pragma once
 
+#include "HAL/ConditionVariable.h"
+#include "HAL/Mutex.h"
 #include "Routes/FlushBatch.h"
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 
 class FFlushCommitter
 {
@@ -23,7 +23,7 @@ public:
 
     explicit FFlushCommitter(FDatabasePool& InPool) : Pool(InPool), MaxLeading(InPool.GetSize()) {}
 
-    void Run(FFlushJob& Job);
+    void Run(FFlushJob& Job) EXCLUDES(Mutex);
 
 private:
     struct FEntry
@@ -33,12 +33,12 @@ private:
     };
 
     // Applies and commits one batch; outside the lock.
-    void Commit(const std::vector<FEntry*>& Batch);
+    void Commit(const std::vector<FEntry*>& Batch) EXCLUDES(Mutex);
 
     FDatabasePool& Pool;
     const size_t MaxLeading;
-    std::mutex Mutex;
-    std::condition_variable Finished;
-    std::deque<FEntry*> Waiting;
-    size_t NumLeading = 0;
+    FMutex Mutex;
+    FConditionVariable Finished;
+    std::deque<FEntry*> Waiting GUARDED_BY(Mutex);
+    size_t NumLeading GUARDED_BY(Mutex) = 0;
 };

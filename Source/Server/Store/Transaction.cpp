@@ -2,16 +2,14 @@
 
 #include "Log/ServerLog.h"
 
-#include <chrono>
-
 FDatabasePool::FDatabasePool(FOpener InOpener, size_t InSize) : Opener(std::move(InOpener)), Size(InSize) {}
 
 std::unique_ptr<IDatabaseConnection> FDatabasePool::Acquire()
 {
     {
-        std::unique_lock<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
         const bool bFree =
-            Returned.wait_for(Lock, std::chrono::seconds(10), [this] { return !Idle.empty() || NumOut < Size; });
+            Returned.WaitFor(Mutex, 10.0, [this]() REQUIRES(Mutex) { return !Idle.empty() || NumOut < Size; });
         if (!bFree)
         {
             ServerLog(ELogLevel::Warning, "no database connection free within 10 s");
@@ -41,14 +39,14 @@ std::unique_ptr<IDatabaseConnection> FDatabasePool::Acquire()
 void FDatabasePool::Release(std::unique_ptr<IDatabaseConnection> Connection)
 {
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
         --NumOut;
         if (Connection && Connection->IsHealthy())
         {
             Idle.push_back(std::move(Connection));
         }
     }
-    Returned.notify_one();
+    Returned.NotifyOne();
 }
 
 FTransaction::FTransaction(FDatabasePool& InPool) : Pool(InPool), Connection(InPool.Acquire())

@@ -9,12 +9,12 @@
 //   if (!Tx.Commit()) return FApiResponse::StoreUnavailable();
 #pragma once
 
+#include "HAL/ConditionVariable.h"
+#include "HAL/Mutex.h"
 #include "Store/Database.h"
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,18 +27,18 @@ public:
     FDatabasePool(FOpener InOpener, size_t InSize);
 
     // Waits up to 10 s for a free connection; null (logged) when none can be had.
-    std::unique_ptr<IDatabaseConnection> Acquire();
-    void Release(std::unique_ptr<IDatabaseConnection> Connection);
+    std::unique_ptr<IDatabaseConnection> Acquire() EXCLUDES(Mutex);
+    void Release(std::unique_ptr<IDatabaseConnection> Connection) EXCLUDES(Mutex);
     // How many transactions can run at once: 1 on SQLite (one writer), the connections on PostgreSQL.
     size_t GetSize() const { return Size; }
 
 private:
     FOpener Opener;
     size_t Size;
-    std::mutex Mutex;
-    std::condition_variable Returned;
-    std::vector<std::unique_ptr<IDatabaseConnection>> Idle;
-    size_t NumOut = 0;
+    FMutex Mutex;
+    FConditionVariable Returned;
+    std::vector<std::unique_ptr<IDatabaseConnection>> Idle GUARDED_BY(Mutex);
+    size_t NumOut GUARDED_BY(Mutex) = 0;
 };
 
 class FTransaction

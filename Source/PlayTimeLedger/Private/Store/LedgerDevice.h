@@ -7,11 +7,11 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "HAL/Mutex.h"
 #include "Strings/String.h"
 #include "Templates/SharedPointer.h"
 
 #include <atomic>
-#include <mutex>
 
 // A parent's answer to one request for more time, as the server gave it.
 struct FLedgerTimeRequestAnswer
@@ -29,15 +29,15 @@ class FLedgerDeviceMailbox
 {
 public:
     bool HasMail() const { return bHasMail.load(std::memory_order_acquire); }
-    void Post(FLedgerTimeRequestAnswer&& Answer)
+    void Post(FLedgerTimeRequestAnswer&& Answer) EXCLUDES(Mutex)
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
         Answers.Add(std::move(Answer));
         bHasMail.store(true, std::memory_order_release);
     }
-    void Take(TArray<FLedgerTimeRequestAnswer>& OutAnswers)
+    void Take(TArray<FLedgerTimeRequestAnswer>& OutAnswers) EXCLUDES(Mutex)
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
         OutAnswers = std::move(Answers);
         Answers.Reset();
         bHasMail.store(false, std::memory_order_release);
@@ -47,9 +47,8 @@ public:
     std::atomic<int32> NumPending{0};
 
 private:
-    std::mutex Mutex;
-    // Guarded by Mutex.
-    TArray<FLedgerTimeRequestAnswer> Answers;
+    FMutex Mutex;
+    TArray<FLedgerTimeRequestAnswer> Answers GUARDED_BY(Mutex);
     std::atomic<bool> bHasMail{false};
 };
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Containers/Array.h"
+#include "HAL/Mutex.h"
 #include "PlayTimeLedgerDay.h"
 #include "Store/LedgerRead.h"
 #include "Strings/String.h"
@@ -36,7 +37,9 @@ struct FLedgerAnswer
 
 struct FLedgerSlot
 {
-    FLedgerSlot(const FString& InUserKey, const FCalendarDay& InDay) : UserKey(&InUserKey), Day(InDay) {}
+    FLedgerSlot(const FString& InUserKey, const FCalendarDay& InDay, FMutex& InWriterMutex)
+        : UserKey(&InUserKey), WriterMutex(InWriterMutex), Day(InDay)
+    {}
     ~FLedgerSlot() { delete Answer.exchange(nullptr); }
     FLedgerSlot(const FLedgerSlot&) = delete;
     FLedgerSlot& operator=(const FLedgerSlot&) = delete;
@@ -67,14 +70,15 @@ struct FLedgerSlot
 
     // The ledger's key, valid until the writer stops.
     const FString* const UserKey;
-    // Guarded by the writer's lock, as are the three below: what was taken for Day so far, and the
-    // version of the record's latest settings change handed over.
-    FCalendarDay Day;
-    double TakenSeconds = 0.0;
-    int64 TakenBonus = 0;
-    int64 SubmittedSettingsVersion = 0;
-    // Guarded by the writer's lock: the slot's place among the writer's slots, INDEX_NONE once released.
-    int32 Index = INDEX_NONE;
+    // The writer's lock, valid until the writer stops.
+    FMutex& WriterMutex;
+    // What was taken for Day so far, and the version of the record's latest settings change handed over.
+    FCalendarDay Day GUARDED_BY(WriterMutex);
+    double TakenSeconds GUARDED_BY(WriterMutex) = 0.0;
+    int64 TakenBonus GUARDED_BY(WriterMutex) = 0;
+    int64 SubmittedSettingsVersion GUARDED_BY(WriterMutex) = 0;
+    // The slot's place among the writer's slots, INDEX_NONE once released.
+    int32 Index GUARDED_BY(WriterMutex) = INDEX_NONE;
     // The writer thread's own: whether any answer was published yet.
     bool bAnswered = false;
 

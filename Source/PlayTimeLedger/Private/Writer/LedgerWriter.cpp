@@ -3,7 +3,6 @@
 #include "Containers/HashMap.h"
 #include "PlayTimeLedgerLog.h"
 
-#include <chrono>
 #include <utility>
 
 FLedgerWriter::FLedgerWriter(const TSharedRef<ILedgerStore>& InStore, const FString& OutboxPath, const FString& InTitle)
@@ -22,32 +21,44 @@ FLedgerWriter::~FLedgerWriter()
 
 TSharedRef<FLedgerSlot> FLedgerWriter::AddSlot(const FString& UserKey, const FCalendarDay& Day)
 {
-    const TSharedRef<FLedgerSlot> Slot = MakeShared<FLedgerSlot>(UserKey, Day);
+    const TSharedRef<FLedgerSlot> Slot = MakeShared<FLedgerSlot>(UserKey, Day, Mutex);
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
+        AssumeSlotLocked(*Slot);
         Slot->Index = Slots.Add(Slot);
         NewSlots.Add(Slot);
     }
-    WakeWriter.notify_one();
+    WakeWriter.NotifyOne();
     return Slot;
 }
 
 bool FLedgerWriter::WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds)
 {
-    std::unique_lock<std::mutex> Lock(Mutex);
-    return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds), [&Slot] { return Slot.IsSettled(); });
+    const FScopedLock Lock(Mutex);
+    return Answered.WaitFor(Mutex, TimeoutSeconds, [&Slot] { return Slot.IsSettled(); });
+}
+
+void FLedgerWriter::AssumeSlotLocked(const FLedgerSlot& Slot) const
+{
+    check(&Slot.WriterMutex == &Mutex);
+}
+
+void FLedgerWriter::QueueLastCount(FLedgerSlot& Slot)
+{
+    FLedgerIncrement Last{Slot.UserKey, &Title, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
+    Last.Amount.BonusMinutes = static_cast<int32>(Slot.TakeBonus());
+    if (Last.Amount.PlayedSeconds != 0.0 || Last.Amount.BonusMinutes != 0)
+    {
+        Inbox.Increments.Add(Last);
+    }
 }
 
 void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
 {
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
-        FLedgerIncrement Last{Slot.UserKey, &Title, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
-        Last.Amount.BonusMinutes = static_cast<int32>(Slot.TakeBonus());
-        if (Last.Amount.PlayedSeconds != 0.0 || Last.Amount.BonusMinutes != 0)
-        {
-            Inbox.Increments.Add(Last);
-        }
+        const FScopedLock Lock(Mutex);
+        AssumeSlotLocked(Slot);
+        QueueLastCount(Slot);
         Slot.Day = Day;
         Slot.TakenSeconds = 0.0;
         Slot.TakenBonus = 0;
@@ -58,20 +69,18 @@ void FLedgerWriter::MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day)
 
 void FLedgerWriter::ReleaseSlot(FLedgerSlot& Slot)
 {
-    const std::lock_guard<std::mutex> Lock(Mutex);
-    FLedgerIncrement Last{Slot.UserKey, &Title, FPlayTimeLedgerDay{Slot.Day, Slot.TakeSeconds(), 0}};
-    Last.Amount.BonusMinutes = static_cast<int32>(Slot.TakeBonus());
-    if (Last.Amount.PlayedSeconds != 0.0 || Last.Amount.BonusMinutes != 0)
-    {
-        Inbox.Increments.Add(Last);
-    }
+    const FScopedLock Lock(Mutex);
+    AssumeSlotLocked(Slot);
+    QueueLastCount(Slot);
     // The last slot fills the gap: a release costs the same however many slots there are.
     check(Slot.Index != INDEX_NONE && Slots[Slot.Index].Get() == &Slot);
     // Without shrinking, as the service's registry: a shrink moved every slot's reference.
     Slots.RemoveAtSwap(Slot.Index, false);
     if (Slot.Index < Slots.Num())
     {
-        Slots[Slot.Index]->Index = Slot.Index;
+        FLedgerSlot& Moved = *Slots[Slot.Index];
+        AssumeSlotLocked(Moved);
+        Moved.Index = Slot.Index;
     }
     Slot.Index = INDEX_NONE;
 }
@@ -79,12 +88,13 @@ void FLedgerWriter::ReleaseSlot(FLedgerSlot& Slot)
 void FLedgerWriter::FlushNow()
 {
     RequestFlush();
-    WakeWriter.notify_one();
+    WakeWriter.NotifyOne();
 }
 
 void FLedgerWriter::SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserSettings& Settings, int64 Version)
 {
-    const std::lock_guard<std::mutex> Lock(Mutex);
+    const FScopedLock Lock(Mutex);
+    AssumeSlotLocked(Slot);
     Inbox.SetSettings(FLedgerSettingsChange{Slot.UserKey, Settings});
     Slot.SubmittedSettingsVersion = Version;
 }
@@ -92,26 +102,25 @@ void FLedgerWriter::SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserS
 void FLedgerWriter::RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read)
 {
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
         HistoryReads.Add(Read);
     }
-    WakeWriter.notify_one();
+    WakeWriter.NotifyOne();
 }
 
 void FLedgerWriter::RunOnWriterThread(FStoreJob&& Job)
 {
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
         Jobs.Add(std::move(Job));
     }
-    WakeWriter.notify_one();
+    WakeWriter.NotifyOne();
 }
 
 bool FLedgerWriter::WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds)
 {
-    std::unique_lock<std::mutex> Lock(Mutex);
-    return Answered.wait_for(Lock, std::chrono::duration<double>(TimeoutSeconds),
-                             [&Read] { return Read.IsAnswered(); });
+    const FScopedLock Lock(Mutex);
+    return Answered.WaitFor(Mutex, TimeoutSeconds, [&Read] { return Read.IsAnswered(); });
 }
 
 void FLedgerWriter::Stop(double WaitSeconds)
@@ -120,16 +129,17 @@ void FLedgerWriter::Stop(double WaitSeconds)
     {
         return;
     }
-    std::unique_lock<std::mutex> Lock(Mutex);
-    bStopping = true;
-    WakeWriter.notify_one();
-    if (!Answered.wait_for(Lock, std::chrono::duration<double>(WaitSeconds), [this] { return bStopped; }))
     {
-        // The store holds the last write up (a hung server, a locked file): it gives up, and what it
-        // did not take goes to the outbox.
-        bAbort.store(true, std::memory_order_relaxed);
+        const FScopedLock Lock(Mutex);
+        bStopping = true;
+        WakeWriter.NotifyOne();
+        if (!Answered.WaitFor(Mutex, WaitSeconds, [this]() REQUIRES(Mutex) { return bStopped; }))
+        {
+            // The store holds the last write up (a hung server, a locked file): it gives up, and what it
+            // did not take goes to the outbox.
+            bAbort.store(true, std::memory_order_relaxed);
+        }
     }
-    Lock.unlock();
     Thread.join();
 }
 
@@ -138,6 +148,7 @@ void FLedgerWriter::TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedg
 {
     for (const TSharedRef<FLedgerSlot>& Slot : From)
     {
+        AssumeSlotLocked(*Slot);
         if (Slot->Index == INDEX_NONE)
         {
             continue;
@@ -168,8 +179,8 @@ void FLedgerWriter::Run()
         bool bStop = false;
         bool bFlush = false;
         {
-            std::unique_lock<std::mutex> Lock(Mutex);
-            const bool bWork = WakeWriter.wait_for(Lock, std::chrono::duration<double>(WakeIntervalSeconds), [this] {
+            const FScopedLock Lock(Mutex);
+            const bool bWork = WakeWriter.WaitFor(Mutex, WakeIntervalSeconds, [this]() REQUIRES(Mutex) {
                 return bStopping || bFlushRequested.load(std::memory_order_relaxed) || !Inbox.IsEmpty() ||
                        !HistoryReads.IsEmpty() || !Jobs.IsEmpty() || !NewSlots.IsEmpty();
             });
@@ -213,9 +224,9 @@ void FLedgerWriter::Run()
         {
             // Taken and released, so a waiter that just tested its answer is already waiting.
             {
-                const std::lock_guard<std::mutex> Lock(Mutex);
+                const FScopedLock Lock(Mutex);
             }
-            Answered.notify_all();
+            Answered.NotifyAll();
         }
         if (bStop)
         {
@@ -226,10 +237,10 @@ void FLedgerWriter::Run()
     ReportLeftOver();
     Store->Close();
     {
-        const std::lock_guard<std::mutex> Lock(Mutex);
+        const FScopedLock Lock(Mutex);
         bStopped = true;
     }
-    Answered.notify_all();
+    Answered.NotifyAll();
 }
 
 void FLedgerWriter::LoadOutbox()
@@ -340,7 +351,7 @@ void FLedgerWriter::AddUnsent(const FString& UserKey, FLedgerUserSnapshot& Snaps
     AddUnwritten(Tried, UserKey, Snapshot);
     AddUnwritten(Waiting, UserKey, Snapshot);
     // What a record handed over while the store was busy (a day's last seconds) counts already.
-    const std::lock_guard<std::mutex> Lock(Mutex);
+    const FScopedLock Lock(Mutex);
     AddUnwritten(Inbox, UserKey, Snapshot);
 }
 

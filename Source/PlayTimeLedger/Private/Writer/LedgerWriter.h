@@ -18,6 +18,8 @@
 // holding the lock: the thread takes the queue and the slots under the lock and writes outside it.
 #pragma once
 
+#include "HAL/ConditionVariable.h"
+#include "HAL/Mutex.h"
 #include "Store/LedgerBatch.h"
 #include "Store/LedgerOutbox.h"
 #include "Store/LedgerStore.h"
@@ -26,9 +28,7 @@
 #include "Writer/LedgerHandOver.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 class FLedgerWriter
@@ -46,37 +46,38 @@ public:
     // A slot for a record's count, taken and answered at every flush until it is released. The first
     // answer comes at once: the thread wakes and reads back the new slots alone, so registering many
     // users one after another costs each the same.
-    TSharedRef<FLedgerSlot> AddSlot(const FString& UserKey, const FCalendarDay& Day);
+    TSharedRef<FLedgerSlot> AddSlot(const FString& UserKey, const FCalendarDay& Day) EXCLUDES(Mutex);
     // Waits until a flush answered the slot or TimeoutSeconds of real time passed; answers whether one
     // did. Past the timeout the slot may still hold an answer from the outbox's cache.
-    bool WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds);
+    bool WaitForAnswer(const FLedgerSlot& Slot, double TimeoutSeconds) EXCLUDES(Mutex);
     // Queues the slot's count for its old day, then counts it into Day.
-    void MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day);
+    void MoveSlotToDay(FLedgerSlot& Slot, const FCalendarDay& Day) EXCLUDES(Mutex);
     // Queues the slot's last count; the writer takes it no more.
-    void ReleaseSlot(FLedgerSlot& Slot);
+    void ReleaseSlot(FLedgerSlot& Slot) EXCLUDES(Mutex);
     // The next time the thread looks (within WakeIntervalSeconds), it takes, writes and reads back
     // every slot. One atomic store: no lock, no system call, nothing allocated.
     void RequestFlush() { bFlushRequested.store(true, std::memory_order_relaxed); }
     // The same, waking the thread at once.
     void FlushNow();
     // The record's settings as they are now, to be kept; Version grows with each change of the record.
-    void SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserSettings& Settings, int64 Version);
-    void RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read);
+    void SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserSettings& Settings, int64 Version)
+        EXCLUDES(Mutex);
+    void RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read) EXCLUDES(Mutex);
     // Waits until the request is answered or TimeoutSeconds of real time passed; answers whether it was.
-    bool WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds);
+    bool WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds) EXCLUDES(Mutex);
 
     // Runs Job on the writer thread with the store before the next flush (within WakeIntervalSeconds):
     // a call that may wait on the network (pairing, asking for time) without the game thread waiting.
     // Jobs run in the order given; one still queued when the writer stops is dropped.
     using FStoreJob = std::function<void(ILedgerStore& Store)>;
-    void RunOnWriterThread(FStoreJob&& Job);
+    void RunOnWriterThread(FStoreJob&& Job) EXCLUDES(Mutex);
 
     // The calendar time to go by, which a store whose clock decides sets at each flush.
     const TSharedRef<FLedgerClock>& GetClock() const { return Clock; }
 
     // Writes everything queued, waiting at most WaitSeconds for the store; what it did not take goes
     // to the outbox, and the log says so. Closes the store and joins. A second call does nothing.
-    void Stop(double WaitSeconds);
+    void Stop(double WaitSeconds) EXCLUDES(Mutex);
 
 private:
     struct FTaken
@@ -90,9 +91,15 @@ private:
 
     void Run();
     void LoadOutbox();
-    // Under the lock: moves what the slots gathered into Batch and notes what each answer will include.
-    // Released slots are left out.
-    void TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedgerBatch& Batch, TArray<FTaken>& OutTaken) const;
+    // The analysis cannot follow a slot's reference to this writer's lock; this checks that it is the one
+    // held.
+    void AssumeSlotLocked(const FLedgerSlot& Slot) const REQUIRES(Mutex) ASSERT_CAPABILITY(Slot.WriterMutex);
+    // Moves what the slots gathered into Batch and notes what each answer will include. Released slots
+    // are left out.
+    void TakeSlots(const TArray<TSharedRef<FLedgerSlot>>& From, FLedgerBatch& Batch, TArray<FTaken>& OutTaken) const
+        REQUIRES(Mutex);
+    // Queues what the slot counted for its day.
+    void QueueLastCount(FLedgerSlot& Slot) REQUIRES(Mutex, Slot.WriterMutex);
     // Writer thread only, from here on.
     bool EnsureOpen();
     // Writes what is unwritten and reads back the taken slots' users; answers them.
@@ -115,7 +122,7 @@ private:
     void KeepInOutbox();
     // Adds everything not yet in the store for the user to what it answered: the batch tried, what
     // waits behind it and what was handed over since this flush began.
-    void AddUnsent(const FString& UserKey, FLedgerUserSnapshot& Snapshot);
+    void AddUnsent(const FString& UserKey, FLedgerUserSnapshot& Snapshot) EXCLUDES(Mutex);
     // Adds what Batch holds for the user to what the store answered.
     void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, FLedgerUserSnapshot& Snapshot) const;
     static void AddUnwritten(const FLedgerBatch& Batch, const FString& UserKey, int32 NumDays,
@@ -129,18 +136,17 @@ private:
     // Every increment of this process points at it; it never changes.
     const FString Title;
 
-    std::mutex Mutex;
-    std::condition_variable WakeWriter;
-    std::condition_variable Answered;
-    // Guarded by Mutex.
-    FLedgerBatch Inbox;
-    TArray<TSharedRef<FLedgerSlot>> Slots;
+    FMutex Mutex;
+    FConditionVariable WakeWriter;
+    FConditionVariable Answered;
+    FLedgerBatch Inbox GUARDED_BY(Mutex);
+    TArray<TSharedRef<FLedgerSlot>> Slots GUARDED_BY(Mutex);
     // Added since the thread last took slots: the first answer they wait for.
-    TArray<TSharedRef<FLedgerSlot>> NewSlots;
-    TArray<TSharedRef<FLedgerHistoryRead>> HistoryReads;
-    TArray<FStoreJob> Jobs;
-    bool bStopping = false;
-    bool bStopped = false;
+    TArray<TSharedRef<FLedgerSlot>> NewSlots GUARDED_BY(Mutex);
+    TArray<TSharedRef<FLedgerHistoryRead>> HistoryReads GUARDED_BY(Mutex);
+    TArray<FStoreJob> Jobs GUARDED_BY(Mutex);
+    bool bStopping GUARDED_BY(Mutex) = false;
+    bool bStopped GUARDED_BY(Mutex) = false;
     std::atomic<bool> bFlushRequested{true};
     // Set when Stop has waited long enough: a store call in progress gives up.
     std::atomic<bool> bAbort{false};

@@ -1,11 +1,11 @@
 #include "Features/ModularFeatures.h"
 
 #include "Containers/Array.h"
+#include "HAL/Mutex.h"
 #include "Misc/AssertionMacros.h"
 #include "Strings/Name.h"
 #include "Strings/String.h"
 
-#include <mutex>
 #include <new>
 
 namespace
@@ -16,11 +16,11 @@ struct FPublication
     IModularFeature* Implementation = nullptr;
 };
 
-// Publications in the order they were made; one mutex guards it.
+// Publications in the order they were made.
 struct FFeatureRegistry
 {
-    std::mutex Mutex;
-    TArray<FPublication> Publications;
+    FMutex Mutex;
+    TArray<FPublication> Publications GUARDED_BY(Mutex);
 };
 
 // Never destroyed: a library may withdraw its feature from a static destructor after this file's
@@ -45,14 +45,14 @@ void IModularFeatures::RegisterModularFeature(const FName& Type, IModularFeature
     checkf(Implementation != nullptr, "RegisterModularFeature: null implementation for feature '%s'",
            Type.ToString().ToUtf8().Get());
     FFeatureRegistry& Registry = GetRegistry();
-    std::lock_guard<std::mutex> Lock(Registry.Mutex);
+    const FScopedLock Lock(Registry.Mutex);
     Registry.Publications.Add(FPublication{Type, Implementation});
 }
 
 void IModularFeatures::UnregisterModularFeature(const FName& Type, IModularFeature* Implementation)
 {
     FFeatureRegistry& Registry = GetRegistry();
-    std::lock_guard<std::mutex> Lock(Registry.Mutex);
+    const FScopedLock Lock(Registry.Mutex);
     const int32 Index = Registry.Publications.IndexOfByPredicate([&](const FPublication& Publication) {
         return Publication.Type == Type && Publication.Implementation == Implementation;
     });
@@ -65,7 +65,7 @@ void IModularFeatures::UnregisterModularFeature(const FName& Type, IModularFeatu
 int32 IModularFeatures::GetModularFeatureImplementationCount(const FName& Type) const
 {
     FFeatureRegistry& Registry = GetRegistry();
-    std::lock_guard<std::mutex> Lock(Registry.Mutex);
+    const FScopedLock Lock(Registry.Mutex);
     int32 Count = 0;
     for (const FPublication& Publication : Registry.Publications)
     {
@@ -82,7 +82,7 @@ bool IModularFeatures::IsModularFeatureAvailable(const FName& Type) const
 IModularFeature* IModularFeatures::GetModularFeatureImplementation(const FName& Type, int32 Index) const
 {
     FFeatureRegistry& Registry = GetRegistry();
-    std::lock_guard<std::mutex> Lock(Registry.Mutex);
+    const FScopedLock Lock(Registry.Mutex);
     for (const FPublication& Publication : Registry.Publications)
     {
         if (Publication.Type == Type && Index-- == 0)

@@ -20,7 +20,7 @@ FLogCategoryRegistry& FLogCategoryRegistry::Get()
 
 bool FLogCategoryRegistry::SetVerbosity(const FName& Category, ELogVerbosity::Type Verbosity)
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     const int32 Index =
         Remembered.IndexOfByPredicate([&](const FRememberedVerbosity& Entry) { return Entry.Category == Category; });
     if (Index == INDEX_NONE)
@@ -46,13 +46,13 @@ bool FLogCategoryRegistry::SetVerbosity(const FName& Category, ELogVerbosity::Ty
 
 bool FLogCategoryRegistry::ForgetVerbosity(const FName& Category)
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     return Remembered.RemoveAll([&](const FRememberedVerbosity& Entry) { return Entry.Category == Category; }) > 0;
 }
 
 FLogCategoryBase* FLogCategoryRegistry::Find(const FName& Category)
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     for (FLogCategoryBase* Live : Categories)
     {
         if (Live->GetCategoryName() == Category)
@@ -65,13 +65,13 @@ FLogCategoryBase* FLogCategoryRegistry::Find(const FName& Category)
 
 int32 FLogCategoryRegistry::Num() const
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     return Categories.Num();
 }
 
 void FLogCategoryRegistry::Register(FLogCategoryBase* Category)
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     Categories.Add(Category);
     for (const FRememberedVerbosity& Entry : Remembered)
     {
@@ -85,7 +85,7 @@ void FLogCategoryRegistry::Register(FLogCategoryBase* Category)
 
 void FLogCategoryRegistry::Unregister(FLogCategoryBase* Category)
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     const int32 Index = Categories.Find(Category);
     if (Index != INDEX_NONE)
     {

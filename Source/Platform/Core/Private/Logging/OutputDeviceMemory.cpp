@@ -12,19 +12,19 @@ void FOutputDeviceMemory::Serialize(const TCHAR* Text, ELogVerbosity::Type Verbo
     Line.Text = Text;
     Line.Verbosity = Verbosity;
     Line.Category = Category;
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     Lines.Add(static_cast<FLogLine&&>(Line));
 }
 
 TArray<FLogLine> FOutputDeviceMemory::GetLines() const
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     return Lines;
 }
 
 TArray<FString> FOutputDeviceMemory::GetTexts() const
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     TArray<FString> Texts;
     Texts.Reserve(Lines.Num());
     for (const FLogLine& Line : Lines)
@@ -36,13 +36,13 @@ TArray<FString> FOutputDeviceMemory::GetTexts() const
 
 int32 FOutputDeviceMemory::Num() const
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     return Lines.Num();
 }
 
 void FOutputDeviceMemory::Clear()
 {
-    std::lock_guard<std::mutex> Guard(Mutex);
+    const FScopedLock Lock(Mutex);
     Lines.Empty();
 }
 

@@ -11,12 +11,12 @@
 #include "Strings/Name.h"
 
 #include "HAL/Memory.h"
+#include "HAL/Mutex.h"
 #include "Misc/AssertionMacros.h"
 #include "Strings/String.h"
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace
@@ -39,21 +39,22 @@ const TCHAR* TextOf(const FNameEntry* Entry)
     return reinterpret_cast<const TCHAR*>(Entry + 1);
 }
 
+constinit FMutex GWriteMutex;
+
 struct FSlotTable
 {
     uint32 Mask;
-    uint32 Used;
+    uint32 Used GUARDED_BY(GWriteMutex);
     FSlotTable* Previous; // kept reachable: a reader may still be using it
     std::atomic<uint64>* Slots;
 };
 
 std::atomic<uint8*> GBlocks[MaxBlocks];
 std::atomic<FSlotTable*> GTable{nullptr};
-std::mutex GWriteMutex;
-// Guarded by GWriteMutex. Block 0 is never used, so index 0 stays NAME_None.
-uint32 GBlockCount = 1;
-uint32 GCurrentBlock = 0;
-uint32 GCurrentUnits = UnitsPerBlock; // full, so the first entry opens a block
+// Block 0 is never used, so index 0 stays NAME_None.
+uint32 GBlockCount GUARDED_BY(GWriteMutex) = 1;
+uint32 GCurrentBlock GUARDED_BY(GWriteMutex) = 0;
+uint32 GCurrentUnits GUARDED_BY(GWriteMutex) = UnitsPerBlock; // full, so the first entry opens a block
 
 // Folds ASCII 'A'..'Z' to lower case in each of four UTF-16 code units at once.
 uint64 FoldWord(uint64 Word)
@@ -216,7 +217,7 @@ FORCEINLINE uint32 FindIn(const FSlotTable* Table, uint32 Hash, const TCHAR* Tex
     }
 }
 
-uint8* NewBlock(SIZE_T Bytes, uint32& OutBlock)
+uint8* NewBlock(SIZE_T Bytes, uint32& OutBlock) REQUIRES(GWriteMutex)
 {
     checkf(GBlockCount < MaxBlocks, "the name table is full (%u blocks)", GBlockCount);
     uint8* Block = static_cast<uint8*>(FMemory::Malloc(Bytes, UnitBytes));
@@ -227,7 +228,7 @@ uint8* NewBlock(SIZE_T Bytes, uint32& OutBlock)
 }
 
 // Copies the text into entry storage and answers its index. Caller holds GWriteMutex.
-uint32 AddEntry(const TCHAR* Text, int32 Length)
+uint32 AddEntry(const TCHAR* Text, int32 Length) REQUIRES(GWriteMutex)
 {
     const SIZE_T Bytes = sizeof(FNameEntry) + (SIZE_T(Length) + 1) * sizeof(TCHAR);
     const SIZE_T Units = (Bytes + UnitBytes - 1) / UnitBytes;
@@ -259,7 +260,7 @@ uint32 AddEntry(const TCHAR* Text, int32 Length)
     return (BlockNumber << OffsetBits) | Offset;
 }
 
-FSlotTable* NewTable(uint32 SlotCount, FSlotTable* Previous)
+FSlotTable* NewTable(uint32 SlotCount, FSlotTable* Previous) REQUIRES(GWriteMutex)
 {
     FSlotTable* Table = static_cast<FSlotTable*>(FMemory::Malloc(sizeof(FSlotTable)));
     Table->Mask = SlotCount - 1;
@@ -273,7 +274,7 @@ FSlotTable* NewTable(uint32 SlotCount, FSlotTable* Previous)
     return Table;
 }
 
-void InsertSlot(FSlotTable* Table, uint64 Value)
+void InsertSlot(FSlotTable* Table, uint64 Value) REQUIRES(GWriteMutex)
 {
     uint32 Slot = uint32(Value >> 32) & Table->Mask;
     while (Table->Slots[Slot].load(std::memory_order_relaxed) != 0)
@@ -286,9 +287,9 @@ void InsertSlot(FSlotTable* Table, uint64 Value)
 
 // The first sight of a text: under the lock, search again (another thread may have just added it),
 // then add it.
-FORCENOINLINE uint32 AddUnderLock(const TCHAR* Text, int32 Length, uint32 Hash)
+FORCENOINLINE uint32 AddUnderLock(const TCHAR* Text, int32 Length, uint32 Hash) EXCLUDES(GWriteMutex)
 {
-    std::lock_guard<std::mutex> Lock(GWriteMutex);
+    const FScopedLock Lock(GWriteMutex);
     FSlotTable* Table = GTable.load(std::memory_order_relaxed);
     if (const uint32 Found = FindIn(Table, Hash, Text, Length))
     {

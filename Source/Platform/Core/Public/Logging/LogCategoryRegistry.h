@@ -11,10 +11,9 @@
 
 #include "Containers/Array.h"
 #include "CoreTypes.h"
+#include "HAL/Mutex.h"
 #include "Logging/LogVerbosity.h"
 #include "Strings/Name.h"
-
-#include <mutex>
 
 class FLogCategoryBase;
 
@@ -52,7 +51,7 @@ private:
         ELogVerbosity::Type Verbosity;
     };
 
-    mutable std::mutex Mutex;
-    TArray<FLogCategoryBase*> Categories;
-    TArray<FRememberedVerbosity> Remembered;
+    mutable FMutex Mutex;
+    TArray<FLogCategoryBase*> Categories GUARDED_BY(Mutex);
+    TArray<FRememberedVerbosity> Remembered GUARDED_BY(Mutex);
 };

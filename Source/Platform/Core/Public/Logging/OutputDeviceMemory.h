@@ -9,9 +9,8 @@
 
 #include "Containers/Array.h"
 #include "CoreTypes.h"
+#include "HAL/Mutex.h"
 #include "Logging/OutputDevice.h"
-
-#include <mutex>
 
 struct FLogLine
 {
@@ -36,8 +35,8 @@ public:
 
 private:
     const FName OnlyCategory;
-    mutable std::mutex Mutex;
-    TArray<FLogLine> Lines;
+    mutable FMutex Mutex;
+    TArray<FLogLine> Lines GUARDED_BY(Mutex);
 };
 
 // Adds a memory device to GLog for its lifetime. Create and destroy it on the same thread; captures
