@@ -18,35 +18,35 @@ constinit FRedirectorStorage RedirectorStorage;
 
 constinit FOutputDeviceRedirector* GLog = &RedirectorStorage.Redirector;
 
-class FOutputDeviceRedirector::FScopedLock
+class SCOPED_CAPABILITY FOutputDeviceRedirector::FScopedLock
 {
 public:
-    explicit FScopedLock(const FOutputDeviceRedirector& InOwner) : Owner(InOwner) { Owner.Lock(); }
-    ~FScopedLock() { Owner.Unlock(); }
+    explicit FScopedLock(FRecursiveLock& InLock) ACQUIRE(InLock) : Lock(InLock) { Lock.Lock(); }
+    ~FScopedLock() RELEASE() { Lock.Unlock(); }
     FScopedLock(const FScopedLock&) = delete;
     FScopedLock& operator=(const FScopedLock&) = delete;
 
 private:
-    const FOutputDeviceRedirector& Owner;
+    FRecursiveLock& Lock;
 };
 
-void FOutputDeviceRedirector::Lock() const
+void FOutputDeviceRedirector::FRecursiveLock::Lock()
 {
     const void* const Self = &ThreadTag;
     // Only this thread ever stores its own tag, so seeing it means this thread holds the mutex.
     if (OwnerThread.load(std::memory_order_relaxed) == Self)
     {
-        ++LockDepth;
+        ++Depth;
         return;
     }
     Mutex.lock();
     OwnerThread.store(Self, std::memory_order_relaxed);
-    LockDepth = 1;
+    Depth = 1;
 }
 
-void FOutputDeviceRedirector::Unlock() const
+void FOutputDeviceRedirector::FRecursiveLock::Unlock()
 {
-    if (--LockDepth == 0)
+    if (--Depth == 0)
     {
         OwnerThread.store(nullptr, std::memory_order_relaxed);
         Mutex.unlock();
@@ -78,7 +78,7 @@ void FOutputDeviceRedirector::AddOutputDevice(FOutputDevice* Device)
     {
         return;
     }
-    FScopedLock Guard(*this);
+    const FScopedLock Guard(DeviceLock);
     if (!Devices.Contains(Device))
     {
         Devices.Add(Device);
@@ -91,7 +91,7 @@ void FOutputDeviceRedirector::RemoveOutputDevice(FOutputDevice* Device)
     {
         return;
     }
-    FScopedLock Guard(*this);
+    const FScopedLock Guard(DeviceLock);
     const int32 Index = Devices.Find(Device);
     if (Index == INDEX_NONE)
     {
@@ -114,13 +114,13 @@ bool FOutputDeviceRedirector::IsRedirectingTo(FOutputDevice* Device) const
     {
         return false;
     }
-    FScopedLock Guard(*this);
+    const FScopedLock Guard(DeviceLock);
     return Devices.Contains(Device);
 }
 
 bool FOutputDeviceRedirector::HasOutputDevices() const
 {
-    FScopedLock Guard(*this);
+    const FScopedLock Guard(DeviceLock);
     for (const FOutputDevice* Device : Devices)
     {
         if (Device)
@@ -133,7 +133,7 @@ bool FOutputDeviceRedirector::HasOutputDevices() const
 
 void FOutputDeviceRedirector::Serialize(const TCHAR* Text, ELogVerbosity::Type Verbosity, const FName& Category)
 {
-    FScopedLock Guard(*this);
+    const FScopedLock Guard(DeviceLock);
     if (DispatchDepth >= MaxNestedDispatch)
     {
         return;
@@ -144,7 +144,7 @@ void FOutputDeviceRedirector::Serialize(const TCHAR* Text, ELogVerbosity::Type V
 
 void FOutputDeviceRedirector::Flush()
 {
-    FScopedLock Guard(*this);
+    const FScopedLock Guard(DeviceLock);
     if (DispatchDepth >= MaxNestedDispatch)
     {
         return;

@@ -21,6 +21,7 @@
 
 #include "Containers/Array.h"
 #include "CoreTypes.h"
+#include "HAL/ThreadSafety.h"
 #include "Logging/OutputDevice.h"
 
 #include <atomic>
@@ -45,24 +46,30 @@ public:
     static constexpr int32 MaxNestedDispatch = 4;
 
 private:
-    class FScopedLock;
-
     // Recursive by hand: std::recursive_mutex cannot be constant-initialised, and GLog must exist
     // before any constructor runs.
-    void Lock() const;
-    void Unlock() const;
+    class CAPABILITY("mutex") FRecursiveLock
+    {
+    public:
+        constexpr FRecursiveLock() = default;
+        void Lock() ACQUIRE();
+        void Unlock() RELEASE();
+
+    private:
+        std::mutex Mutex;
+        std::atomic<const void*> OwnerThread{nullptr};
+        int32 Depth = 0;
+    };
+    class FScopedLock;
 
     // Walks devices by index; removals during a walk only clear slots, which are compacted once the
     // outermost walk ends, so no walk skips or repeats a device.
-    template <typename FunctionType> void ForEachDevice(FunctionType&& Function);
+    template <typename FunctionType> void ForEachDevice(FunctionType&& Function) REQUIRES(DeviceLock);
 
-    mutable std::mutex Mutex;
-    mutable std::atomic<const void*> OwnerThread{nullptr};
-    mutable int32 LockDepth = 0;
-
-    TArray<FOutputDevice*> Devices;
-    int32 DispatchDepth = 0;
-    bool bHasClearedSlots = false;
+    mutable FRecursiveLock DeviceLock;
+    TArray<FOutputDevice*> Devices GUARDED_BY(DeviceLock);
+    int32 DispatchDepth GUARDED_BY(DeviceLock) = 0;
+    bool bHasClearedSlots GUARDED_BY(DeviceLock) = false;
 };
 
 extern FOutputDeviceRedirector* GLog;
