@@ -60,8 +60,7 @@ public:
     // The same, waking the thread at once.
     void FlushNow();
     // The record's settings as they are now, to be kept; Version grows with each change of the record.
-    void SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserSettings& Settings, int64 Version)
-        EXCLUDES(Mutex);
+    void SubmitSettings(FLedgerSlot& Slot, const FPlayTimeLedgerUserSettings& Settings, int64 Version) EXCLUDES(Mutex);
     void RequestHistory(const TSharedRef<FLedgerHistoryRead>& Read) EXCLUDES(Mutex);
     // Waits until the request is answered or TimeoutSeconds of real time passed; answers whether it was.
     bool WaitFor(const FLedgerHistoryRead& Read, double TimeoutSeconds) EXCLUDES(Mutex);

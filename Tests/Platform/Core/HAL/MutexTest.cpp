@@ -1,5 +1,5 @@
-#include "HAL/ConditionVariable.h"
 #include "HAL/Mutex.h"
+#include "HAL/ConditionVariable.h"
 
 #include <gtest/gtest.h>
 

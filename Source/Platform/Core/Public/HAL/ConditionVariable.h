@@ -32,8 +32,7 @@ public:
     bool WaitFor(FMutex& Mutex, double TimeoutSeconds, PredicateType&& Done) REQUIRES(Mutex)
     {
         FHeld Held{Mutex};
-        return Native.wait_for(Held, std::chrono::duration<double>(TimeoutSeconds),
-                               std::forward<PredicateType>(Done));
+        return Native.wait_for(Held, std::chrono::duration<double>(TimeoutSeconds), std::forward<PredicateType>(Done));
     }
 
 private:
