@@ -227,7 +227,7 @@ uint8* NewBlock(SIZE_T Bytes, uint32& OutBlock) REQUIRES(GWriteMutex)
     return Block;
 }
 
-// Copies the text into entry storage and answers its index. Caller holds GWriteMutex.
+// Copies the text into entry storage and answers its index.
 uint32 AddEntry(const TCHAR* Text, int32 Length) REQUIRES(GWriteMutex)
 {
     const SIZE_T Bytes = sizeof(FNameEntry) + (SIZE_T(Length) + 1) * sizeof(TCHAR);
