@@ -3,8 +3,7 @@
 // reaches a running game within one flush, and a store that cannot be reached at registration gives
 // the minutes last known plus what waits in the outbox, never a fresh budget; once it is back, what
 // waited is sent exactly once. The other processes are forks of the test.
-#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "PlayTimeLedger/Store/Postgres/PostgresTestDatabase.h"
+#include "PlayTimeLedger/LedgerEachStoreTest.h"
 #include "Store/LedgerStore.h"
 #include "Support/TestProcess.h"
 
@@ -14,52 +13,16 @@
 
 namespace
 {
-struct FStoreKind
-{
-    const char* Name;
-    bool bPostgres;
-};
-
-void PrintTo(const FStoreKind& Kind, std::ostream* Out)
-{
-    *Out << Kind.Name;
-}
-
 constexpr FCalendarDay Dec31{2026, 12, 31};
 
-class FLedgerSharedAccountTest : public FPlayTimeLedgerTest, public ::testing::WithParamInterface<FStoreKind>
+class FLedgerSharedAccountTest : public FLedgerEachStoreTest
 {
 protected:
     void SetUp() override
     {
-        FPlayTimeLedgerTest::SetUp();
+        FLedgerEachStoreTest::SetUp();
         Settings.IdleTimeoutSeconds = 0.0;
         Settings.FlushIntervalSeconds = 10.0;
-        Settings.OutboxPath = Folder.FileText("outbox.db");
-        if (GetParam().bPostgres)
-        {
-            PTL_SKIP_WITHOUT_POSTGRES();
-            Database = std::make_unique<FPostgresTestDatabase>();
-            Settings.Store = EPlayTimeLedgerStore::Postgres;
-            Settings.ConnectionString = ToFString(Database->ConnectionString());
-        }
-    }
-
-    // A store the ledger cannot reach: a folder that is a file, a server that is not there.
-    void BreakStore()
-    {
-        if (GetParam().bPostgres)
-        {
-            Settings.ConnectionString = ToFString(Database->ConnectionString("host=/nonexistent-ptl-folder"));
-            return;
-        }
-        std::ofstream(Folder.File("blocked")) << "not a folder";
-        Settings.Database = Folder.FileText("blocked/ledger.db");
-    }
-    void MendStore()
-    {
-        Settings.ConnectionString = GetParam().bPostgres ? ToFString(Database->ConnectionString()) : FString();
-        Settings.Database = MakeTestSettings(Folder.FileText("ledger.db")).Database;
     }
 
     double StoredSeconds()
@@ -113,7 +76,6 @@ protected:
         return Played;
     }
 
-    std::unique_ptr<FPostgresTestDatabase> Database;
     FUniqueNetIdRef Ann = MakeLedgerId(TEXT("Ann"));
 };
 
@@ -218,7 +180,5 @@ TEST_P(FLedgerSharedAccountTest, AStoreDownAtLoginGivesTheLastKnownMinutesAndWha
     EXPECT_NEAR(StoredSeconds(), 40 * 60.0, 4.0);
 }
 
-const FStoreKind StoreKinds[] = {{"SQLiteFile", false}, {"PostgreSQL", true}};
-INSTANTIATE_TEST_SUITE_P(Stores, FLedgerSharedAccountTest, ::testing::ValuesIn(StoreKinds),
-                         [](const ::testing::TestParamInfo<FStoreKind>& Info) { return Info.param.Name; });
+PTL_LEDGER_ON_EACH_STORE(FLedgerSharedAccountTest);
 } // namespace

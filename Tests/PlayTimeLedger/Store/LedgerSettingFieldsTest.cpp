@@ -6,15 +6,13 @@
 #include "Modules/ModuleManager.h"
 #include "Online/OnlineIdentity.h"
 #include "Online/OnlineSubsystem.h"
-#include "PlayTimeLedger/PlayTimeLedgerTestSupport.h"
-#include "PlayTimeLedger/Store/Postgres/PostgresTestDatabase.h"
+#include "PlayTimeLedger/LedgerEachStoreTest.h"
 #include "PlayTimeLedgerCommands.h"
 #include "Store/LedgerStore.h"
 #include "Store/Server/ServerMessages.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 
 // Found by GoogleTest through the argument's namespace, the global one.
 inline void PrintTo(const FLedgerSettingValue& Value, std::ostream* Out)
@@ -85,49 +83,9 @@ TEST(FLedgerSettingFieldsTest, EachSampleIsNoDefaultAndEveryColumnIsOnce)
     }
 }
 
-struct FStoreKind
-{
-    const char* Name;
-    bool bPostgres;
-};
-
-void PrintTo(const FStoreKind& Kind, std::ostream* Out)
-{
-    *Out << Kind.Name;
-}
-
-class FLedgerSettingStoreTest : public FPlayTimeLedgerTest, public ::testing::WithParamInterface<FStoreKind>
+class FLedgerSettingStoreTest : public FLedgerEachStoreTest
 {
 protected:
-    void SetUp() override
-    {
-        FPlayTimeLedgerTest::SetUp();
-        Settings.OutboxPath = Folder.FileText("outbox.db");
-        if (GetParam().bPostgres)
-        {
-            PTL_SKIP_WITHOUT_POSTGRES();
-            Database = std::make_unique<FPostgresTestDatabase>();
-            Settings.Store = EPlayTimeLedgerStore::Postgres;
-        }
-        MendStore();
-    }
-
-    void BreakStore()
-    {
-        if (GetParam().bPostgres)
-        {
-            Settings.ConnectionString = ToFString(Database->ConnectionString("host=/nonexistent-ptl-folder"));
-            return;
-        }
-        std::ofstream(Folder.File("blocked")) << "not a folder";
-        Settings.Database = Folder.FileText("blocked/ledger.db");
-    }
-    void MendStore()
-    {
-        Settings.ConnectionString = GetParam().bPostgres ? ToFString(Database->ConnectionString()) : FString();
-        Settings.Database = Folder.FileText("ledger.db");
-    }
-
     TOptional<FPlayTimeLedgerUserSettings> Stored(const TCHAR* UserKey)
     {
         const TSharedRef<ILedgerStore> Store = FLedgerStoreSeam::MakeStore(Settings);
@@ -150,8 +108,6 @@ protected:
         StopLedger();
         return Started;
     }
-
-    std::unique_ptr<FPostgresTestDatabase> Database;
 };
 
 // One user per setting, so each row of the table travels alone.
@@ -189,9 +145,7 @@ TEST_P(FLedgerSettingStoreTest, EachSettingIsKeptByTheStoreAndByTheOutboxWhileTh
     }
 }
 
-const FStoreKind StoreKinds[] = {{"SQLiteFile", false}, {"PostgreSQL", true}};
-INSTANTIATE_TEST_SUITE_P(Stores, FLedgerSettingStoreTest, ::testing::ValuesIn(StoreKinds),
-                         [](const ::testing::TestParamInfo<FStoreKind>& Info) { return Info.param.Name; });
+PTL_LEDGER_ON_EACH_STORE(FLedgerSettingStoreTest);
 
 class FLedgerSettingConsoleTest : public FPlayTimeLedgerTest
 {
